@@ -1,0 +1,86 @@
+// Exported entry points: installers, allocation and warning services.
+#include <cstdarg>
+#include <cstdlib>
+
+#include "core/boundary.h"
+#include "core/shim_log.h"
+#include "core/shim_state.h"
+#include "core/text_format.h"
+#include "yoxi_shim.h"
+
+using namespace shim;
+
+extern "C" {
+
+YOXI_API void YoxiInit(const void*) {
+    guardedVoid([] { shimLog("YoxiInit"); });
+}
+
+YOXI_API void YoxiSetWarningCallback(YoxiWarningCallback callback, void* userData) {
+    guardedVoid([&] {
+        ShimState& s = shimState();
+        s.warningUserData = userData;
+        s.warningCallback = callback;
+    });
+}
+
+YOXI_API void YoxiSetAS3ExternalFunctionCallbackUTF16(YoxiExternalFunctionCallback callback,
+                                                      void* userData) {
+    guardedVoid([&] {
+        ShimState& s = shimState();
+        s.externalFunctionUserData = userData;
+        s.externalFunctionCallback = callback;
+    });
+}
+
+YOXI_API void YoxiSetCustomDrawCallback(YoxiOpaqueCallback callback, void* userData) {
+    guardedVoid([&] {
+        ShimState& s = shimState();
+        s.customDrawUserData = userData;
+        s.customDrawCallback = callback;
+    });
+}
+
+YOXI_API void YoxiSetTextureSubstitutionCallbacks(YoxiOpaqueCallback first,
+                                                  YoxiOpaqueCallback second, void* userData) {
+    guardedVoid([&] {
+        ShimState& s = shimState();
+        s.textureSubstitutionFirst = first;
+        s.textureSubstitutionSecond = second;
+        s.textureSubstitutionUserData = userData;
+    });
+}
+
+YOXI_API void YoxiSetGDraw(YoxiGDraw* table) {
+    guardedVoid([&] {
+        shimState().gdraw = table;
+        shimLog("gdraw installed: %p", static_cast<void*>(table));
+    });
+}
+
+YOXI_API void* YoxiGDrawMalloc(uint64_t size) {
+    if (size > SIZE_MAX) return nullptr;
+    return std::malloc(static_cast<size_t>(size));
+}
+
+YOXI_API void* YoxiGDrawMallocAnnotated(uint64_t size, ...) { return YoxiGDrawMalloc(size); }
+
+YOXI_API void YoxiGDrawFree(void* block) { std::free(block); }
+
+YOXI_API void YoxiGDrawSendWarning(void* context, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    guardedVoid([&] {
+        // The message is cut to the 1023 characters of the runtime's buffer,
+        // for the log and the callback alike.
+        std::string message = formatTextV(format, args);
+        if (message.size() > 1023) message.resize(1023);
+        shimLog("GDrawWarning: %s", message.c_str());
+        ShimState& s = shimState();
+        if (YoxiWarningCallback callback = s.warningCallback.load())
+            callback(s.warningUserData.load(), context, 101, message.c_str());
+    });
+    va_end(args);
+}
+
+}  // extern "C"

@@ -1,0 +1,143 @@
+#include "core/player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "behaviour/game_callbacks.h"
+#include "core/monotonic_clock.h"
+#include "core/shim_log.h"
+#include "core/shim_state.h"
+#include "rml/rml_backend.h"
+#include "scene/scene_bundle.h"
+#include "scene/scene_registry.h"
+
+namespace shim {
+
+YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint) {
+    ensureSceneRegistry();
+    const SceneRecord* scene = identifyMovie(bytes, size);
+
+    auto* player = new YoxiPlayer();
+    player->nextTickNs = monotonicNowNs();
+    player->root = makeObjectNode();
+    player->root->name = u"root";
+
+    if (scene != nullptr) {
+        player->sceneName = scene->name;
+        player->stageWidth = scene->width;
+        player->stageHeight = scene->height;
+        player->movieFrameRate = scene->frameRate;
+        player->frameRate = scene->frameRate;
+        shimLog("player create: scene=%s (%dx%d @%.0f) doc=%s", scene->name.c_str(), scene->width,
+                scene->height, static_cast<double>(scene->frameRate), scene->doc.c_str());
+        loadSceneBundle(player);
+        buildPlayerDocument(player);
+    } else {
+        player->sceneName = hint;
+        shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
+    }
+
+    ShimState& state = shimState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.players.push_back(player);
+    return player;
+}
+
+void destroyPlayer(YoxiPlayer* player) {
+    if (player == nullptr) return;
+    shimLog("player destroy: %s", player->sceneName.c_str());
+    releasePlayerContext(player);
+    // Nodes still referenced elsewhere survive; the rest of the tree goes
+    // without recursion (see YoxiObjectNode's destructor).
+    player->root.reset();
+    delete player;
+}
+
+bool isLivePlayer(const YoxiPlayer* handle) {
+    if (handle == nullptr) return false;
+    ShimState& state = shimState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return std::find(state.players.begin(), state.players.end(), handle) != state.players.end();
+}
+
+bool unlistPlayer(YoxiPlayer* handle) {
+    if (handle == nullptr) return false;
+    ShimState& state = shimState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto it = std::find(state.players.begin(), state.players.end(), handle);
+    if (it == state.players.end()) return false;
+    state.players.erase(it);
+    return true;
+}
+
+std::int64_t tickPeriodNs(float frameRate) {
+    if (frameRate > 1.0f) {
+        // Computed in double and truncated toward zero (30 -> 33 333 333).
+        return static_cast<std::int64_t>((1.0 / static_cast<double>(frameRate)) * 1e9);
+    }
+    return 33333333;  // 1.0 or less, or NaN
+}
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return text.size() >= n && std::memcmp(text.data(), prefix, n) == 0;
+}
+
+}  // namespace
+
+void tickPlayer(YoxiPlayer* player, bool logInit) {
+    if (player == nullptr) return;
+    const std::int64_t now = monotonicNowNs();
+    if (player->tickCount > 0) {
+        // The first tick has nothing to measure against.
+        const double interval = static_cast<double>(now - player->lastTickNs) / 1e9;
+        player->lastTickSeconds = interval;
+        player->elapsedSeconds += interval;
+    }
+    player->lastTickNs = now;
+    // Wraps instead of overflowing after 2^31 ticks.
+    player->tickCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(player->tickCount) + 1u);
+
+    // The due time advances one period per tick. A delay of up to two periods
+    // is made up by ticking early; after a longer stall the schedule restarts
+    // one period after this tick instead of bursting.
+    const std::int64_t period = tickPeriodNs(player->frameRate);
+    if (player->nextTickNs < now - 2 * period) player->nextTickNs = now;
+    player->nextTickNs += period;
+
+    // Intro and credits animations report their end on the 90th tick.
+    // The game's callback may destroy the player, so the log line uses a copy
+    // of the name taken before the call.
+    if (player->tickCount == 90 &&
+        (startsWith(player->sceneName, "Intro") || startsWith(player->sceneName, "Credits"))) {
+        const std::string sceneName = player->sceneName;
+        emitToGame(player, u"handleAnimationEnd", 0, 0.0, 0.0);
+        if (logInit) shimLog("init tick: %s", sceneName.c_str());
+        return;
+    }
+    if (logInit) shimLog("init tick: %s", player->sceneName.c_str());
+}
+
+bool playerReadyToTick(const YoxiPlayer* player) {
+    if (player == nullptr || !player->valid) return false;
+    return monotonicNowNs() >= player->nextTickNs;
+}
+
+void fillProperties(const YoxiPlayer* player, PlayerProperties& out) {
+    std::memset(&out, 0, sizeof out);
+    if (player == nullptr) return;
+    out.stageWidth = player->stageWidth;
+    out.stageHeight = player->stageHeight;
+    out.frameRate = player->frameRate;
+    out.movieFrameRate = player->movieFrameRate;
+    out.tickCount = player->tickCount;
+    out.constantNine = 9;
+    out.elapsedSeconds = player->elapsedSeconds;
+    out.lastTickSeconds = player->lastTickSeconds;
+    out.secondsPerDrawnFrame = player->secondsPerDrawnFrame;
+}
+
+}  // namespace shim

@@ -1,0 +1,62 @@
+// The player: one per movie the game hands over. Its address is the handle
+// the game holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/object_node.h"
+#include "yoxi_shim.h"
+
+struct YoxiPlayer {
+    shim::NodeRef root;
+    std::string sceneName;
+    std::int32_t stageWidth = 1280;
+    std::int32_t stageHeight = 720;
+    float movieFrameRate = 30.0f;
+    float frameRate = 30.0f;
+    std::int32_t tickCount = 0;
+    double elapsedSeconds = 0.0;
+    double lastTickSeconds = 0.0;
+    double secondsPerDrawnFrame = 1.0 / 60.0;
+    std::int32_t displayWidth = 1280;
+    std::int32_t displayHeight = 720;
+    void* userdata = nullptr;
+    bool valid = true;
+    bool paused = false;
+    std::int64_t lastTickNs = 0;
+    std::int64_t nextTickNs = 0;
+};
+
+namespace shim {
+
+// Makes a player for a movie: identifies it, builds its tree and lists it in
+// the ShimState. Never fails.
+YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint);
+
+// Logs, releases what the player owns and frees it. The caller has already
+// removed it from the player list.
+void destroyPlayer(YoxiPlayer* player);
+
+// Advances the frame clock; logs "init tick: %s" when logInit is set.
+void tickPlayer(YoxiPlayer* player, bool logInit);
+
+// Whether a tick is due now.
+bool playerReadyToTick(const YoxiPlayer* player);
+
+// The tick period for a frame rate, in nanoseconds: 1e9 / rate truncated,
+// or 33 333 333 for a rate of 1.0 or less or NaN.
+std::int64_t tickPeriodNs(float frameRate);
+
+// Whether the handle is a player that was created and not yet destroyed.
+// Handles from the game are checked with this before they are used, so a
+// stale or foreign handle is treated like a null one.
+bool isLivePlayer(const YoxiPlayer* handle);
+
+// Removes a live player from the list; false when it was not listed.
+bool unlistPlayer(YoxiPlayer* handle);
+
+// Fills `out` from the player (all zero for null).
+void fillProperties(const YoxiPlayer* player, PlayerProperties& out);
+
+}  // namespace shim

@@ -1,0 +1,24 @@
+// printf-style formatting that does not depend on the C runtime or the locale.
+//
+// Log lines and warning messages are formatted here rather than by the C
+// runtime so that a game that changed the process locale, or runs on a
+// different C runtime, gets the same text. Supported: flags - + space 0 #,
+// width and precision (also *), length modifiers hh h l ll z j t L I64, and
+// the conversions d i u o x X c s p f F e E g G %. "%p" prints 16 upper-case
+// hex digits, as the Windows C runtime does. "%n" takes its pointer argument
+// and writes nothing through it; unknown conversions are copied as text.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace shim {
+
+std::string formatTextV(const char* format, va_list args);
+std::string formatText(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+}  // namespace shim

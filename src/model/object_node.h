@@ -1,0 +1,85 @@
+// One node of a player's emulated object tree.
+//
+// A node stands for a display object of the scene, for an object or array the
+// game created through the value interface, or for an intermediate object a
+// value path named. Display state lives in fixed fields; every other value in
+// `properties` or, for arrays, in `elements`. Nodes are always held by
+// std::shared_ptr and made with makeObjectNode(); the weak self reference of
+// std::enable_shared_from_this turns a plain node address back into a shared
+// reference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/node_value.h"
+
+namespace shim {
+
+struct YoxiObjectNode;
+using NodeRef = std::shared_ptr<YoxiObjectNode>;
+
+struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
+    std::u16string name;
+    std::weak_ptr<YoxiObjectNode> parent;
+    std::vector<NodeRef> children;
+    std::unordered_map<std::u16string, NodeValue> properties;
+    std::vector<NodeValue> elements;
+    bool isArray = false;
+    std::uint64_t userData = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double rotation = 0.0;
+    double alpha = 1.0;
+    bool visible = true;
+    std::int32_t currentFrame = 1;
+    std::int32_t totalFrames = 1;
+    std::string image;
+
+    YoxiObjectNode() = default;
+    YoxiObjectNode(const YoxiObjectNode&) = delete;
+    YoxiObjectNode& operator=(const YoxiObjectNode&) = delete;
+    // Releases the subtree without recursion, so a tree of any depth can go
+    // on a small thread stack.
+    ~YoxiObjectNode();
+
+    // First child of that exact name; else a property of that name holding an
+    // Object; else empty.
+    NodeRef findChild(const std::u16string& wanted) const;
+    // findChild, or a new named child appended to `children` (not to properties).
+    NodeRef findOrCreateChild(const std::u16string& wanted);
+
+    // Read and write with the special display properties (x, y, alpha, scaleX,
+    // scaleY, visible, rotation, currentFrame, totalFrames).
+    NodeValue getProperty(const std::u16string& key) const;
+    void setProperty(const std::u16string& key, NodeValue value);
+
+    // Raw map access, unaware of the special properties.
+    NodeValue& propertyEntry(const std::u16string& key);
+    NodeValue* findProperty(const std::u16string& key);
+    const NodeValue* findProperty(const std::u16string& key) const;
+    bool hasProperty(const std::u16string& key) const;
+
+    void appendChild(NodeRef child);
+    void removeAllChildren();
+    void removeChildAt(std::size_t index);
+    void resizeElements(std::size_t count);
+
+    // Moves every shared reference this node owns (children, Object values of
+    // properties and elements) into `out`.
+    void detachOwnedNodes(std::vector<NodeRef>& out);
+};
+
+// The only way nodes are made: every field at its default, weak self set.
+NodeRef makeObjectNode();
+
+// Drops a set of references without recursing through the subtrees they own.
+void releaseNodesIteratively(std::vector<NodeRef>& pending);
+
+}  // namespace shim

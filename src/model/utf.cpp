@@ -1,0 +1,79 @@
+#include "model/utf.h"
+
+#include <cstdint>
+
+namespace shim {
+
+std::u16string utf8ToUtf16(const char* bytes, std::size_t size) {
+    std::u16string out;
+    if (bytes == nullptr) return out;
+    out.reserve(size);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned lead = b[i];
+        int continuation;
+        std::uint32_t v;
+        if (lead >= 0xF0) {
+            continuation = 3;
+            v = lead & 0x07u;
+        } else if (lead >= 0xE0) {
+            continuation = 2;
+            v = lead & 0x0Fu;
+        } else if (lead >= 0xC0) {
+            continuation = 1;
+            v = lead & 0x1Fu;
+        } else {
+            // ASCII, and stray continuation bytes, stand for themselves.
+            out.push_back(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        ++i;
+        // A truncated sequence keeps the bits gathered so far; the top bits of
+        // a continuation byte are not checked.
+        for (int k = 0; k < continuation && i < size; ++k, ++i) v = (v << 6) | (b[i] & 0x3Fu);
+        if (v >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 | (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(v));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(const char16_t* units, std::size_t size) {
+    std::string out;
+    if (units == nullptr) return out;
+    out.reserve(size);
+    std::size_t i = 0;
+    while (i < size) {
+        const std::uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            const std::uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            i += 2;
+            continue;
+        }
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            // Includes unpaired surrogates, which are written as they stand.
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace shim

@@ -1,0 +1,52 @@
+# The DLL's export table lists exactly the names of the export list,
+# undecorated, and its import table names only Windows system DLLs: the C++
+# runtime, libgcc and winpthread are linked in.
+cmake_policy(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake")
+yoxi_read_exports("${EXPORT_LIST}" expected)
+list(SORT expected)
+
+execute_process(COMMAND ${OBJDUMP} -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+# Export table: the lines after "[Ordinal/Name Pointer] Table" look like
+# "	[   0] YoxiInit".
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no export name table in ${DLL}")
+endif()
+string(SUBSTRING "${dump}" ${at} -1 tail)
+# The table ends at the first empty line.
+string(FIND "${tail}" "\n\n" end)
+if(NOT end EQUAL -1)
+  string(SUBSTRING "${tail}" 0 ${end} tail)
+endif()
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${tail}")
+set(exported "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
+  string(STRIP "${name}" name)
+  list(APPEND exported "${name}")
+endforeach()
+list(SORT exported)
+if(NOT exported STREQUAL expected)
+  message(FATAL_ERROR "DLL exports differ from the export list\n  exported: ${exported}\n  listed:   ${expected}")
+endif()
+
+# Import table.
+string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${dump}")
+set(allowed kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll d3dcompiler_47.dll)
+set(imports "")
+foreach(line IN LISTS dll_lines)
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" lower)
+  list(APPEND imports "${dll}")
+  if(NOT lower IN_LIST allowed AND NOT lower MATCHES "^api-ms-win-")
+    message(FATAL_ERROR "the DLL imports ${dll}, which is not a Windows system DLL")
+  endif()
+endforeach()
+list(LENGTH exported n)
+message(STATUS "exports: ${n} names match the list; imports: ${imports}")

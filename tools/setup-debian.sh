@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian 12 packages the builds and tests need, when missing.
+# Run as root. Does nothing (and needs no network) when all are present.
+set -eu
+packages="cmake ninja-build g++ binutils g++-mingw-w64-x86-64 wine wine64 xvfb xauth
+  libgl1-mesa-dri libstb-dev googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
+  clang libclang-rt-14-dev"
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends $missing
+fi
