@@ -90,7 +90,11 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 void tickPlayer(YoxiPlayer* player, bool logInit) {
     if (player == nullptr) return;
-    const std::int64_t now = monotonicNowNs();
+    tickPlayerAt(player, logInit, monotonicNowNs());
+}
+
+void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t now) {
+    if (player == nullptr) return;
     if (player->tickCount > 0) {
         // The first tick has nothing to measure against.
         const double interval = static_cast<double>(now - player->lastTickNs) / 1e9;
@@ -123,7 +127,12 @@ void tickPlayer(YoxiPlayer* player, bool logInit) {
 
 bool playerReadyToTick(const YoxiPlayer* player) {
     if (player == nullptr || !player->valid) return false;
-    return monotonicNowNs() >= player->nextTickNs;
+    return playerReadyToTickAt(player, monotonicNowNs());
+}
+
+bool playerReadyToTickAt(const YoxiPlayer* player, std::int64_t now) {
+    if (player == nullptr || !player->valid) return false;
+    return now >= player->nextTickNs;
 }
 
 void fillProperties(const YoxiPlayer* player, PlayerProperties& out) {

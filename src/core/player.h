@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "model/object_node.h"
@@ -26,6 +27,8 @@ struct YoxiPlayer {
     bool paused = false;
     std::int64_t lastTickNs = 0;
     std::int64_t nextTickNs = 0;
+    // The focused node, not owned: it expires when the node leaves the tree.
+    std::weak_ptr<shim::YoxiObjectNode> focusedNode;
 };
 
 namespace shim {
@@ -40,9 +43,12 @@ void destroyPlayer(YoxiPlayer* player);
 
 // Advances the frame clock; logs "init tick: %s" when logInit is set.
 void tickPlayer(YoxiPlayer* player, bool logInit);
+// The same with the clock reading given (tests drive the clock with it).
+void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t nowNs);
 
-// Whether a tick is due now.
+// Whether a tick is due now, or at the given clock reading.
 bool playerReadyToTick(const YoxiPlayer* player);
+bool playerReadyToTickAt(const YoxiPlayer* player, std::int64_t nowNs);
 
 // The tick period for a frame rate, in nanoseconds: 1e9 / rate truncated,
 // or 33 333 333 for a rate of 1.0 or less or NaN.
