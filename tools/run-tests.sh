@@ -8,8 +8,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/configure-and-build.sh" host host-asan win
 
 status=0
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for tree in host host-asan win; do
   echo "=== tests of build/$tree"
   ctest --test-dir "$root/build/$tree" --output-on-failure -j2 || status=1

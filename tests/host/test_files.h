@@ -1,0 +1,41 @@
+// Small file helpers for host tests (each test process runs in its own
+// scratch working directory).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace testfiles {
+
+inline std::string read(const std::string& path) {
+    std::string out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    std::fclose(f);
+    return out;
+}
+
+inline void write(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// What the process log gained since construction.
+class ProcessLogTail {
+public:
+    ProcessLogTail() : start_(read("yoxi_shim.log").size()) {}
+    std::string text() const {
+        const std::string all = read("yoxi_shim.log");
+        return all.size() > start_ ? all.substr(start_) : std::string();
+    }
+
+private:
+    std::size_t start_;
+};
+
+}  // namespace testfiles
