@@ -5,7 +5,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-debian.sh"
-"$root/tools/configure-and-build.sh" host host-asan win
+"$root/tools/configure-and-build.sh" host host-asan win host-tsan
 
 status=0
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
@@ -14,5 +14,16 @@ for tree in host host-asan win; do
   echo "=== tests of build/$tree"
   ctest --test-dir "$root/build/$tree" --output-on-failure -j2 || status=1
 done
+# The tests of the tables that several threads share, under ThreadSanitizer.
+# Its shadow memory needs the usual address layout: where a kernel randomizes
+# mappings more than it expects, running without address randomization
+# (setarch -R) fixes that; where even that is not allowed, run plainly.
+echo "=== thread tests of build/host-tsan"
+norandom=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m) -R"; fi
+# shellcheck disable=SC2086
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $norandom \
+  ctest --test-dir "$root/build/host-tsan" --output-on-failure -j2 -R '^Concurrent' \
+  --no-tests=error || status=1
 if [ $status -ne 0 ]; then echo "SOME TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit $status

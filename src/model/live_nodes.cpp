@@ -42,6 +42,12 @@ bool isLiveNodeAddress(const void* address) {
     return table.addresses.count(address) != 0;
 }
 
+std::size_t liveNodeCount() {
+    LiveNodeTable& table = liveNodeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.addresses.size();
+}
+
 NodeRef liveNodeFromAddress(const void* address) {
     if (address == nullptr) return nullptr;
     NodeRef node;

@@ -12,6 +12,7 @@
 // weak-to-shared step of liveNodeFromAddress), never while anything else runs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace shim {
@@ -28,5 +29,8 @@ bool isLiveNodeAddress(const void* address);
 // is there. A node whose destruction has begun also gives empty (its weak self
 // reference has expired).
 std::shared_ptr<YoxiObjectNode> liveNodeFromAddress(const void* address);
+
+// Number of nodes alive in the process (tests and measurements).
+std::size_t liveNodeCount();
 
 }  // namespace shim
