@@ -97,7 +97,9 @@ YOXI_API void YoxiValuePathSetName(YoxiValuePath* path, FastName name) {
     });
 }
 
-YOXI_API int32_t YoxiValueRefCheck(YoxiValueRef ref) { return ref != nullptr ? 1 : 0; }
+YOXI_API int32_t YoxiValueRefCheck(YoxiValueRef ref) {
+    return guarded<int32_t>(0, [&] { return ref != nullptr ? 1 : 0; });
+}
 
 YOXI_API YoxiValueRef YoxiValueRefFromPath(const YoxiValuePath* path) {
     return guarded<YoxiValueRef>(nullptr,
@@ -105,11 +107,12 @@ YOXI_API YoxiValueRef YoxiValueRefFromPath(const YoxiValuePath* path) {
 }
 
 YOXI_API YoxiValueRef YoxiValueRefFromTempRef(YoxiPlayer* /*player*/, YoxiTempRef ref) {
-    return ref;
+    // The two kinds of ref are the same address.
+    return guarded<YoxiValueRef>(nullptr, [&] { return ref; });
 }
 
 YOXI_API int32_t YoxiIsValueRefSameObjectAsTempRef(YoxiValueRef ref, YoxiTempRef tempRef) {
-    return ref == tempRef ? 1 : 0;
+    return guarded<int32_t>(0, [&] { return ref == tempRef ? 1 : 0; });
 }
 
 YOXI_API int32_t YoxiIsValueRefSameObjectAsValuePath(YoxiValueRef ref, const YoxiValuePath* path,

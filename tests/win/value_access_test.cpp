@@ -124,7 +124,7 @@ TEST_F(ValueAccessThroughDll, RecordsWrittenFieldByFieldResolve) {
     EXPECT_EQ(YOXI_ENTRY(YoxiValueGetArrayLengthRS)(root, panelName, nullptr, &length), 0);
     EXPECT_EQ(length, 3);
     EXPECT_EQ(YOXI_ENTRY(YoxiValueGetTypeRS)(root, panelName, nullptr, &type), 0);
-    EXPECT_EQ(type, 11) << "a name that only a child bears reads as its object";
+    EXPECT_EQ(type, 10) << "the child, made an array by the slot step, reads as one";
 }
 
 TEST_F(ValueAccessThroughDll, EveryNumericReadConverts) {
