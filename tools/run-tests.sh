@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test of both builds: host unit tests, the same under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows tests, which
-# load the real DLL under Wine. Exits non-zero when any test fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the thread tests under
+# ThreadSanitizer, and the Windows tests, which load the real DLL under Wine.
+# Exits non-zero when any test fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-debian.sh"
