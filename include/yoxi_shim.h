@@ -110,6 +110,112 @@ YOXI_API void YoxiPlayerSetDisplaySize(YoxiPlayer* player, int32_t width, int32_
 YOXI_API void YoxiPlayerDraw(YoxiPlayer* player);
 YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t height);
 
+
+/* ------------------------------------------------------------------------ */
+/* Fast names, value paths and references; typed value access                */
+
+/* An interned UTF-16 name. Equal texts give equal handles; a handle stays
+ * valid until the process exits. */
+typedef const struct YoxiFastNameText* FastName;
+/* The address of an object of a movie, or 0. Carries no ownership: valid only
+ * while the object is part of the movie. A temp ref is the same thing. */
+typedef struct YoxiObject* YoxiValueRef;
+typedef struct YoxiObject* YoxiTempRef;
+
+/* Path kinds (YoxiValuePath.kind). */
+#define YOXI_PATH_ROOT 0        /* the player's root object */
+#define YOXI_PATH_NAME 1        /* child or object property `name` of the parent's object */
+#define YOXI_PATH_ARRAY_INDEX 2 /* slot `arrayIndex` of the parent's object */
+#define YOXI_PATH_FROM_REF 3    /* the object `ref` points at */
+
+/* One step of a value path. The records belong to the game (the path entry
+ * points fill records the game provides), except the per-player root and
+ * callback-result paths. A path names its parent by address. */
+typedef struct YoxiValuePath {
+    YoxiPlayer* player;
+    const struct YoxiValuePath* parentPath;
+    FastName name;
+    YoxiValueRef ref;
+    int32_t arrayIndex; /* -1 when the path is not an array step */
+    int32_t kind;       /* YOXI_PATH_* */
+} YoxiValuePath;
+
+/* Results of the value reads. */
+#define YOXI_VALUE_OK 0
+#define YOXI_VALUE_NOT_READ 408       /* nothing resolved, no sub-name or no result pointer */
+#define YOXI_VALUE_NO_TYPE_RESULT 502 /* YoxiValueGetTypeRS without a result pointer */
+
+/* UTF-16 text is passed as 16-bit code units; lengths are signed 32-bit, a
+ * negative length meaning "up to the terminating zero". */
+YOXI_API FastName YoxiPlayerCreateFastName(YoxiPlayer* player, const uint16_t* units,
+                                           int32_t length);
+YOXI_API FastName YoxiPlayerCreateFastNameUTF8(YoxiPlayer* player, const char* text,
+                                               int32_t length);
+YOXI_API YoxiValuePath* YoxiPlayerRootPath(YoxiPlayer* player);
+YOXI_API YoxiValuePath* YoxiPlayerCallbackResultPath(YoxiPlayer* player);
+YOXI_API int32_t YoxiValuePathMakeNameRef(YoxiValuePath* result, const YoxiValuePath* parent,
+                                          const char* name);
+YOXI_API void YoxiValuePathMakeNameRefFast(YoxiValuePath* result, const YoxiValuePath* parent,
+                                           FastName name);
+YOXI_API void YoxiValuePathMakeArrayRef(YoxiValuePath* result, const YoxiValuePath* parent,
+                                        int32_t index);
+YOXI_API void YoxiValuePathFromRef(YoxiValuePath* result, YoxiPlayer* player, YoxiValueRef ref);
+YOXI_API void YoxiValuePathSetParent(YoxiValuePath* path, const YoxiValuePath* parent);
+YOXI_API void YoxiValuePathSetArrayIndex(YoxiValuePath* path, int32_t index);
+YOXI_API void YoxiValuePathSetName(YoxiValuePath* path, FastName name);
+YOXI_API int32_t YoxiValueRefCheck(YoxiValueRef ref);
+YOXI_API YoxiValueRef YoxiValueRefFromPath(const YoxiValuePath* path);
+YOXI_API YoxiValueRef YoxiValueRefFromTempRef(YoxiPlayer* player, YoxiTempRef ref);
+YOXI_API int32_t YoxiIsValueRefSameObjectAsTempRef(YoxiValueRef ref, YoxiTempRef tempRef);
+YOXI_API int32_t YoxiIsValueRefSameObjectAsValuePath(YoxiValueRef ref, const YoxiValuePath* path,
+                                                     FastName name, const char* nameUTF8);
+YOXI_API YoxiValueRef YoxiValueRefCreateArray(YoxiPlayer* player, int32_t count);
+YOXI_API YoxiValueRef YoxiValueRefCreateEmptyObject(YoxiPlayer* player);
+
+/* Typed reads and writes of the property named by the fast name (preferred)
+ * or the UTF-8 name on the object the path resolves to. Reads return
+ * YOXI_VALUE_OK or YOXI_VALUE_NOT_READ; writes return 1 when stored. */
+YOXI_API int32_t YoxiValueGetTypeRS(const YoxiValuePath* path, FastName name,
+                                    const char* nameUTF8, int32_t* type);
+YOXI_API int32_t YoxiValueGetF64RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, double* result);
+YOXI_API int32_t YoxiValueGetF32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, float* result);
+YOXI_API int32_t YoxiValueGetS32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, int32_t* result);
+YOXI_API int32_t YoxiValueGetU32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, uint32_t* result);
+YOXI_API int32_t YoxiValueGetBooleanRS(const YoxiValuePath* path, FastName name,
+                                       const char* nameUTF8, int32_t* result);
+YOXI_API int32_t YoxiValueGetArrayLengthRS(const YoxiValuePath* path, FastName name,
+                                           const char* nameUTF8, int32_t* result);
+YOXI_API int32_t YoxiValueGetStringUTF16RS(const YoxiValuePath* path, FastName name,
+                                           const char* nameUTF8, int32_t bufferSize,
+                                           uint16_t* buffer, int32_t* length);
+YOXI_API int32_t YoxiValueGetStringUTF8RS(const YoxiValuePath* path, FastName name,
+                                          const char* nameUTF8, int32_t bufferSize,
+                                          char* buffer, int32_t* length);
+YOXI_API int32_t YoxiValueSetF64RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, double value);
+YOXI_API int32_t YoxiValueSetF32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, float value);
+YOXI_API int32_t YoxiValueSetS32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, int32_t value);
+YOXI_API int32_t YoxiValueSetU32RS(const YoxiValuePath* path, FastName name,
+                                   const char* nameUTF8, uint32_t value);
+YOXI_API int32_t YoxiValueSetBooleanRS(const YoxiValuePath* path, FastName name,
+                                       const char* nameUTF8, int32_t value);
+YOXI_API int32_t YoxiValueSetStringUTF8RS(const YoxiValuePath* path, FastName name,
+                                          const char* nameUTF8, const char* text,
+                                          int32_t length);
+YOXI_API int32_t YoxiValueSetStringUTF16RS(const YoxiValuePath* path, FastName name,
+                                           const char* nameUTF8, const uint16_t* text,
+                                           int32_t length);
+YOXI_API int32_t YoxiValueSetValueRefRS(const YoxiValuePath* path, FastName name,
+                                        const char* nameUTF8, YoxiValueRef ref);
+YOXI_API int32_t YoxiValueSetUserDataRS(const YoxiValuePath* path, void* value);
+YOXI_API int32_t YoxiValueGetUserDataRS(const YoxiValuePath* path, void** result);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -135,5 +241,13 @@ YOXI_STATIC_ASSERT(offsetof(PlayerProperties, elapsedSeconds) == 24, "PlayerProp
 YOXI_STATIC_ASSERT(offsetof(PlayerProperties, lastTickSeconds) == 32, "PlayerProperties layout");
 YOXI_STATIC_ASSERT(offsetof(PlayerProperties, secondsPerDrawnFrame) == 40,
                    "PlayerProperties layout");
+
+YOXI_STATIC_ASSERT(sizeof(YoxiValuePath) == 40, "YoxiValuePath is 40 bytes");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, player) == 0, "YoxiValuePath layout");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, parentPath) == 8, "YoxiValuePath layout");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, name) == 16, "YoxiValuePath layout");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, ref) == 24, "YoxiValuePath layout");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, arrayIndex) == 32, "YoxiValuePath layout");
+YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, kind) == 36, "YoxiValuePath layout");
 
 #endif /* YOXI_SHIM_H */

@@ -3,6 +3,7 @@
 #   host       Linux g++, unit tests and benchmarks
 #   host-asan  Linux g++ with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win        mingw-w64 cross build of yoxi_shim_w64.dll and its Windows tests
+#   host-tsan  Linux g++ with ThreadSanitizer (for the tests of shared tables)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tree in "$@"; do
@@ -10,9 +11,18 @@ for tree in "$@"; do
     host) args="" ;;
     host-asan) args="-DYOXI_SANITIZE=address,undefined -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     win) args="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake" ;;
+    host-tsan) args="-DYOXI_SANITIZE=thread -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086
   cmake -S "$root" -B "$root/build/$tree" -G Ninja $args >/dev/null
-  cmake --build "$root/build/$tree"
+  # The ThreadSanitizer build runs its test program to list the tests; like
+  # the tests themselves, it runs without address randomization when the
+  # system allows that (see run-tests.sh).
+  run=""
+  if [ "$tree" = host-tsan ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+    run="setarch $(uname -m) -R"
+  fi
+  # shellcheck disable=SC2086
+  $run cmake --build "$root/build/$tree"
 done

@@ -48,6 +48,9 @@ void destroyPlayer(YoxiPlayer* player) {
     if (player == nullptr) return;
     shimLog("player destroy: %s", player->sceneName.c_str());
     releasePlayerContext(player);
+    player->rootPath.reset();
+    player->callbackResultPath.reset();
+    player->callbackResultNode.reset();
     // Nodes still referenced elsewhere survive; the rest of the tree goes
     // without recursion (see YoxiObjectNode's destructor).
     player->root.reset();

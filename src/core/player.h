@@ -29,6 +29,13 @@ struct YoxiPlayer {
     std::int64_t nextTickNs = 0;
     // The focused node, not owned: it expires when the node leaves the tree.
     std::weak_ptr<shim::YoxiObjectNode> focusedNode;
+
+    // The player's own path records, made on first request and handed to the
+    // game by address; and the node behind the callback-result path, held
+    // here too so that path stays valid whatever the game stores over it.
+    std::unique_ptr<YoxiValuePath> rootPath;
+    std::unique_ptr<YoxiValuePath> callbackResultPath;
+    shim::NodeRef callbackResultNode;
 };
 
 namespace shim {

@@ -2,11 +2,16 @@
 
 #include <utility>
 
+#include "model/live_nodes.h"
 #include "model/value_conversions.h"
 
 namespace shim {
 
-NodeRef makeObjectNode() { return std::make_shared<YoxiObjectNode>(); }
+NodeRef makeObjectNode() {
+    NodeRef node = std::make_shared<YoxiObjectNode>();
+    registerLiveNode(node.get());  // so value refs to it can be checked
+    return node;
+}
 
 void YoxiObjectNode::detachOwnedNodes(std::vector<NodeRef>& out) {
     for (auto& child : children) {
@@ -32,6 +37,8 @@ void releaseNodesIteratively(std::vector<NodeRef>& pending) {
 }
 
 YoxiObjectNode::~YoxiObjectNode() {
+    // First, so that no value ref is turned back into this node from now on.
+    unregisterLiveNode(this);
     std::vector<NodeRef> pending;
     detachOwnedNodes(pending);
     releaseNodesIteratively(pending);
