@@ -110,6 +110,18 @@ YOXI_API void YoxiPlayerSetDisplaySize(YoxiPlayer* player, int32_t width, int32_
 YOXI_API void YoxiPlayerDraw(YoxiPlayer* player);
 YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t height);
 
+/* ------------------------------------------------------------------------ */
+/* Libraries                                                                 */
+/* The library records each URL under a fresh id (1, 2, 3, ... per process)  */
+/* and hands the id back; further arguments are ignored.                     */
+
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t */
+#endif
+YOXI_API int32_t YoxiLibraryCreateFromMemory(const char* url, ...);
+YOXI_API int32_t YoxiLibraryCreateFromMemoryUTF16(const char16_t* url, ...);
+YOXI_API void YoxiLibraryDestroy(int32_t id);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -66,6 +66,8 @@ double parseCDouble(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::string_view rest = text.substr(i);
+    // One sign only: std::from_chars would accept a second minus ("+-1").
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) return 0.0;
 
     double value = 0.0;
     bool hex = false;
