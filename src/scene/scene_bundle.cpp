@@ -17,7 +17,15 @@ constexpr std::size_t kNavigationFields = 6;
 
 bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 
-std::u16string toUtf16(std::string_view text) { return utf8ToUtf16(text.data(), text.size()); }
+std::u16string toUtf16(std::string_view text) {
+    // Most names are ASCII: widen them directly.
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return utf8ToUtf16(text.data(), text.size());
+    }
+    std::u16string out(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
+    return out;
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -67,12 +75,13 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     // was skipped or never filled goes to the root.
     YoxiObjectNode* parent = root_.get();
     if (depth != 0 && !depthStack_.empty() && depthStack_.back().first == depth - 1) {
-        parent = depthStack_.back().second.get();
+        parent = depthStack_.back().second;
     }
+    YoxiObjectNode* added = node.get();
     node->parent = parent->weak_from_this();
-    parent->appendChild(node);
-    if (parent == root_.get()) rootChildByName_.emplace(node->name, node.get());
-    depthStack_.emplace_back(depth, std::move(node));
+    parent->appendChild(std::move(node));
+    if (parent == root_.get()) rootChildByName_.emplace(added->name, added);
+    depthStack_.emplace_back(depth, added);
 
     nodeCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount_) + 1u);
 }

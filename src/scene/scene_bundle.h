@@ -48,8 +48,9 @@ private:
     std::int32_t nodeCount_ = 0;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond
-    // the current nesting costs one entry, not one per level.
-    std::vector<std::pair<std::int32_t, NodeRef>> depthStack_;
+    // the current nesting costs one entry, not one per level. The nodes are
+    // kept alive by the tree, which only the loader changes while it runs.
+    std::vector<std::pair<std::int32_t, YoxiObjectNode*>> depthStack_;
     // The first root child of each name, for navigation lines. Valid because
     // the loader is the only writer of the tree while it runs.
     std::unordered_map<std::u16string_view, YoxiObjectNode*> rootChildByName_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -85,6 +87,26 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
     EXPECT_EQ(shim::parseCDouble("infinity"), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
     EXPECT_TRUE(std::signbit(shim::parseCDouble("-0")));
+}
+
+// Short plain decimals take a shortcut; it must round exactly as strtod does
+// (the host C library runs in the "C" locale here).
+TEST(ParseCDouble, PlainDecimalsRoundLikeStrtod) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int intDigits = 1 + static_cast<int>(random() % 9);
+        const int fracDigits = static_cast<int>(random() % 9);
+        std::string text;
+        for (int d = 0; d < intDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (fracDigits > 0 || random() % 2) text += '.';
+        for (int d = 0; d < fracDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 3 == 0) text = "-" + text;
+        EXPECT_EQ(shim::parseCDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+    for (const char* text : {"0.1", "0.3", "2.675", "999999999999999", "9999999999999999",
+                             "0.000000000000001", "123456789.012345", "1.7976931348623157"}) {
+        EXPECT_EQ(shim::parseCDouble(text), std::strtod(text, nullptr)) << text;
+    }
 }
 
 }  // namespace
