@@ -216,6 +216,18 @@ YOXI_API int32_t YoxiValueSetValueRefRS(const YoxiValuePath* path, FastName name
 YOXI_API int32_t YoxiValueSetUserDataRS(const YoxiValuePath* path, void* value);
 YOXI_API int32_t YoxiValueGetUserDataRS(const YoxiValuePath* path, void** result);
 
+/* ------------------------------------------------------------------------ */
+/* Libraries                                                                 */
+/* The library records each URL under a fresh id (1, 2, 3, ... per process)  */
+/* and hands the id back; further arguments are ignored.                     */
+
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t */
+#endif
+YOXI_API int32_t YoxiLibraryCreateFromMemory(const char* url, ...);
+YOXI_API int32_t YoxiLibraryCreateFromMemoryUTF16(const char16_t* url, ...);
+YOXI_API void YoxiLibraryDestroy(int32_t id);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -66,6 +66,35 @@ double parseCDouble(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::string_view rest = text.substr(i);
+    // One sign only: std::from_chars would accept a second minus ("+-1").
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) return 0.0;
+
+    // Plain decimals ("540", "0.75") that fill the rest of the text, with at
+    // most 15 digits: the digits are an exact integer and 10^k is exact, so
+    // one division gives the correctly rounded value strtod gives.
+    if (rest.size() <= 16) {
+        std::int64_t mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool dot = false, plain = !rest.empty();
+        for (const char c : rest) {
+            if (c >= '0' && c <= '9') {
+                mantissa = mantissa * 10 + (c - '0');
+                ++digits;
+                fraction += dot;
+            } else if (c == '.' && !dot) {
+                dot = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits > 0 && digits <= 15) {
+            static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double value = static_cast<double>(mantissa) / kPowers[fraction];
+            return negative ? -value : value;
+        }
+    }
 
     double value = 0.0;
     bool hex = false;

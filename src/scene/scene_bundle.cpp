@@ -1,8 +1,136 @@
 #include "scene/scene_bundle.h"
 
-namespace shim {
+#include <cstdio>
+#include <memory>
 
-// Bundles are not read yet.
-bool loadSceneBundle(YoxiPlayer*) { return false; }
+#include "core/player.h"
+#include "core/shim_log.h"
+#include "model/number_text.h"
+#include "model/utf.h"
+#include "scene/text_lines.h"
+
+namespace shim {
+namespace {
+
+constexpr std::size_t kNodeFields = 11;
+constexpr std::size_t kNavigationFields = 6;
+
+bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
+
+std::u16string toUtf16(std::string_view text) {
+    // Most names are ASCII: widen them directly.
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return utf8ToUtf16(text.data(), text.size());
+    }
+    std::u16string out(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
+    return out;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string sceneBundlePath(const std::string& sceneName) {
+    return "uiassets/scenes/" + sceneName + ".scene";
+}
+
+SceneBundleLoader::SceneBundleLoader(NodeRef root)
+    : root_(std::move(root)), rootHadChildren_(!root_->children.empty()) {}
+
+void SceneBundleLoader::addLine(std::string_view line) {
+    if (line.size() < 1 || line[0] == '\t') return;
+    // The kind is the whole first field: "N" or "V", nothing longer.
+    if (line.size() > 1 && line[1] != '\t') return;
+    if (line[0] == 'N') {
+        std::string_view fields[kNodeFields];
+        splitTabFields(line, fields, kNodeFields);
+        addNode(fields);
+    } else if (line[0] == 'V') {
+        std::string_view fields[kNavigationFields];
+        splitTabFields(line, fields, kNavigationFields);
+        addNavigation(fields);
+    }
+}
+
+void SceneBundleLoader::addNode(std::string_view* fields) {
+    std::int32_t depth = parseCInt32(fields[1]);
+    // Depths below 0 are outside the format; such a node is read as depth 0.
+    if (depth < 0) depth = 0;
+
+    NodeRef node = makeObjectNode();
+    if (!isDash(fields[4])) node->name = toUtf16(fields[4]);
+    if (!isDash(fields[5])) node->image.assign(fields[5].data(), fields[5].size());
+    node->totalFrames = parseCInt32(fields[6]);
+    node->x = parseCDouble(fields[7]);
+    node->y = parseCDouble(fields[8]);
+    node->scaleX = parseCDouble(fields[9]);
+    node->scaleY = parseCDouble(fields[10]);
+
+    // Levels at this depth and deeper are closed by this node.
+    while (!depthStack_.empty() && depthStack_.back().first >= depth) depthStack_.pop_back();
+    // The parent is the last node read at depth - 1; a node whose level above
+    // was skipped or never filled goes to the root.
+    YoxiObjectNode* parent = root_.get();
+    if (depth != 0 && !depthStack_.empty() && depthStack_.back().first == depth - 1) {
+        parent = depthStack_.back().second;
+    }
+    YoxiObjectNode* added = node.get();
+    node->parent = parent->weak_from_this();
+    parent->appendChild(std::move(node));
+    if (parent == root_.get()) rootChildByName_.emplace(added->name, added);
+    depthStack_.emplace_back(depth, added);
+
+    nodeCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount_) + 1u);
+}
+
+YoxiObjectNode* SceneBundleLoader::findRootChild(const std::u16string& name) {
+    // Children appended by the loader are found through the index (first of
+    // each name wins, as with findChild). A root that already had children
+    // when loading began is searched the slow way, with its properties.
+    if (rootHadChildren_) return root_->findChild(name).get();
+    const auto it = rootChildByName_.find(name);
+    if (it != rootChildByName_.end()) return it->second;
+    const NodeValue* property = root_->findProperty(name);
+    if (property != nullptr && property->kind == ValueKind::Object) return property->object.get();
+    return nullptr;
+}
+
+void SceneBundleLoader::addNavigation(std::string_view* fields) {
+    // Only nodes read before this line, at depth 0, can be targets.
+    YoxiObjectNode* target = findRootChild(toUtf16(fields[1]));
+    if (target == nullptr) return;
+    static const char16_t* const kKeys[4] = {u"navUp", u"navDown", u"navLeft", u"navRight"};
+    for (int i = 0; i < 4; ++i) {
+        target->propertyEntry(kKeys[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
+    }
+}
+
+std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
+    SceneBundleLoader loader(root);
+    forEachLine(text, [&](std::string_view line) { loader.addLine(line); });
+    return loader.nodeCount();
+}
+
+bool loadSceneBundle(YoxiPlayer* player) {
+    if (player == nullptr || player->sceneName.empty() || !player->root) return false;
+    const std::string path = sceneBundlePath(player->sceneName);
+    // A name with a NUL byte cannot name a file: opening it would open a
+    // different, shorter path.
+    std::unique_ptr<std::FILE, FileCloser> file(
+        path.find('\0') == std::string::npos ? std::fopen(path.c_str(), "r") : nullptr);
+    if (!file) {
+        shimLog("bundle missing: %s", player->sceneName.c_str());
+        return false;
+    }
+    SceneBundleLoader loader(player->root);
+    FileLineReader reader(file.get());
+    std::string_view line;
+    while (reader.next(line)) loader.addLine(line);
+    shimLog("bundle loaded: %s (%d nodes)", player->sceneName.c_str(), loader.nodeCount());
+    return true;
+}
 
 }  // namespace shim

@@ -1,6 +1,21 @@
 // The scene bundle loader: fills an identified player's tree from
 // uiassets/scenes/<scene>.scene.
+//
+// A bundle is TAB-separated text. "N" lines add nodes (depth, two reserved
+// fields, name, image, frame count, x, y, scaleX, scaleY); a node at depth d
+// becomes a child of the last node read at depth d - 1, or of the root. "V"
+// lines give a root child its four navigation links (navUp, navDown, navLeft,
+// navRight). Every other line is ignored.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/object_node.h"
 
 struct YoxiPlayer;
 
@@ -8,5 +23,41 @@ namespace shim {
 
 // True when the bundle file was opened and read.
 bool loadSceneBundle(YoxiPlayer* player);
+
+// The bundle path of a scene: "uiassets/scenes/<name>.scene".
+std::string sceneBundlePath(const std::string& sceneName);
+
+// Builds nodes under a root from bundle lines given one at a time. Callable on
+// memory (tests, fuzzing) as well as on a file.
+class SceneBundleLoader {
+public:
+    explicit SceneBundleLoader(NodeRef root);
+
+    // One line without its line end.
+    void addLine(std::string_view line);
+
+    // Node lines read so far.
+    std::int32_t nodeCount() const { return nodeCount_; }
+
+private:
+    void addNode(std::string_view* fields);
+    void addNavigation(std::string_view* fields);
+    YoxiObjectNode* findRootChild(const std::u16string& name);
+
+    NodeRef root_;
+    std::int32_t nodeCount_ = 0;
+    // The depth stack, stored sparsely: (depth, node) pairs with strictly
+    // increasing depths, one per level that holds a node. A depth far beyond
+    // the current nesting costs one entry, not one per level. The nodes are
+    // kept alive by the tree, which only the loader changes while it runs.
+    std::vector<std::pair<std::int32_t, YoxiObjectNode*>> depthStack_;
+    // The first root child of each name, for navigation lines. Valid because
+    // the loader is the only writer of the tree while it runs.
+    std::unordered_map<std::u16string_view, YoxiObjectNode*> rootChildByName_;
+    bool rootHadChildren_;
+};
+
+// Loads a whole bundle held in memory; returns the number of node lines.
+std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text);
 
 }  // namespace shim

@@ -1,89 +1,127 @@
+// The C number rules of the data files, checked against what C's strtoul,
+// atoi and atof give in the C locale.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <limits>
+#include <string>
 
 #include "model/number_text.h"
 
 namespace {
 
-TEST(ParseCDouble, FollowsTheCStrtodSyntaxInTheCLocale) {
+TEST(ParseCUnsigned32, FollowsStrtoulWithA32BitUnsignedLong) {
     struct Case {
-        const char* text;
-        double expected;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
-        {"  12px", 12.0},
-        {"0x10", 16.0},
-        {"0X1p4", 16.0},
-        {"0x.8", 0.5},
-        {"-0x10", -16.0},
-        {"0x", 0.0},          // the prefix without a hex digit: just "0"
-        {"0xg", 0.0},
-        {"abc", 0.0},
-        {"", 0.0},
-        {"+2.5", 2.5},
-        {"\t\n\v\f\r 7", 7.0},
-        {"2.5e1", 25.0},
-        {"1e", 1.0},          // an exponent without digits is not part of the number
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"-.", 0.0},
-        {"2,5", 2.0},         // never a comma, whatever the locale
-        {"inf", inf},
-        {"-Infinity", -inf},
-        {"1e400", inf},
-        {"-1e400", -inf},
-        {"1e-400", 0.0},
-        {"0.000001e-400", 0.0},
-        {"0x1p99999", inf},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
-    EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
-    EXPECT_TRUE(std::isnan(shim::parseCDouble(" NaN(123)x")));
-}
-
-TEST(ParseCInt32, FollowsAtoi) {
-    struct Case {
-        const char* text;
-        std::int32_t expected;
-    };
-    const Case cases[] = {
-        {"42", 42},         {"  -17x", -17},           {"+8", 8},
-        {"", 0},            {"x1", 0},                 {"- 1", 0},
-        {"2147483647", 2147483647},                    {"99999999999", 2147483647},
-        {"-2147483648", INT32_MIN},                    {"-99999999999", INT32_MIN},
-        {"0x10", 0},        {"3.9", 3},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shim::parseCInt32(c.text), c.expected) << c.text;
-}
-
-TEST(ParseCUnsigned32, FollowsA32BitStrtoul) {
-    struct Case {
-        const char* text;
+        std::string text;
         int base;
         std::uint32_t expected;
     };
     const Case cases[] = {
         {"6000", 10, 6000u},
-        {" +12", 10, 12u},
-        {"-1", 10, 4294967295u},
-        {"-5", 10, 4294967291u},
+        {"  \t+42", 10, 42u},
+        {"42abc", 10, 42u},
+        {"", 10, 0u},
+        {"abc", 10, 0u},
+        {"+", 10, 0u},
+        {"-", 10, 0u},
+        {"- 5", 10, 0u},
         {"4294967295", 10, 4294967295u},
         {"4294967296", 10, 4294967295u},
+        {"99999999999999999999999", 10, 4294967295u},
+        {"-1", 10, 4294967295u},
+        {"-4294967295", 10, 1u},
         {"-4294967296", 10, 4294967295u},  // overflow wins over the sign
-        {"abc", 10, 0u},
+        {"0x10", 10, 0u},                  // no prefix in base 10
+        {"007", 10, 7u},
+        {"12 34", 10, 12u},
+        {"cbf43926", 16, 0xCBF43926u},
         {"CBF43926", 16, 0xCBF43926u},
         {"0xcbf43926", 16, 0xCBF43926u},
         {"0XCBF43926", 16, 0xCBF43926u},
-        {"0x", 16, 0u},
-        {"1ffffffff", 16, 4294967295u},
-        {"12g", 16, 0x12u},
+        {" -0x1", 16, 0xFFFFFFFFu},
+        {"0x", 16, 0u},     // "0" read, the x stops it
+        {"0xg1", 16, 0u},
+        {"0x0x1", 16, 0u},
+        {"1FFFFFFFF", 16, 0xFFFFFFFFu},
+        {"ffffffff", 16, 0xFFFFFFFFu},
+        {"12g4", 16, 0x12u},
+        {std::string("12\0" "34", 5), 16, 0x12u},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(shim::parseCUnsigned32(c.text, c.base), c.expected) << c.text << " base " << c.base;
+    for (const auto& c : cases) {
+        EXPECT_EQ(shim::parseCUnsigned32(c.text, c.base), c.expected)
+            << "\"" << c.text << "\" base " << c.base;
+    }
+}
+
+TEST(ParseCInt32, FollowsAtoi) {
+    struct Case {
+        std::string text;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"1280", 1280},     {" \n-720", -720},   {"+3", 3},
+        {"12.9", 12},       {"", 0},             {"x1", 0},
+        {"--1", 0},         {"0x10", 0},         {"2147483647", 2147483647},
+        {"2147483648", 2147483647},              {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},       {"1 2", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shim::parseCInt32(c.text), c.expected) << c.text;
+}
+
+TEST(ParseCDouble, FollowsAtofInTheCLocale) {
+    struct Case {
+        std::string text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"30", 30.0},       {"29.97", 29.97},   {"  -1.5e2x", -150.0}, {".5", 0.5},
+        {"5.", 5.0},        {"1e", 1.0},        {"1e+", 1.0},          {"0x10", 16.0},
+        {"0x1p3", 8.0},     {"0x", 0.0},        {"2,5", 2.0},          {"", 0.0},
+        {"abc", 0.0},       {"+-1", 0.0},       {"1e-400", 0.0},       {"-0", -0.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
+    EXPECT_EQ(shim::parseCDouble("1e400"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(shim::parseCDouble("-INF"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(shim::parseCDouble("infinity"), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
+    EXPECT_TRUE(std::signbit(shim::parseCDouble("-0")));
+}
+
+// Short plain decimals take a shortcut; it must round exactly as strtod does
+// (the host C library runs in the "C" locale here).
+TEST(ParseCDouble, PlainDecimalsRoundLikeStrtod) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int intDigits = 1 + static_cast<int>(random() % 9);
+        const int fracDigits = static_cast<int>(random() % 9);
+        std::string text;
+        for (int d = 0; d < intDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (fracDigits > 0 || random() % 2) text += '.';
+        for (int d = 0; d < fracDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 3 == 0) text = "-" + text;
+        EXPECT_EQ(shim::parseCDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+    for (const char* text : {"0.1", "0.3", "2.675", "999999999999999", "9999999999999999",
+                             "0.000000000000001", "123456789.012345", "1.7976931348623157"}) {
+        EXPECT_EQ(shim::parseCDouble(text), std::strtod(text, nullptr)) << text;
+    }
+}
+
+TEST(ParseCDouble, ReadsHexInfinityAndNanForms) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0X1p4", 16.0}, {"0x.8", 0.5},    {"-0x10", -16.0},      {"0xg", 0.0},
+        {"-Infinity", -inf}, {"-1e400", -inf}, {"0x1p99999", inf}, {"\t\n\v\f\r 7", 7.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
+    EXPECT_TRUE(std::isnan(shim::parseCDouble(" NaN(123)x")));
 }
 
 TEST(FormatNumbers, MatchPrintfInTheCLocale) {

@@ -1,0 +1,128 @@
+// Scene bundle loading against plain line reading of the same file.
+//
+// A generated bundle of 100,000 node lines (nested up to depth 3, with names,
+// images, numbers) plus one navigation line per ten depth-0 nodes is written
+// once to a temporary file. BM_ReadLines reads it line by line with the
+// loader's own line reader, BM_ReadLinesGetline with std::getline, and
+// BM_LoadBundle builds the whole tree from it (destroying the tree is not
+// timed). Compare the bytes-per-second figures of the three.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "model/object_node.h"
+#include "scene/scene_bundle.h"
+#include "scene/text_lines.h"
+
+namespace {
+
+constexpr int kNodes = 100000;
+
+std::string makeBundle() {
+    std::string text;
+    text.reserve(kNodes * 80);
+    int depth0 = 0;
+    for (int i = 0; i < kNodes; ++i) {
+        // Groups of seven: a depth-0 control with two chains of depth 1 to 3.
+        const int depth = i % 7 == 0 ? 0 : 1 + (i % 7 - 1) % 3;
+        if (depth == 0) ++depth0;
+        text += "N\t" + std::to_string(depth) + "\t-\t-\t";
+        text += (depth == 0 ? "Button" : "Part") + std::to_string(i);
+        text += "\tuiassets/scenes/Bench/";
+        text += (i % 2 ? "plate" : "icon.png");
+        text += "\t" + std::to_string(1 + i % 2) + "\t" + std::to_string(i % 1280) + "." +
+                std::to_string(i % 10) + "\t" + std::to_string(i % 720) + "\t1\t0.75\n";
+        if (depth == 0 && depth0 % 10 == 0) {
+            text += "V\tButton" + std::to_string(i) + "\t-\tButton0\t-\t-\n";
+        }
+    }
+    return text;
+}
+
+char g_path[] = "/tmp/yoxi_bench_bundle_XXXXXX";
+
+const std::string& bundlePath() {
+    static const std::string path = [] {
+        const int fd = mkstemp(g_path);  // a unique name: parallel runs do not share it
+        const std::string text = makeBundle();
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            std::perror("bench bundle");
+            std::exit(1);
+        }
+        close(fd);
+        std::atexit([] { std::remove(g_path); });
+        return std::string(g_path);
+    }();
+    return path;
+}
+
+std::int64_t fileSize() {
+    std::ifstream in(bundlePath(), std::ios::binary | std::ios::ate);
+    return static_cast<std::int64_t>(in.tellg());
+}
+
+void BM_ReadLines(benchmark::State& state) {
+    const std::string& path = bundlePath();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        shim::FileLineReader reader(f);
+        std::string_view line;
+        std::size_t bytes = 0, lines = 0;
+        while (reader.next(line)) {
+            bytes += line.size();
+            ++lines;
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLinesGetline(benchmark::State& state) {
+    const std::string& path = bundlePath();
+    for (auto _ : state) {
+        std::ifstream in(path);
+        std::string line;
+        std::size_t bytes = 0;
+        while (std::getline(in, line)) bytes += line.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_ReadLinesGetline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBundle(benchmark::State& state) {
+    const std::string& path = bundlePath();
+    std::int32_t nodes = 0;
+    for (auto _ : state) {
+        // Only the load is timed: releasing the tree (and the allocator's
+        // clean-up after it) is not part of loading.
+        const auto start = std::chrono::steady_clock::now();
+        shim::NodeRef root = shim::makeObjectNode();
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        shim::SceneBundleLoader loader(root);
+        shim::FileLineReader reader(f);
+        std::string_view line;
+        while (reader.next(line)) loader.addLine(line);
+        std::fclose(f);
+        nodes = loader.nodeCount();
+        benchmark::DoNotOptimize(root.get());
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        root.reset();
+    }
+    if (nodes != kNodes) state.SkipWithError("wrong node count");
+    state.SetBytesProcessed(state.iterations() * fileSize());
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_LoadBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

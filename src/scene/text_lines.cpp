@@ -1,0 +1,69 @@
+#include "scene/text_lines.h"
+
+#include <cstring>
+
+namespace shim {
+
+namespace {
+constexpr std::size_t kReadBlock = 64 * 1024;
+}
+
+bool FileLineReader::fill() {
+    if (atEnd_ || file_ == nullptr) return false;
+    // Drop the lines already handed out before growing the buffer.
+    if (start_ > 0) {
+        buffer_.erase(0, start_);
+        start_ = 0;
+    }
+    const std::size_t old = buffer_.size();
+    buffer_.resize(old + kReadBlock);
+    const std::size_t got = std::fread(&buffer_[old], 1, kReadBlock, file_);
+    buffer_.resize(old + got);
+    if (got == 0) atEnd_ = true;
+    return got > 0;
+}
+
+bool FileLineReader::next(std::string_view& line) {
+    for (;;) {
+        const char* base = buffer_.data() + start_;
+        const std::size_t available = buffer_.size() - start_;
+        const void* feed =
+            scanned_ < available ? std::memchr(base + scanned_, '\n', available - scanned_) : nullptr;
+        if (feed != nullptr) {
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - base);
+            std::size_t length = at;
+            if (length > 0 && base[length - 1] == '\r') --length;
+            line = std::string_view(base, length);
+            start_ += at + 1;
+            scanned_ = 0;
+            return true;
+        }
+        scanned_ = available;
+        if (!fill()) {
+            if (buffer_.size() == start_) return false;
+            // Last line without a line feed.
+            line = std::string_view(buffer_.data() + start_, buffer_.size() - start_);
+            start_ = buffer_.size();
+            scanned_ = 0;
+            return true;
+        }
+    }
+}
+
+std::size_t splitTabFields(std::string_view line, std::string_view* fields, std::size_t count) {
+    std::size_t present = 0;
+    std::size_t start = 0;
+    while (present < count) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields[present++] = line.substr(start);
+            break;
+        }
+        fields[present++] = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    for (std::size_t i = present; i < count; ++i) fields[i] = std::string_view();
+    return present;
+}
+
+}  // namespace shim

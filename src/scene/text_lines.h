@@ -1,0 +1,61 @@
+// Line and field splitting shared by the scene registry and the scene bundle
+// loader.
+//
+// Both files are text: each line feed ends a line, a last line without a line
+// feed is still a line, and a carriage return right before a line feed is
+// dropped (CR LF files read like LF files on every platform). Lines may hold
+// any bytes, NUL included. Fields are separated by single TAB characters and
+// are never trimmed.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace shim {
+
+// Calls `onLine(std::string_view)` for every line of `text`, in order.
+template <class OnLine>
+void forEachLine(std::string_view text, OnLine&& onLine) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        if (feed == std::string_view::npos) {
+            onLine(text.substr(start));  // last line without a line feed
+            return;
+        }
+        std::size_t end = feed;
+        if (end > start && text[end - 1] == '\r') --end;
+        onLine(text.substr(start, end - start));
+        start = feed + 1;
+    }
+}
+
+// Reads an open file line by line with the same rules as forEachLine. The
+// memory held is one read block plus the longest line seen so far.
+class FileLineReader {
+public:
+    explicit FileLineReader(std::FILE* file) : file_(file) {}
+    FileLineReader(const FileLineReader&) = delete;
+    FileLineReader& operator=(const FileLineReader&) = delete;
+
+    // The next line, valid until the following call; false at the end.
+    bool next(std::string_view& line);
+
+private:
+    bool fill();
+
+    std::FILE* file_;
+    std::string buffer_;
+    std::size_t start_ = 0;   // first byte of the current line in buffer_
+    std::size_t scanned_ = 0; // bytes from start_ known to hold no line feed
+    bool atEnd_ = false;
+};
+
+// Splits `line` at TAB characters into at most `count` fields; fields that the
+// line does not have are left empty. Text after the last wanted field (from
+// its closing TAB on) is ignored. Returns the number of fields present.
+std::size_t splitTabFields(std::string_view line, std::string_view* fields, std::size_t count);
+
+}  // namespace shim
