@@ -119,7 +119,8 @@ TEST(Player, FreshUnidentifiedPlayerReportsTheDefaults) {
     EXPECT_TRUE(p->root->children.empty());
     EXPECT_EQ(p->displayWidth, 1280);
     EXPECT_EQ(YoxiPlayerGetValid(p.get()), 1);
-    EXPECT_EQ(tail.text(), "player create: UNIDENTIFIED swf size=0 hint=menus/main.swf\n");
+    EXPECT_EQ(testfiles::withoutRegistryLine(tail.text()),
+              "player create: UNIDENTIFIED swf size=0 hint=menus/main.swf\n");
 }
 
 TEST(Player, CreateFromMemoryReadsOnlyTheHintOfTheSetupRecord) {
@@ -136,7 +137,7 @@ TEST(Player, CreateFromMemoryReadsOnlyTheHintOfTheSetupRecord) {
     PlayerHandle b(YoxiPlayerCreateFromMemory(movie, sizeof movie, setup));
     PlayerHandle c(YoxiPlayerCreateFromMemory(nullptr, 0, nullptr));
     EXPECT_EQ(b->sceneName, "");
-    EXPECT_EQ(tail.text(),
+    EXPECT_EQ(testfiles::withoutRegistryLine(tail.text()),
               "player create: UNIDENTIFIED swf size=5 hint=hud.swf\n"
               "player create: UNIDENTIFIED swf size=5 hint=\n"
               "player create: UNIDENTIFIED swf size=0 hint=\n");

@@ -25,6 +25,15 @@ inline void write(const std::string& path, const std::string& bytes) {
     std::fclose(f);
 }
 
+// The registry is looked for at the first player creation of the process;
+// tests about the lines of one call drop that one line.
+inline std::string withoutRegistryLine(const std::string& text) {
+    const std::string prefix = "scene_registry: ";
+    if (text.compare(0, prefix.size(), prefix) != 0) return text;
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
 // What the process log gained since construction.
 class ProcessLogTail {
 public:
