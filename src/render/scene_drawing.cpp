@@ -1,6 +1,8 @@
 #include "render/scene_drawing.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/player.h"
 #include "core/shim_log.h"
@@ -21,7 +23,7 @@ struct SceneDrawingState {
     TextureRecord* white = nullptr;
     int debugQuad = -1;  // -1 undecided, else 0/1
     int quadCount = 0;
-    int drawCount = 0;
+    std::int64_t drawCount = 0;
 };
 
 SceneDrawingState& drawing() {
@@ -42,7 +44,7 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, float
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
         it->second.string.empty())
         return;
-    const std::u16string& label = it->second.string;
+    const std::u16string label = it->second.string;  // a copy: drawing calls the game
     const NodeValue* focusedEntry = node.findProperty(u"__focused");
     const bool focused = focusedEntry != nullptr && toBoolean(*focusedEntry);
     const bool listItem = node.hasProperty(u"__listItem");
@@ -63,19 +65,33 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, float
 
 }  // namespace
 
-void drawNode(const YoxiObjectNode& node, float ox, float oy, float sx, float sy, float a) {
-    if (!node.visible || node.alpha <= 0.001) return;
+namespace {
+
+// A node waiting to be drawn, with what it inherits from its parent. The
+// reference keeps the node alive even if a callback of the game's font
+// provider changes the tree while it is being drawn.
+struct PendingNode {
+    NodeRef node;
+    float ox, oy, sx, sy, a;
+};
+
+// Draws one node's own image and label; returns false when the node and its
+// subtree are hidden. X, Y, SX, SY, A are what its children inherit.
+bool drawOneNode(const YoxiObjectNode& node, const PendingNode& p, float& X, float& Y, float& SX,
+                 float& SY, float& A) {
+    if (!node.visible || node.alpha <= 0.001) return false;
+    float sx = p.sx, sy = p.sy;
     if (node.hasProperty(u"__listItem")) {
         // List items are placed and sized in display pixels relative to their
         // parent's position.
         sx = 1.0f;
         sy = 1.0f;
     }
-    const float X = static_cast<float>(node.x) * sx + ox;
-    const float Y = static_cast<float>(node.y) * sy + oy;
-    const float SX = static_cast<float>(node.scaleX) * sx;
-    const float SY = static_cast<float>(node.scaleY) * sy;
-    const float A = static_cast<float>(node.alpha) * a;
+    X = static_cast<float>(node.x) * sx + p.ox;
+    Y = static_cast<float>(node.y) * sy + p.oy;
+    SX = static_cast<float>(node.scaleX) * sx;
+    SY = static_cast<float>(node.scaleY) * sy;
+    A = static_cast<float>(node.alpha) * p.a;
 
     const TextureRecord* image = nullptr;
     const std::string path = resolveNodeImagePath(node);
@@ -88,8 +104,31 @@ void drawNode(const YoxiObjectNode& node, float ox, float oy, float sx, float sy
         }
     }
     drawNodeLabel(node, image, X, Y, SX, SY, A);
-    for (const NodeRef& child : node.children) {
-        if (child) drawNode(*child, X, Y, SX, SY, A);
+    return true;
+}
+
+// Children are pushed last first, so they are drawn in order.
+void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node, float X, float Y,
+                  float SX, float SY, float A) {
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+        if (*it) stack.push_back(PendingNode{*it, X, Y, SX, SY, A});
+    }
+}
+
+}  // namespace
+
+void drawNode(const YoxiObjectNode& node, float ox, float oy, float sx, float sy, float a) {
+    // Depth first, in child order, without recursion: a tree of any depth
+    // draws on a small stack.
+    std::vector<PendingNode> stack;
+    float X = 0, Y = 0, SX = 0, SY = 0, A = 0;
+    const PendingNode top{nullptr, ox, oy, sx, sy, a};
+    if (!drawOneNode(node, top, X, Y, SX, SY, A)) return;
+    pushChildren(stack, node, X, Y, SX, SY, A);
+    while (!stack.empty()) {
+        const PendingNode p = std::move(stack.back());
+        stack.pop_back();
+        if (drawOneNode(*p.node, p, X, Y, SX, SY, A)) pushChildren(stack, *p.node, X, Y, SX, SY, A);
     }
 }
 
@@ -119,15 +158,19 @@ void drawScene(YoxiPlayer* player) {
     state.quadCount = 0;
     // The root itself draws nothing: it is the stage.
     const NodeRef root = player->root;
-    for (const NodeRef& child : root->children) {
+    // By index and by reference: a callback of the font provider may change
+    // the tree while it is drawn.
+    for (std::size_t i = 0; i < root->children.size(); ++i) {
+        const NodeRef child = root->children[i];
         if (child) drawNode(*child, 0.0f, 0.0f, scaleX, scaleY, 1.0f);
     }
     endQuads();
 
-    const int n = ++state.drawCount;
+    const std::int64_t n = ++state.drawCount;
     if (n <= 39 || n % 300 == 0) {
-        shimLog("draw#%d %s: %d quads (display %dx%d)", n, player->sceneName.c_str(),
-                state.quadCount, player->displayWidth, player->displayHeight);
+        shimLog("draw#%lld %s: %d quads (display %dx%d)", static_cast<long long>(n),
+                player->sceneName.c_str(), state.quadCount, player->displayWidth,
+                player->displayHeight);
     }
 }
 

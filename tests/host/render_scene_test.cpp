@@ -310,3 +310,21 @@ TEST_F(SceneTest, NoWhiteTextureNoPipeline) {
 
 }  // namespace
 }  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(SceneTest, TreesOfAnyDepthDrawInOrder) {
+    player.stageWidth = 1280;
+    player.stageHeight = 720;
+    shim::NodeRef parent = player.root;
+    for (int i = 0; i < 200000; ++i) parent = addNode(parent, i == 199999 ? 3 : 0, 0, i == 199999 ? "wide.png" : "");
+    addNode(player.root, 7, 0, "box.png");
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads.quads[0].x, 3);  // the deep leaf first: children in order
+    EXPECT_FLOAT_EQ(quads.quads[1].x, 7);
+}
+
+}  // namespace
+}  // namespace rendertest
