@@ -11,6 +11,7 @@
 #include "core/player.h"
 #include "core/shim_state.h"
 #include "reference_gdraw.h"
+#include "render/bitmap_text.h"
 #include "render/fonts.h"
 #include "render/quad_pipeline.h"
 #include "render/scene_drawing.h"
@@ -375,6 +376,48 @@ TEST_F(PixelTest, BrokenImagesAreSkippedAndTheRestIsDrawn) {
     EXPECT_PIXEL(17, 1, kWhite);
     EXPECT_PIXEL(25, 1, kWhite);
     EXPECT_PIXEL(1, 1, kBlue);
+}
+
+}  // namespace
+
+#include "truetype_font_provider.h"
+
+namespace {
+
+// Glyphs of a real TrueType font (rasterised by the game's provider) stay
+// inside the highlight box that the measured width and text size give.
+TEST_F(PixelTest, RealFontLabelLiesInsideItsHighlight) {
+    refhost::TruetypeFontProvider font;
+    ASSERT_TRUE(font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
+    shim::captureBitmapFont("Galvorine_11", font.provider());
+    makeTarget(320, 120, 0, 0, 0);
+    setSizes(320, 120, 320, 120);
+    NodeRef button = addNode(player.root, 40, 40);
+    button->propertyEntry(u"label") = NodeValue::fromString(u"Quit gently, Wj\u00e9!");
+    button->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
+    drawAndRead();
+    stbi_write_png("label.png", target->width, target->height, 4, pixels.data(),
+                   target->width * 4);
+
+    const float width = shim::measureText(u"Quit gently, Wj\u00e9!", 22);
+    ASSERT_GT(width, 100.0f);
+    const int left = 40 - 14, top = 40 - 6;
+    const int right = 40 + static_cast<int>(width) + 14, bottom = 40 + 22 + 6;
+    int textPixels = 0;
+    for (int y = 0; y < target->height; ++y) {
+        for (int x = 0; x < target->width; ++x) {
+            const Rgba c = px(x, y);
+            const bool inside = x >= left && x < right + 1 && y >= top && y < bottom + 1;
+            if (!inside) {
+                ASSERT_EQ(c.r + c.g + c.b, 0) << "pixel (" << x << ", " << y << ") outside the box";
+            } else if (c.r > 200 && c.g > 200) {
+                ++textPixels;  // yellow text over the blue highlight
+                ASSERT_GE(x, 40 - 2);
+                ASSERT_LE(x, 40 + static_cast<int>(width) + 2);
+            }
+        }
+    }
+    EXPECT_GT(textPixels, 150);
 }
 
 }  // namespace

@@ -99,3 +99,58 @@ TEST(DrawThroughDll, DrawsIntoTheGamesTargetOnItsDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference GDraw's draw_mesh, which the RmlUi presentation draws through:
+// an indexed mesh in target pixels, in one colour, textured or not, with the
+// scissor region when the flags ask for it.
+TEST(ReferenceGDraw, DrawMeshDrawsTheIndexedMesh) {
+    refhost::Device device;
+    ASSERT_TRUE(device.create());
+    refhost::ReferenceGDraw gdraw(device.device, device.context);
+    refhost::RenderTarget target;
+    ASSERT_TRUE(target.create(device.device, 64, 64));
+    target.bind(device.context);
+    target.clear(device.context, 0, 0, 0, 1);
+
+    const float vertices[] = {8, 8, 0, 0, 24, 8, 1, 0, 8, 24, 0, 1, 24, 24, 1, 1};
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    unsigned char state[240] = {};
+    unsigned char buffers[48] = {};
+    unsigned char report[48] = {};
+    const int32_t flags = 4;
+    std::memcpy(state + 4, &flags, 4);
+    state[12] = 1;
+    const float colour[4] = {0, 0.5f, 0, 0.5f};
+    std::memcpy(state + 72, colour, 16);
+    const void* vp = vertices;
+    const void* ip = indices;
+    const int32_t counts[3] = {4, 6, 2};
+    std::memcpy(buffers, &vp, 8);
+    std::memcpy(buffers + 8, &ip, 8);
+    std::memcpy(buffers + 16, counts, 12);
+    auto drawMesh = reinterpret_cast<YoxiGDrawDrawMeshFn>(
+        reinterpret_cast<void**>(gdraw.table())[YOXI_GDRAW_SLOT_DRAW_MESH]);
+    drawMesh(state, buffers, nullptr, report);
+
+    // The same square again, scissored to its left half, in opaque red.
+    const int32_t scissorFlags = 12;
+    std::memcpy(state + 4, &scissorFlags, 4);
+    const float red[4] = {1, 0, 0, 1};
+    std::memcpy(state + 72, red, 16);
+    const int32_t region[4] = {0, 0, 16, 64};
+    std::memcpy(state + 88, region, 16);
+    drawMesh(state, buffers, nullptr, report);
+    EXPECT_EQ(gdraw.meshesDrawn, 2);
+
+    const std::vector<std::uint8_t> px = target.readBack(device.device, device.context);
+    auto at = [&](int x, int y) { return px.data() + (static_cast<std::size_t>(y) * 64 + x) * 4; };
+    EXPECT_EQ(at(12, 12)[0], 255);  // scissored red half
+    EXPECT_EQ(at(12, 12)[1], 0);
+    EXPECT_NEAR(at(20, 20)[1], 128, 2);  // half-transparent green over black
+    EXPECT_EQ(at(20, 20)[0], 0);
+    EXPECT_EQ(at(30, 30)[1], 0);  // outside the mesh
+}
+
+}  // namespace
