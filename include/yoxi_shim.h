@@ -228,6 +228,104 @@ YOXI_API int32_t YoxiLibraryCreateFromMemory(const char* url, ...);
 YOXI_API int32_t YoxiLibraryCreateFromMemoryUTF16(const char16_t* url, ...);
 YOXI_API void YoxiLibraryDestroy(int32_t id);
 
+/* Renderer: the game's GDraw table, its textures, fonts                     */
+
+/* The GDraw table is an array of pointer-sized slots owned by the game. The
+ * library calls four of them and never reads any other slot. */
+#define YOXI_GDRAW_SLOT_DRAW_MESH 8
+#define YOXI_GDRAW_SLOT_TEXTURE_OPEN 9
+#define YOXI_GDRAW_SLOT_TEXTURE_UPLOAD 10
+#define YOXI_GDRAW_SLOT_TEXTURE_CLOSE 11
+
+/* The game's texture object. Only its first two fields are read: a Direct3D 11
+ * device child (the texture resource) and its ID3D11ShaderResourceView. */
+typedef struct HostTexture {
+    void* resource;
+    void* shaderResourceView;
+} HostTexture;
+
+/* Filled between texture_open and texture_close. The library zero-fills it,
+ * then reads only the pixel buffer pointer and writes the 32-bit field at
+ * byte offset 16 (0 before the upload); every other byte is the game's. */
+typedef struct TextureFillInfo {
+    uint8_t* pixels;
+    uint8_t gameData8[8];
+    int32_t uploadField;
+    uint8_t gameData20[108];
+} TextureFillInfo;
+
+/* Zero-filled by the library, otherwise the game's. */
+typedef struct TextureFillExtra {
+    uint8_t gameData[48];
+} TextureFillExtra;
+
+/* Slot 8: (draw state, mesh buffers, null, 48-byte report). */
+typedef void (*YoxiGDrawDrawMeshFn)(void* state, void* buffers, void* reserved, void* report);
+/* Slot 9: nonzero when the pixel buffer of `info` is ready to be filled. */
+typedef int32_t (*YoxiGDrawTextureOpenFn)(HostTexture** handleSlot, int32_t width,
+                                          int32_t height, int32_t zero1, int32_t zero2,
+                                          TextureFillInfo* info, TextureFillExtra* extra);
+/* Slot 10: the buffer is filled. */
+typedef void (*YoxiGDrawTextureUploadFn)(TextureFillInfo* info);
+/* Slot 11: the finished texture, or null. */
+typedef HostTexture* (*YoxiGDrawTextureCloseFn)(TextureFillInfo* info, TextureFillExtra* extra);
+
+/* Records of the bitmap-font provider. Bytes named unread* are never read. */
+typedef struct FontMetricsRecord {
+    float ascent;               /* fraction of the text size, line top to baseline */
+    uint8_t unread4[16];
+} FontMetricsRecord;
+
+typedef struct GlyphMetricsRecord {
+    uint8_t unread0[16];
+    float advance;              /* fraction of the text size */
+} GlyphMetricsRecord;
+
+typedef struct GlyphBitmapRecord {
+    const uint8_t* pixels;      /* 8-bit coverage */
+    int32_t width;
+    int32_t height;
+    int32_t stride;             /* bytes per row */
+    uint8_t unread20[8];
+    int32_t offsetX;            /* bitmap pixels from the pen to the left edge */
+    int32_t offsetY;            /* bitmap pixels from the baseline to the top edge, down */
+    float pixelScale;           /* bitmap pixels per unit of text size */
+    uint8_t unread40[16];
+} GlyphBitmapRecord;
+
+/* A bitmap font the game renders itself, offered with
+ * YoxiFontInstallBitmapUTF8; copied whole when the library keeps it. Every
+ * callback gets providerContext first. */
+typedef struct BitmapFontProvider {
+    FontMetricsRecord* (*fontMetricsFn)(void* context, FontMetricsRecord* out);
+    int32_t (*glyphIndexFn)(void* context, uint32_t codeUnit);  /* -1: none */
+    GlyphMetricsRecord* (*glyphMetricsFn)(void* context, int32_t glyph, GlyphMetricsRecord* out);
+    int32_t (*glyphBlankFn)(void* context, int32_t glyph);
+    void* unread32;
+    int32_t (*glyphHasBitmapFn)(void* context, int32_t glyph, float scale);
+    int32_t (*glyphBitmapFn)(void* context, int32_t glyph, float scale, GlyphBitmapRecord* out);
+    void (*glyphBitmapReleaseFn)(void* context, int32_t glyph, float scale,
+                                 GlyphBitmapRecord* bitmap);
+    int32_t glyphCount;
+    int32_t unread68;
+    void* providerContext;
+} BitmapFontProvider;
+
+/* Font entry points. A name length below 1 means the name ends at its NUL. */
+YOXI_API void YoxiFontInstallTruetypeUTF8(const void* data, int32_t index, const char* name,
+                                          int32_t nameLength, uint32_t flags);
+YOXI_API void YoxiFontInstallTruetypeUTF16(const void* data, int32_t index,
+                                           const uint16_t* name, int32_t nameLength,
+                                           uint32_t flags);
+YOXI_API void YoxiFontInstallBitmapUTF8(const BitmapFontProvider* provider, const char* name,
+                                        int32_t nameLength, uint32_t flags);
+YOXI_API void YoxiFontSetIndirectUTF8(const char* requestName, int32_t requestLength,
+                                      uint32_t unused, const char* resultName,
+                                      int32_t resultLength);
+YOXI_API void YoxiFontSetIndirectUTF16(const uint16_t* requestName, int32_t requestLength,
+                                       uint32_t unused, const uint16_t* resultName,
+                                       int32_t resultLength);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -261,5 +359,36 @@ YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, name) == 16, "YoxiValuePath layout");
 YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, ref) == 24, "YoxiValuePath layout");
 YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, arrayIndex) == 32, "YoxiValuePath layout");
 YOXI_STATIC_ASSERT(offsetof(YoxiValuePath, kind) == 36, "YoxiValuePath layout");
+
+/* Renderer records */
+YOXI_STATIC_ASSERT(sizeof(HostTexture) == 16, "HostTexture: two pointers first");
+YOXI_STATIC_ASSERT(offsetof(HostTexture, shaderResourceView) == 8, "HostTexture layout");
+YOXI_STATIC_ASSERT(sizeof(TextureFillInfo) == 128, "TextureFillInfo is 128 bytes");
+YOXI_STATIC_ASSERT(offsetof(TextureFillInfo, pixels) == 0, "TextureFillInfo layout");
+YOXI_STATIC_ASSERT(offsetof(TextureFillInfo, uploadField) == 16, "TextureFillInfo layout");
+YOXI_STATIC_ASSERT(sizeof(TextureFillExtra) == 48, "TextureFillExtra is 48 bytes");
+YOXI_STATIC_ASSERT(sizeof(FontMetricsRecord) == 20, "FontMetricsRecord is 20 bytes");
+YOXI_STATIC_ASSERT(offsetof(FontMetricsRecord, ascent) == 0, "FontMetricsRecord layout");
+YOXI_STATIC_ASSERT(sizeof(GlyphMetricsRecord) == 20, "GlyphMetricsRecord is 20 bytes");
+YOXI_STATIC_ASSERT(offsetof(GlyphMetricsRecord, advance) == 16, "GlyphMetricsRecord layout");
+YOXI_STATIC_ASSERT(sizeof(GlyphBitmapRecord) == 56, "GlyphBitmapRecord is 56 bytes");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, width) == 8, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, height) == 12, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, stride) == 16, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, offsetX) == 28, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, offsetY) == 32, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GlyphBitmapRecord, pixelScale) == 36, "GlyphBitmapRecord layout");
+YOXI_STATIC_ASSERT(sizeof(BitmapFontProvider) == 80, "BitmapFontProvider is 80 bytes");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphIndexFn) == 8, "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphMetricsFn) == 16, "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphBlankFn) == 24, "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphHasBitmapFn) == 40,
+                   "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphBitmapFn) == 48, "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphBitmapReleaseFn) == 56,
+                   "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphCount) == 64, "BitmapFontProvider layout");
+YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, providerContext) == 72,
+                   "BitmapFontProvider layout");
 
 #endif /* YOXI_SHIM_H */

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds both flavours (host and Windows) and runs the main job: the game
-# stand-in yoxi_play.exe loads yoxi_shim_w64.dll under Wine, plays the
-# example game's main menu movie and prints the player's properties and the
-# library's log.
+# Builds both flavours (host and Windows) and runs the main job: the reference
+# host yoxi_reference_host.exe plays the game's part under Wine: it loads
+# yoxi_shim_w64.dll, creates a Direct3D 11 device, installs its GDraw table
+# and a bitmap font (DejaVu Sans), plays the example game's main menu movie,
+# moves the focus with a few key presses and writes the drawn frame to
+# build/game/MainMenu.png. It prints the player's properties and the log.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-debian.sh"
@@ -12,7 +14,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 game="$root/build/game"
 rm -rf "$game"
 cp -r "$root/examples" "$game"
-cp "$root/build/win/bin/yoxi_shim_w64.dll" "$root/build/win/bin/yoxi_play.exe" "$game/"
+cp "$root/build/win/bin/yoxi_shim_w64.dll" "$root/build/win/bin/yoxi_reference_host.exe" "$game/"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$game/"
 cd "$game"
-"$root/tools/wine-run.sh" "$root/build/win" "$game/yoxi_play.exe" movies/MainMenu.swf 10
-echo "main job done; the game directory with its log is $game"
+"$root/tools/wine-run.sh" "$root/build/win" "$game/yoxi_reference_host.exe" \
+  --movie movies/MainMenu.swf --out MainMenu.png --font DejaVuSans.ttf \
+  --display 1280x720 --ticks 10 --key down --key down --key up
+echo "main job done: the main menu as drawn is $game/MainMenu.png (log: $game/yoxi_shim.log)"

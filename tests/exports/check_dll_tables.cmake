@@ -1,6 +1,7 @@
 # The DLL's export table lists exactly the names of the export list,
 # undecorated, and its import table names only Windows system DLLs: the C++
-# runtime, libgcc and winpthread are linked in.
+# runtime, libgcc and winpthread are linked in. D3DCOMPILER_47.dll must be
+# among them: the quad pipeline compiles its shaders at run time.
 cmake_policy(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake")
 yoxi_read_exports("${EXPORT_LIST}" expected)
@@ -48,5 +49,10 @@ foreach(line IN LISTS dll_lines)
     message(FATAL_ERROR "the DLL imports ${dll}, which is not a Windows system DLL")
   endif()
 endforeach()
+# The quad pipeline's shader compiler is a load-time import.
+string(TOLOWER "${imports}" imports_lower)
+if(NOT "d3dcompiler_47.dll" IN_LIST imports_lower)
+  message(FATAL_ERROR "the DLL does not import d3dcompiler_47.dll (D3DCompile)")
+endif()
 list(LENGTH exported n)
 message(STATUS "exports: ${n} names match the list; imports: ${imports}")

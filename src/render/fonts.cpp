@@ -1,0 +1,81 @@
+#include "render/fonts.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/shim_log.h"
+#include "core/shim_state.h"
+#include "model/utf.h"
+
+namespace shim {
+
+CapturedFont& capturedFont() {
+    static CapturedFont* font = new CapturedFont();  // kept to process exit
+    return *font;
+}
+
+std::int32_t fontRank(const std::string& name) {
+    if (name == "Galvorine_11") return 3;
+    if (name == "Galvorine_7") return 2;
+    if (name == "Galvorine_Unicode_Bitmap") return 1;
+    return 0;
+}
+
+void captureBitmapFont(const std::string& name, const BitmapFontProvider& provider) {
+    CapturedFont& font = capturedFont();
+    const std::int32_t rank = fontRank(name);
+    if (rank <= font.rank) return;
+
+    std::memcpy(&font.provider, &provider, sizeof provider);
+    font.glyphs.clear();  // their textures stay alive: textures are never released
+    font.ascentValid = false;
+    font.ascent = 0.0f;
+    if (font.provider.fontMetricsFn != nullptr) {
+        FontMetricsRecord out;
+        std::memset(&out, 0, sizeof out);
+        const FontMetricsRecord* metrics =
+            font.provider.fontMetricsFn(font.provider.providerContext, &out);
+        font.ascent = (metrics != nullptr ? metrics : &out)->ascent;
+        font.ascentValid = true;
+    }
+    font.rank = rank;
+    font.captured = true;
+    shimLog("text: captured bitmap font provider '%s' (%d glyphs, rank %d, ascent %.2f)",
+            name.c_str(), font.provider.glyphCount, rank, static_cast<double>(font.ascent));
+}
+
+bool bitmapFontCaptured() { return capturedFont().captured; }
+
+void installTruetypeFont(const void* data, std::int32_t index, const std::string& name,
+                         std::uint32_t flags) {
+    const std::u16string key = utf8ToUtf16(name);
+    {
+        ShimState& s = shimState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        TruetypeFont& entry = s.truetypeFonts[key];
+        entry.data = data;
+        entry.first = index;
+        entry.second = static_cast<std::int32_t>(flags);
+    }
+    shimLog("FontInstall %s", utf16ToUtf8(key).c_str());
+}
+
+void setFontIndirection(const std::string& request, const std::string& result) {
+    const std::u16string from = utf8ToUtf16(request);
+    const std::u16string to = utf8ToUtf16(result);
+    ShimState& s = shimState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.indirectFonts[from] = to;
+}
+
+void resetCapturedFontForTesting() {
+    CapturedFont& font = capturedFont();
+    font.provider = BitmapFontProvider{};
+    font.ascent = 0.0f;
+    font.ascentValid = false;
+    font.rank = -1;
+    font.captured = false;
+    font.glyphs.clear();
+}
+
+}  // namespace shim

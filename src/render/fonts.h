@@ -1,0 +1,55 @@
+// The fonts the game offers. TrueType fonts and name indirections are only
+// recorded; labels are drawn with one bitmap font whose glyphs the game
+// renders through the BitmapFontProvider it offered, kept by name ranking.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "yoxi_shim.h"
+
+namespace shim {
+
+// One glyph of the captured font, resolved on first use.
+struct GlyphEntry {
+    HostTexture* texture = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+    float advance = 0.0f;
+    float pixelScale = 1.0f;
+    bool ready = false;
+};
+
+struct CapturedFont {
+    BitmapFontProvider provider{};
+    float ascent = 0.0f;
+    bool ascentValid = false;
+    std::int32_t rank = -1;
+    bool captured = false;
+    std::unordered_map<std::uint32_t, GlyphEntry> glyphs;  // by UTF-16 code unit
+};
+
+// The process's captured font (unlocked; used from the game's calls).
+CapturedFont& capturedFont();
+
+// "Galvorine_11" 3, "Galvorine_7" 2, "Galvorine_Unicode_Bitmap" 1, others 0.
+std::int32_t fontRank(const std::string& name);
+
+// Keeps the provider when its name ranks strictly above the one held (the
+// first offer is always kept); empties the glyph cache and reads the ascent.
+void captureBitmapFont(const std::string& name, const BitmapFontProvider& provider);
+
+bool bitmapFontCaptured();
+
+// The ShimState font tables.
+void installTruetypeFont(const void* data, std::int32_t index, const std::string& name,
+                         std::uint32_t flags);
+void setFontIndirection(const std::string& request, const std::string& result);
+
+// Tests only: back to no captured font.
+void resetCapturedFontForTesting();
+
+}  // namespace shim

@@ -1,0 +1,34 @@
+#include "render/quad_pipeline.h"
+
+namespace shim {
+
+namespace {
+QuadRenderer* g_testRenderer = nullptr;
+}
+
+QuadRenderer& quadRenderer() {
+    return g_testRenderer != nullptr ? *g_testRenderer : platformQuadPipeline();
+}
+
+void setQuadRendererForTesting(QuadRenderer* renderer) { g_testRenderer = renderer; }
+
+bool quadPipelineReady() { return quadRenderer().ready(); }
+bool initQuadPipeline(HostTexture* texture) { return quadRenderer().init(texture); }
+
+void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight) {
+    QuadRenderer& r = quadRenderer();
+    if (r.ready()) r.begin(displayWidth, displayHeight);
+}
+
+void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint,
+              bool alphaOnly) {
+    QuadRenderer& r = quadRenderer();
+    if (r.ready()) r.draw(view, x, y, w, h, tint, alphaOnly);
+}
+
+void endQuads() {
+    QuadRenderer& r = quadRenderer();
+    if (r.ready()) r.end();
+}
+
+}  // namespace shim

@@ -1,0 +1,23 @@
+// Host stand-in for the Direct3D 11 pipeline: there is no device to draw on,
+// so it never becomes ready and draws nothing.
+#include "render/quad_pipeline.h"
+
+namespace shim {
+
+namespace {
+class NoQuadPipeline final : public QuadRenderer {
+public:
+    bool ready() const override { return false; }
+    bool init(HostTexture*) override { return false; }
+    void begin(std::int32_t, std::int32_t) override {}
+    void draw(void*, float, float, float, float, const QuadTint&, bool) override {}
+    void end() override {}
+};
+}  // namespace
+
+QuadRenderer& platformQuadPipeline() {
+    static NoQuadPipeline pipeline;
+    return pipeline;
+}
+
+}  // namespace shim

@@ -1,0 +1,47 @@
+// A quad renderer that records what it is asked to draw, for checking the
+// geometry of scene drawing and text layout without a device.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/quad_pipeline.h"
+
+namespace shim {
+
+struct RecordedQuad {
+    void* view = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    QuadTint tint;
+    bool alphaOnly = false;
+};
+
+class RecordingQuadRenderer final : public QuadRenderer {
+public:
+    bool ready() const override { return isReady; }
+    bool init(HostTexture* texture) override {
+        ++initCalls;
+        initTexture = texture;
+        isReady = texture != nullptr && !failInit;
+        return isReady;
+    }
+    void begin(std::int32_t w, std::int32_t h) override {
+        ++beginCalls;
+        displayWidth = w;
+        displayHeight = h;
+    }
+    void draw(void* view, float x, float y, float w, float h, const QuadTint& tint,
+              bool alphaOnly) override {
+        quads.push_back(RecordedQuad{view, x, y, w, h, tint, alphaOnly});
+    }
+    void end() override { ++endCalls; }
+
+    bool isReady = false;
+    bool failInit = false;
+    int initCalls = 0, beginCalls = 0, endCalls = 0;
+    HostTexture* initTexture = nullptr;
+    std::int32_t displayWidth = 0, displayHeight = 0;
+    std::vector<RecordedQuad> quads;
+};
+
+}  // namespace shim

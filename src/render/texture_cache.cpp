@@ -1,0 +1,101 @@
+#include "render/texture_cache.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+#include "core/shim_log.h"
+#include "render/gdraw.h"
+#include "render/stb_image_decoder.h"
+
+namespace shim {
+
+namespace {
+
+struct TextureCaches {
+    std::unordered_map<std::string, std::unique_ptr<TextureRecord>> byPath;
+    std::deque<TextureRecord> fromPixels;  // deque: appending never moves records
+};
+
+TextureCaches& caches() {
+    static TextureCaches* instance = new TextureCaches();  // kept to process exit
+    return *instance;
+}
+
+bool sizeAcceptable(std::int32_t width, std::int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxTextureSide && height <= kMaxTextureSide;
+}
+
+}  // namespace
+
+TextureRecord& textureForPath(const std::string& path) {
+    TextureCaches& c = caches();
+    auto found = c.byPath.find(path);
+    if (found != c.byPath.end()) return *found->second;
+    TextureRecord& record = *(c.byPath[path] = std::make_unique<TextureRecord>());
+
+    if (installedGDraw() == nullptr) {
+        record.failed = true;
+        return record;
+    }
+    DecodedImage image = decodeImageFile(path, kMaxTextureSide);
+    if (image.pixels == nullptr) {
+        shimLog("texture load FAILED: %s", path.c_str());
+        record.failed = true;
+        return record;
+    }
+    // Premultiplied alpha, as the pipeline blends.
+    std::uint8_t* p = image.pixels;
+    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        p[0] = static_cast<std::uint8_t>(p[0] * a / 255u);
+        p[1] = static_cast<std::uint8_t>(p[1] * a / 255u);
+        p[2] = static_cast<std::uint8_t>(p[2] * a / 255u);
+    }
+    bool opened = false;
+    HostTexture* texture =
+        createHostTexture(&record.texture, image.pixels, image.width, image.height, opened);
+    if (opened) {
+        record.texture = texture;
+        record.width = image.width;
+        record.height = image.height;
+    } else {
+        record.texture = texture;  // whatever the handle slot holds
+    }
+    freeDecodedImage(image);
+    if (record.texture == nullptr) record.failed = true;
+    shimLog("texture upload %s: %dx%d handle=%p", path.c_str(), image.width, image.height,
+            static_cast<void*>(record.texture));
+    return record;
+}
+
+TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
+                                 std::int32_t height) {
+    TextureCaches& c = caches();
+    c.fromPixels.emplace_back();
+    TextureRecord* record = &c.fromPixels.back();
+    // Sizes out of range are refused here, so no caller can make the table
+    // read past a pixel block or allocate an absurd texture.
+    if (installedGDraw() == nullptr || pixels == nullptr || !sizeAcceptable(width, height)) {
+        record->failed = true;
+        return record;
+    }
+    bool opened = false;
+    HostTexture* texture = createHostTexture(&record->texture, pixels, width, height, opened);
+    record->texture = texture;
+    if (opened) {
+        record->width = width;
+        record->height = height;
+    }
+    if (record->texture == nullptr) record->failed = true;
+    return record;
+}
+
+void resetTextureCachesForTesting() {
+    TextureCaches& c = caches();
+    c.byPath.clear();
+    c.fromPixels.clear();
+}
+
+}  // namespace shim

@@ -1,0 +1,36 @@
+// Every texture the library uses, made through the game's GDraw table: image
+// files decoded once and cached by path, and pixel blocks from callers.
+// Records live until the process ends and never move, so callers may keep
+// raw pointers to them. Textures are never released.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "yoxi_shim.h"
+
+namespace shim {
+
+struct TextureRecord {
+    HostTexture* texture = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool failed = false;
+};
+
+// Images larger than this on either side are refused before decoding.
+constexpr std::int32_t kMaxTextureSide = 16384;
+
+// The record for an image file (PNG), made on the first request; later
+// requests return the same record, failed ones included.
+TextureRecord& textureForPath(const std::string& path);
+
+// A new record for width x height x 4 bytes of RGBA, uploaded unchanged.
+// Never cached; never null.
+TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
+                                 std::int32_t height);
+
+// Tests only: forgets every record (the textures themselves are the table's).
+void resetTextureCachesForTesting();
+
+}  // namespace shim

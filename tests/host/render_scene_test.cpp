@@ -1,0 +1,330 @@
+// Scene drawing: what quads a player's tree turns into, in what order, where,
+// how large and with what tint.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/player.h"
+#include "render_fixture.h"
+
+namespace rendertest {
+
+void writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba);
+
+namespace {
+
+using shim::NodeRef;
+using shim::NodeValue;
+using shim::RecordedQuad;
+
+NodeRef addNode(const NodeRef& parent, double x, double y, const char* image = "") {
+    NodeRef n = shim::makeObjectNode();
+    n->x = x;
+    n->y = y;
+    n->image = image;
+    parent->appendChild(n);
+    return n;
+}
+
+std::vector<std::uint8_t> solid(int w, int h) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 255);
+}
+
+void expectQuad(const RecordedQuad& q, float x, float y, float w, float h) {
+    EXPECT_FLOAT_EQ(q.x, x);
+    EXPECT_FLOAT_EQ(q.y, y);
+    EXPECT_FLOAT_EQ(q.w, w);
+    EXPECT_FLOAT_EQ(q.h, h);
+}
+
+void expectTint(const RecordedQuad& q, float r, float g, float b, float a) {
+    EXPECT_FLOAT_EQ(q.tint.r, r);
+    EXPECT_FLOAT_EQ(q.tint.g, g);
+    EXPECT_FLOAT_EQ(q.tint.b, b);
+    EXPECT_FLOAT_EQ(q.tint.a, a);
+}
+
+class SceneTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        unsetenv("YOXI_SHIM_DEBUGQUAD");
+        writePng("wide.png", 20, 10, solid(20, 10));
+        writePng("box.png", 100, 40, solid(100, 40));
+        player.root = shim::makeObjectNode();
+        player.sceneName = "Menu";
+        player.stageWidth = 640;
+        player.stageHeight = 360;
+        player.displayWidth = 1280;
+        player.displayHeight = 720;
+    }
+    void draw() {
+        quads.quads.clear();
+        shim::drawScene(&player);
+    }
+    void *viewOf(const char* path) {
+        return shim::textureForPath(path).texture->shaderResourceView;
+    }
+    YoxiPlayer player;
+};
+
+TEST_F(SceneTest, NodesAreScaledFromStageToDisplayAndInheritOriginScaleAndAlpha) {
+    NodeRef a = addNode(player.root, 10, 20, "wide.png");
+    a->scaleX = 1.5;
+    a->alpha = 0.5;
+    NodeRef b = addNode(a, 4, 2, "box.png");
+    b->alpha = 0.5;
+    b->scaleY = 0.5;
+    addNode(player.root, 1, 1, "wide.png")->visible = false;
+    draw();
+    ASSERT_EQ(quads.initCalls, 1);
+    EXPECT_EQ(quads.beginCalls, 1);
+    EXPECT_EQ(quads.endCalls, 1);
+    EXPECT_EQ(quads.displayWidth, 1280);
+    EXPECT_EQ(quads.displayHeight, 720);
+    ASSERT_EQ(quads.quads.size(), 2u);
+    // a: (10, 20) x 2, scale (3, 2), image 20 x 10.
+    expectQuad(quads.quads[0], 20, 40, 60, 20);
+    expectTint(quads.quads[0], 0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(quads.quads[0].view, viewOf("wide.png"));
+    EXPECT_FALSE(quads.quads[0].alphaOnly);
+    // b: origin (20, 40) + (4 x 3, 2 x 2), scale (3, 1), image 100 x 40.
+    expectQuad(quads.quads[1], 32, 44, 300, 40);
+    expectTint(quads.quads[1], 0.25f, 0.25f, 0.25f, 0.25f);
+    EXPECT_EQ(quads.quads[1].view, viewOf("box.png"));
+}
+
+TEST_F(SceneTest, ZeroStageSideScalesThatAxisByOne) {
+    addNode(player.root, 10, 10, "wide.png");
+    player.stageWidth = 0;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 1u);
+    expectQuad(quads.quads[0], 10, 20, 20, 20);
+    player.stageWidth = 640;
+    player.stageHeight = 0;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 1u);
+    expectQuad(quads.quads[0], 20, 10, 40, 10);
+}
+
+TEST_F(SceneTest, HiddenOrTransparentNodesHideTheirWholeSubtree) {
+    struct Case {
+        const char* what;
+        bool visible;
+        double alpha;
+        std::size_t quadsDrawn;
+    } cases[] = {
+        {"alpha exactly 0.001", true, 0.001, 0},
+        {"alpha 0", true, 0.0, 0},
+        {"negative alpha", true, -1.0, 0},
+        {"just above the threshold", true, 0.0011, 2},
+        {"invisible", false, 1.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.root->removeAllChildren();
+        NodeRef n = addNode(player.root, 0, 0, "wide.png");
+        n->visible = c.visible;
+        n->alpha = c.alpha;
+        addNode(n, 1, 1, "wide.png");
+        draw();
+        EXPECT_EQ(quads.quads.size(), c.quadsDrawn);
+    }
+}
+
+TEST_F(SceneTest, ListItemInsideAScaledParentKeepsDisplayPixels) {
+    player.stageWidth = 1280;  // stage scale 1
+    player.stageHeight = 720;
+    NodeRef list = addNode(player.root, 100, 50, "wide.png");
+    list->scaleX = 2;
+    list->scaleY = 2;
+    list->propertyEntry(u"__isList") = NodeValue::fromBoolean(true);
+    NodeRef item = addNode(list, 10, 20, "wide.png");
+    item->propertyEntry(u"__listItem") = NodeValue::fromNumber(0);
+    item->scaleX = 1.5;
+    NodeRef inner = addNode(item, 3, 4, "wide.png");
+    draw();
+    ASSERT_EQ(quads.quads.size(), 3u);
+    expectQuad(quads.quads[0], 100, 50, 40, 20);
+    expectQuad(quads.quads[1], 110, 70, 30, 10);         // offsets and size unscaled by the list
+    expectQuad(quads.quads[2], 110 + 4.5f, 74, 30, 10);  // sees only the item's own scales
+}
+
+class LabelTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        player.stageWidth = 1280;
+        player.stageHeight = 720;
+        shim::captureBitmapFont("Galvorine_11", font.provider());  // 'A': advance 0.5, ascent 0.75
+    }
+    FakeFont font;
+};
+
+TEST_F(LabelTest, FocusedLabelWithoutImageSitsAtTheNodeWithTheHighlightBehind) {
+    NodeRef n = addNode(player.root, 30, 40);
+    n->propertyEntry(u"label") = NodeValue::fromString(u"AA");
+    n->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
+    n->alpha = 0.5;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 3u);
+    // Text 22 high, 2 x 0.5 x 22 = 22 wide, at the node's position.
+    const RecordedQuad& h = quads.quads[0];
+    EXPECT_EQ(h.view, nullptr);
+    expectQuad(h, 30 - 14, 40 - 6, 22 + 28, 22 + 12);
+    expectTint(h, 0.5f * 0.28f, 0.5f * 0.42f, 0.5f * 0.75f, 0.5f * 0.65f);
+    const float s = 22.0f / 8.0f;
+    expectQuad(quads.quads[1], 30 + 1 * s, 40 + 0.75f * 22 - 7 * s, 4 * s, 22);
+    expectTint(quads.quads[1], 0.5f, 0.5f, 0.5f * 0.32f, 0.5f);
+    EXPECT_FLOAT_EQ(quads.quads[2].x, 30 + 11 + 1 * s);
+}
+
+TEST_F(LabelTest, LabelIsCentredInTheImageBox) {
+    NodeRef n = addNode(player.root, 10, 10, "box.png");
+    n->propertyEntry(u"label") = NodeValue::fromString(u"A");
+    n->propertyEntry(u"__focused") = NodeValue::fromBoolean(false);
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    expectQuad(quads.quads[0], 10, 10, 100, 40);
+    // Text x = 10 + (100 - 11) / 2, y = 10 + (40 - 22) / 2.
+    const float s = 22.0f / 8.0f;
+    EXPECT_FLOAT_EQ(quads.quads[1].x, 10 + 44.5f + s);
+    EXPECT_FLOAT_EQ(quads.quads[1].y, 19 + 0.75f * 22 - 7 * s);
+    expectTint(quads.quads[1], 1, 1, 1, 1);
+}
+
+TEST_F(LabelTest, TextSizeFollowsScaleExceptForListItems) {
+    NodeRef n = addNode(player.root, 0, 0);
+    n->scaleY = 2;
+    n->propertyEntry(u"label") = NodeValue::fromString(u"A");
+    NodeRef item = addNode(player.root, 0, 100);
+    item->scaleY = 2;
+    item->propertyEntry(u"label") = NodeValue::fromString(u"A");
+    item->propertyEntry(u"__listItem") = NodeValue();  // any value marks a list item
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads.quads[0].h, 44);
+    EXPECT_FLOAT_EQ(quads.quads[1].h, 26);
+}
+
+TEST_F(LabelTest, FailedImageStillShapesTheLabelBox) {
+    NodeRef n = addNode(player.root, 10, 10, "missing.png");
+    n->propertyEntry(u"label") = NodeValue::fromString(u"A");
+    draw();
+    ASSERT_EQ(quads.quads.size(), 1u);  // no image quad, the glyph is drawn
+    const float s = 22.0f / 8.0f;
+    EXPECT_FLOAT_EQ(quads.quads[0].x, 10 + s);
+    EXPECT_FLOAT_EQ(quads.quads[0].y, 10 + 0.75f * 22 - 7 * s);
+}
+
+TEST_F(LabelTest, OnlyNonEmptyStringLabelsAreDrawn) {
+    NodeRef n = addNode(player.root, 0, 0);
+    for (NodeValue v : {NodeValue::fromNumber(5), NodeValue::fromString(u""),
+                        NodeValue::fromBoolean(true), NodeValue()}) {
+        n->propertyEntry(u"label") = v;
+        n->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
+        draw();
+        EXPECT_TRUE(quads.quads.empty());
+    }
+}
+
+TEST_F(SceneTest, LabelsNeedACapturedFont) {
+    NodeRef n = addNode(player.root, 0, 0, "wide.png");
+    n->propertyEntry(u"label") = NodeValue::fromString(u"A");
+    n->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
+    draw();
+    EXPECT_EQ(quads.quads.size(), 1u);  // the image only: no text, no highlight
+}
+
+TEST_F(SceneTest, DebugQuadComesFirstEvenWithoutChildren) {
+    setenv("YOXI_SHIM_DEBUGQUAD", "1yes", 1);
+    draw();
+    unsetenv("YOXI_SHIM_DEBUGQUAD");
+    ASSERT_EQ(quads.quads.size(), 1u);
+    EXPECT_EQ(quads.quads[0].view, nullptr);
+    expectQuad(quads.quads[0], 100, 100, 400, 400);
+    expectTint(quads.quads[0], 1, 0, 0, 1);
+    draw();  // decided once per process
+    EXPECT_EQ(quads.quads.size(), 1u);
+
+    shim::resetSceneDrawingForTesting();
+    setenv("YOXI_SHIM_DEBUGQUAD", "0", 1);
+    draw();
+    unsetenv("YOXI_SHIM_DEBUGQUAD");
+    EXPECT_TRUE(quads.quads.empty());
+}
+
+TEST_F(SceneTest, DrawLinesAreRateLimitedOverAllPlayers) {
+    addNode(player.root, 0, 0, "wide.png");
+    addNode(player.root, 0, 0, "missing.png");
+    YoxiPlayer other;
+    other.root = shim::makeObjectNode();
+    other.sceneName = "Other";
+    LogTail log;
+    for (int i = 0; i < 450; ++i) shim::drawScene(&player);
+    for (int i = 0; i < 150; ++i) shim::drawScene(&other);
+    const std::string text = log.text();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("draw#"); at != std::string::npos; at = text.find("draw#", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 39u + 2u);
+    EXPECT_NE(text.find("draw#1 Menu: 1 quads (display 1280x720)"), std::string::npos);
+    EXPECT_NE(text.find("draw#39 Menu:"), std::string::npos);
+    EXPECT_EQ(text.find("draw#40 "), std::string::npos);
+    EXPECT_NE(text.find("draw#300 Menu: 1 quads"), std::string::npos);
+    EXPECT_NE(text.find("draw#600 Other: 0 quads"), std::string::npos);
+}
+
+TEST_F(SceneTest, NothingIsDrawnWithoutTableRootOrPipeline) {
+    addNode(player.root, 0, 0, "wide.png");
+    shim::shimState().gdraw = nullptr;
+    draw();
+    EXPECT_EQ(quads.initCalls, 0);
+    shim::shimState().gdraw = gdraw.table();
+
+    shim::drawScene(nullptr);
+    YoxiPlayer empty;
+    shim::drawScene(&empty);
+    EXPECT_EQ(quads.initCalls, 0);
+
+    // The pipeline is made on the white 1x1 texture; when it fails nothing
+    // is drawn or counted.
+    quads.failInit = true;
+    LogTail log;
+    draw();
+    draw();
+    EXPECT_EQ(quads.initCalls, 2);
+    EXPECT_EQ(quads.beginCalls, 0);
+    EXPECT_EQ(log.text(), "");
+    ASSERT_EQ(gdraw.textures.size(), 1u);  // the white record is made once
+    EXPECT_EQ(gdraw.textures[0].pixels, std::vector<std::uint8_t>(4, 0xFF));
+    EXPECT_EQ(quads.initTexture, &gdraw.textures[0].host);
+}
+
+TEST_F(SceneTest, NoWhiteTextureNoPipeline) {
+    gdraw.closeReturnsNull = true;
+    draw();
+    EXPECT_EQ(quads.initCalls, 0);
+    EXPECT_EQ(quads.beginCalls, 0);
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(SceneTest, TreesOfAnyDepthDrawInOrder) {
+    player.stageWidth = 1280;
+    player.stageHeight = 720;
+    shim::NodeRef parent = player.root;
+    for (int i = 0; i < 200000; ++i) parent = addNode(parent, i == 199999 ? 3 : 0, 0, i == 199999 ? "wide.png" : "");
+    addNode(player.root, 7, 0, "box.png");
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads.quads[0].x, 3);  // the deep leaf first: children in order
+    EXPECT_FLOAT_EQ(quads.quads[1].x, 7);
+}
+
+}  // namespace
+}  // namespace rendertest

@@ -1,0 +1,231 @@
+// Textures through the game's GDraw table: the creation protocol, the image
+// cache with its decoding and premultiplication, and frame-file naming.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "model/object_node.h"
+#include "render/scene_images.h"
+#include "render_fixture.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace rendertest {
+
+void writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
+    ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0) << path;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream out;
+    out << f.rdbuf();
+    return out.str();
+}
+
+namespace {
+
+using shim::TextureRecord;
+
+TEST_F(RenderTest, PixelBlockFollowsTheProtocolAndUploadsUnchanged) {
+    const std::vector<std::uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                          17, 18, 19, 20, 21, 22, 23, 24};
+    TextureRecord* r = shim::textureFromPixels(px.data(), 3, 2);
+    ASSERT_NE(r->texture, nullptr);
+    EXPECT_FALSE(r->failed);
+    EXPECT_EQ(r->width, 3);
+    EXPECT_EQ(r->height, 2);
+    EXPECT_EQ(gdraw.calls, (std::vector<std::string>{"open 3x2", "upload", "close"}));
+    EXPECT_TRUE(gdraw.infoWasZeroed);
+    EXPECT_TRUE(gdraw.extraWasZeroed);
+    EXPECT_EQ(gdraw.uploadFieldAtUpload, 0);
+    EXPECT_EQ(gdraw.textures.back().pixels, px);
+    // Not cached: the same pixels make a second record.
+    EXPECT_NE(shim::textureFromPixels(px.data(), 3, 2), r);
+}
+
+TEST_F(RenderTest, PixelBlockFailuresMakeFailedRecords) {
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        FakeGDraw::OpenMode mode;
+        bool closeNull;
+        int clearedSlot;
+        bool expectTexture;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"open makes the texture itself", FakeGDraw::OpenMode::ReturnZeroWithTexture, false, -1,
+         true, {"open 1x1"}},
+        {"open fails", FakeGDraw::OpenMode::ReturnZeroNull, false, -1, false, {"open 1x1"}},
+        {"close returns null", FakeGDraw::OpenMode::Buffer, true, -1, false,
+         {"open 1x1", "upload", "close"}},
+        {"open hands out no buffer", FakeGDraw::OpenMode::NullBuffer, false, -1, false,
+         {"open 1x1", "close"}},
+        {"no open slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_OPEN, false,
+         {}},
+        {"no close slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_CLOSE, false,
+         {"open 1x1"}},
+        {"no upload slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_UPLOAD, true,
+         {"open 1x1", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGDraw table;
+        table.mode = c.mode;
+        table.closeReturnsNull = c.closeNull;
+        if (c.clearedSlot >= 0) table.clearSlot(c.clearedSlot);
+        shim::shimState().gdraw = table.table();
+        TextureRecord* r = shim::textureFromPixels(px, 1, 1);
+        EXPECT_EQ(r->texture != nullptr, c.expectTexture);
+        EXPECT_EQ(r->failed, !c.expectTexture);
+        EXPECT_EQ(table.calls, c.calls);
+    }
+}
+
+TEST_F(RenderTest, PixelBlockWithoutTableOrPixelsOrSizeMakesNoTexture) {
+    const std::uint8_t px[4] = {};
+    EXPECT_TRUE(shim::textureFromPixels(nullptr, 1, 1)->failed);
+    EXPECT_TRUE(shim::textureFromPixels(px, 0, 1)->failed);
+    EXPECT_TRUE(shim::textureFromPixels(px, 1, -3)->failed);
+    EXPECT_TRUE(shim::textureFromPixels(px, 20000, 1)->failed);
+    shim::shimState().gdraw = nullptr;
+    EXPECT_TRUE(shim::textureFromPixels(px, 1, 1)->failed);
+    EXPECT_TRUE(gdraw.calls.empty());
+}
+
+TEST_F(RenderTest, ImageFileIsPremultipliedUploadedOnceAndCached) {
+    writePng("semi.png", 2, 1, {200, 100, 50, 128, 10, 20, 30, 255});
+    LogTail log;
+    TextureRecord& r = shim::textureForPath("semi.png");
+    ASSERT_NE(r.texture, nullptr);
+    EXPECT_EQ(r.width, 2);
+    EXPECT_EQ(r.height, 1);
+    EXPECT_EQ(gdraw.textures.back().pixels,
+              (std::vector<std::uint8_t>{100, 50, 25, 128, 10, 20, 30, 255}));
+    EXPECT_TRUE(log.contains("texture upload semi.png: 2x1 handle="));
+    EXPECT_EQ(&shim::textureForPath("semi.png"), &r);
+    EXPECT_EQ(gdraw.textures.size(), 1u);
+    // Exact bytes: another spelling of the same file is another entry.
+    EXPECT_NE(&shim::textureForPath("./semi.png"), &r);
+}
+
+TEST_F(RenderTest, BadImageFilesFailOnceWithALogLineAndNeverReachTheTable) {
+    // A valid PNG header whose IHDR claims 100000 x 100000 pixels.
+    writePng("tiny.png", 1, 1, {1, 2, 3, 4});
+    std::string huge = readBytes("tiny.png");
+    ASSERT_GT(huge.size(), 24u);
+    const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};
+    huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+    huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+    writeBytes("huge.png", huge);
+    writeBytes("truncated.png", readBytes("tiny.png").substr(0, 30));
+    writeBytes("garbage.png", std::string(64, '\x5a'));
+    writeBytes("empty.png", "");
+
+    for (const char* path : {"huge.png", "truncated.png", "garbage.png", "empty.png", "missing.png"}) {
+        SCOPED_TRACE(path);
+        LogTail log;
+        TextureRecord& r = shim::textureForPath(path);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.texture, nullptr);
+        EXPECT_TRUE(log.contains(std::string("texture load FAILED: ") + path));
+        LogTail again;
+        EXPECT_EQ(&shim::textureForPath(path), &r);
+        EXPECT_EQ(again.text(), "");  // logged once per path
+    }
+    EXPECT_TRUE(gdraw.calls.empty());
+}
+
+TEST_F(RenderTest, ImageFailuresStayForTheProcess) {
+    writePng("late.png", 1, 1, {1, 2, 3, 255});
+    shim::shimState().gdraw = nullptr;
+    LogTail log;
+    TextureRecord& r = shim::textureForPath("late.png");
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(log.text(), "");  // no table: no log line
+    shim::shimState().gdraw = gdraw.table();
+    EXPECT_TRUE(shim::textureForPath("late.png").failed);
+    EXPECT_TRUE(gdraw.calls.empty());
+}
+
+TEST_F(RenderTest, TableFailureShowsAsNullHandleInTheUploadLine) {
+    writePng("ok.png", 1, 1, {1, 2, 3, 255});
+    gdraw.closeReturnsNull = true;
+    LogTail log;
+    EXPECT_TRUE(shim::textureForPath("ok.png").failed);
+    EXPECT_TRUE(log.contains("texture upload ok.png: 1x1 handle=0000000000000000"));
+}
+
+class NodeImagePath : public testing::Test {
+protected:
+    void SetUp() override {
+        mkdir("frames", 0755);
+        mkdir(".png", 0755);
+        mkdir("UPPER.PNG", 0755);
+        writeBytes("frames/1.png", "x");
+        writeBytes("frames/2.png", "x");
+        writeBytes(".png/1.png", "x");
+        writeBytes("UPPER.PNG/1.png", "x");
+        mkdir("empty", 0755);
+        mkdir("late", 0755);
+        writeBytes("late/7.png", "x");
+    }
+};
+
+TEST_F(NodeImagePath, NamesTheFileOrAFrameFile) {
+    struct Case {
+        const char* image;
+        int currentFrame;
+        int totalFrames;
+        const char* expected;
+    } cases[] = {
+        {"", 1, 1, ""},
+        {"pic.png", 1, 1, "pic.png"},            // a file, whether it exists or not
+        {"frames", 2, 2, "frames/2.png"},
+        {"frames", 3, 5, "frames/1.png"},        // frame 3 missing: first frame that exists
+        {".png", 1, 1, ".png/1.png"},            // the bare suffix is a directory
+        {"UPPER.PNG", 1, 1, "UPPER.PNG/1.png"},  // the suffix is case-sensitive
+        {"frames", 9, -1, ""},                   // negative frame count: no search
+        {"frames", 9, 0, "frames/1.png"},        // frame 1 is always tried
+        {"empty", 1, 3, ""},
+        {"late", 1, 6, ""},                      // the search stops at the frame count
+        {"late", 1, 7, "late/7.png"},
+        {"late", 1, 2000000000, "late/7.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " frame " + std::to_string(c.currentFrame));
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = c.image;
+        node->currentFrame = c.currentFrame;
+        node->totalFrames = c.totalFrames;
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), c.expected);
+    }
+}
+
+TEST_F(NodeImagePath, EnormousFrameCountOfAMissingDirectoryEndsTheSearch) {
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = "nowhere";
+    node->currentFrame = 5;
+    node->totalFrames = 2147483647;
+    EXPECT_EQ(shim::resolveNodeImagePath(*node), "");  // returns at all: the probe is bounded
+}
+
+}  // namespace
+}  // namespace rendertest
