@@ -1,6 +1,9 @@
 // A program linked as a game links: against an import library made from the
 // export lists, importing every exported name at load time. The Windows loader
 // must resolve all of them before main runs, or the program does not start.
+// Wine's loader is more lenient than Windows': it starts the program anyway
+// and binds a missing import to a stub of its own, so the test also checks
+// that each import is bound to the DLL's export of that name.
 //
 // The names are declared here as plain imported functions, not through the
 // public header: a game's own declarations are the game's, and only the names
