@@ -326,6 +326,152 @@ YOXI_API void YoxiFontSetIndirectUTF16(const uint16_t* requestName, int32_t requ
                                        uint32_t unused, const uint16_t* resultName,
                                        int32_t resultLength);
 
+/* ------------------------------------------------------------------------ */
+/* Inert entry points                                                        */
+/*
+ * Exported so that a game's imports resolve; the features behind them do not
+ * exist in a library that never plays the movie itself. None of them reads or
+ * writes the library's state, logs, or calls the game, and all accept null
+ * pointers. They ignore whatever arguments the game passes (the C calling
+ * convention lets a function ignore its caller's arguments), so they are
+ * declared with only the parameters they read: most with none.
+ */
+
+/* No effect: audio. */
+YOXI_API void YoxiAudioInstallMP3Decoder(void);
+YOXI_API void YoxiAudioSetDriver(void);
+YOXI_API void YoxiAudioSetLatency(void);
+YOXI_API void YoxiAudioUseAX(void);
+YOXI_API void YoxiAudioUseCoreAudio(void);
+YOXI_API void YoxiAudioUseDefault(void);
+YOXI_API void YoxiAudioUseDirectSound(void);
+YOXI_API void YoxiAudioUseLibAudio(void);
+YOXI_API void YoxiAudioUseWaveOut(void);
+YOXI_API void YoxiAudioUseXAudio2(void);
+YOXI_API void YoxiPlayerSetAudioDevice(void);
+YOXI_API void YoxiPlayerSetAudioVolume(void);
+
+/* No effect: fonts the library does not use (YoxiFontInstallBitmapUTF16 is inert
+ * while its 8-bit twin works). */
+YOXI_API void YoxiFlushInstalledFonts(void);
+YOXI_API void YoxiFontInstallBitmapOverrideUTF16(void);
+YOXI_API void YoxiFontInstallBitmapOverrideUTF8(void);
+YOXI_API void YoxiFontInstallBitmapUTF16(void);
+YOXI_API void YoxiFontInstallTruetypeFallbackCodepointUTF16(void);
+YOXI_API void YoxiFontInstallTruetypeFallbackCodepointUTF8(void);
+YOXI_API void YoxiFontInstallVectorUTF16(void);
+YOXI_API void YoxiFontInstallVectorUTF8(void);
+YOXI_API void YoxiFontRemoveUTF16(void);
+YOXI_API void YoxiFontRemoveUTF8(void);
+YOXI_API void YoxiFontSetFallbackFontUTF16(void);
+YOXI_API void YoxiFontSetFallbackFontUTF8(void);
+YOXI_API void YoxiSetFontCachingCalculationBuffer(void);
+YOXI_API void YoxiSetIndirectFontMaxCount(void);
+YOXI_API void YoxiSetInstalledFontMaxCount(void);
+
+/* No effect: input-method editing. */
+YOXI_API void YoxiIMEDrawRect(void);
+YOXI_API void YoxiIMEDrawString(void);
+YOXI_API void YoxiIMEWin32SetCompositionState(void);
+YOXI_API void YoxiPlayerSetIMEFontUTF16(void);
+YOXI_API void YoxiPlayerSetIMEFontUTF8(void);
+
+/* No effect: player rendering and debugging options. */
+YOXI_API void YoxiPlayerConfigureGCBehavior(void);
+YOXI_API void YoxiPlayerDebugBatchChooseEnd(void);
+YOXI_API void YoxiPlayerDebugBatchInit(void);
+YOXI_API void YoxiPlayerDebugBatchMove(void);
+YOXI_API void YoxiPlayerDebugBatchSplit(void);
+YOXI_API void YoxiPlayerDebugBatchStartFrame(void);
+YOXI_API void YoxiPlayerDebugEnableFilters(void);
+YOXI_API void YoxiPlayerDebugSetTime(void);
+YOXI_API void YoxiPlayerDebugUpdateReadyToTickWithFakeRender(void);
+YOXI_API void YoxiPlayerDrawTile(void);
+YOXI_API void YoxiPlayerDrawTilesEnd(void);
+YOXI_API void YoxiPlayerDrawTilesStart(void);
+YOXI_API void YoxiPlayerFlushAll(void);
+YOXI_API void YoxiPlayerForceMipmaps(void);
+YOXI_API void YoxiPlayerGarbageCollect(void);
+YOXI_API void YoxiPlayerSetAntialiasing(void);
+YOXI_API void YoxiPlayerSetBitmapFontCaching(void);
+YOXI_API void YoxiPlayerSetFaux3DStage(void);
+YOXI_API void YoxiPlayerSetPixelShape(void);
+YOXI_API void YoxiPlayerSetRootTransform(void);
+YOXI_API void YoxiPlayerSetShiftState(void);
+YOXI_API void YoxiPlayerSetStageRotation(void);
+
+/* No effect: translation hooks. */
+YOXI_API void YoxiSetLoadtimeTranslationFunction(void);
+YOXI_API void YoxiSetLoadtimeTranslationFunctionUTF16(void);
+YOXI_API void YoxiSetLoadtimeTranslationFunctionUTF8(void);
+YOXI_API void YoxiSetRuntimeTranslationFunction(void);
+YOXI_API void YoxiSetRuntimeTranslationFunctionUTF16(void);
+YOXI_API void YoxiSetRuntimeTranslationFunctionUTF8(void);
+YOXI_API void YoxiSetTextfieldTranslationFunctionUTF16(void);
+YOXI_API void YoxiSetTextfieldTranslationFunctionUTF8(void);
+
+/* No effect: textures and resources. */
+YOXI_API void YoxiGenericSetTextureFromResource(void);
+YOXI_API void YoxiSetTextureSubstitutionCallbacksUTF8(void);
+YOXI_API void YoxiTextureSubstitutionFlush(void);
+YOXI_API void YoxiTextureSubstitutionFlushAll(void);
+
+/* No effect: configuration, debugging, performance monitor, text cursor, traces.
+ * YoxiShutdown releases nothing: players, installed callbacks and the log live on.
+ * YoxiValueRefFree frees nothing: value references are plain node handles. */
+YOXI_API void YoxiConfigureBool(void);
+YOXI_API void YoxiConfigureVersionedBehavior(void);
+YOXI_API void YoxiDebugBreakOnAS3Exception(void);
+YOXI_API void YoxiDebugSetLeakResultCallback(void);
+YOXI_API void YoxiDiscardVertexBufferCallback(void);
+YOXI_API void YoxiFastTextFilterEffects(void);
+YOXI_API void YoxiForceBitmapSmoothing(void);
+YOXI_API void YoxiInstallPerfmon(void);
+YOXI_API void YoxiLibraryFlushAll(void);
+YOXI_API void YoxiPerfmonDestroy(void);
+YOXI_API void YoxiPerfmonTickAndDraw(void);
+YOXI_API void YoxiSetAS3ExternalFunctionCallbackUTF8(void);
+YOXI_API void YoxiSetDLLDirectory(void);
+YOXI_API void YoxiSetDLLDirectoryW(void);
+YOXI_API void YoxiSetDoubleClickTime(void);
+YOXI_API void YoxiSetLanguage(void);
+YOXI_API void YoxiSetTextCursorFlash(void);
+YOXI_API void YoxiSetTextCursorPixelWidth(void);
+YOXI_API void YoxiSetTraceCallbackUTF16(void);
+YOXI_API void YoxiSetTraceCallbackUTF8(void);
+YOXI_API void YoxiSetValueRefLimit(void);
+YOXI_API void YoxiShutdown(void);
+YOXI_API void YoxiValueRefFree(void);
+YOXI_API void YoxiWaitOnFence(void);
+YOXI_API void yoxi_sync_check_end(void);
+YOXI_API void yoxi_sync_check_fromdisk(void);
+YOXI_API void yoxi_sync_check_todisk(void);
+
+/* Return 0: a null pointer or the integer 0, as the game reads it. */
+YOXI_API int32_t YoxiDebugGetMemoryUseInfo(void);
+YOXI_API int32_t YoxiDebugGetNumValueRef(void);
+YOXI_API void* YoxiGenericGetTextureResourceMetadata(void);
+YOXI_API void* YoxiIMEGetFocusedTextfield(void);
+YOXI_API void* YoxiLibraryGetGeneric(void);
+YOXI_API void* YoxiPerfmonCreate(void);
+YOXI_API int32_t YoxiPlayerCut(void);
+YOXI_API void* YoxiPlayerGetGeneric(void);
+YOXI_API int32_t YoxiPlayerPasteUTF16(void);
+YOXI_API int32_t YoxiPlayerPasteUTF8(void);
+
+/* Fixed answers. Parameters named unread* are ignored; out-pointers may be null. */
+/* Returns 1. */
+YOXI_API int32_t YoxiAudioSetMaxBufferTime(void);
+/* Writes 1 to *installed when installed is not null. */
+YOXI_API void YoxiGenericInstallResourceFile(const void* unread1, const void* unread2,
+                                             const void* unread3, int32_t* installed);
+/* Writes 32 zero bytes at sizes when sizes is not null. */
+YOXI_API void YoxiPlayerQueryGCSizes(YoxiPlayer* player, void* sizes);
+/* Writes 0 through each out-pointer that is not null. */
+YOXI_API void YoxiIMEGetTextExtents(const void* unread, int32_t* out1, int32_t* out2);
+YOXI_API void YoxiIMEWin32GetCandidatePosition(const void* unread, int32_t* out1, int32_t* out2,
+                                               int32_t* out3);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -4,7 +4,8 @@
 # among them: the quad pipeline compiles its shaders at run time.
 cmake_policy(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake")
-yoxi_read_exports("${EXPORT_LIST}" expected)
+# The tool-attach entry points (TOOL_EXPORTS) are exported like all others.
+yoxi_read_exports("${EXPORT_LIST};${TOOL_EXPORTS}" expected)
 list(SORT expected)
 
 execute_process(COMMAND ${OBJDUMP} -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

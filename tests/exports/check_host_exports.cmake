@@ -2,7 +2,8 @@
 # the public header declares exactly those entry points.
 cmake_policy(VERSION 3.20)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake")
-yoxi_read_exports("${EXPORT_LIST}" expected)
+# The tool-attach entry points (TOOL_EXPORTS) are exported like all others.
+yoxi_read_exports("${EXPORT_LIST};${TOOL_EXPORTS}" expected)
 list(SORT expected)
 
 execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
@@ -21,11 +22,23 @@ if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "host library exports differ from the export list\n  exported: ${actual}\n  listed:   ${expected}")
 endif()
 
-file(READ "${HEADER}" header)
-string(REGEX MATCHALL "YOXI_API[^;(]*[ *](Yoxi|yoxi_)[A-Za-z0-9_]*\\(" decls "${header}")
+# The public header declares the names of the export list, the generated
+# tool header (TOOL_HEADER) those of the tool exports file.
+set(decls "")
+foreach(h IN ITEMS "${HEADER}" "${TOOL_HEADER}")
+  if(h STREQUAL "")
+    continue()
+  endif()
+  file(READ "${h}" header)
+  # Preprocessor lines (the definition of YOXI_API itself) declare nothing;
+  # the tool header may declare names of any form.
+  string(REGEX REPLACE "\n#[^\n]*" "\n" header "${header}")
+  string(REGEX MATCHALL "YOXI_API[^;(]*[ *][A-Za-z_][A-Za-z0-9_]*\\(" found "${header}")
+  list(APPEND decls ${found})
+endforeach()
 set(declared "")
 foreach(d IN LISTS decls)
-  string(REGEX MATCH "(Yoxi|yoxi_)[A-Za-z0-9_]*\\($" name "${d}")
+  string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_]*\\($" name "${d}")
   string(REPLACE "(" "" name "${name}")
   list(APPEND declared "${name}")
 endforeach()
