@@ -1,5 +1,7 @@
 #include "behaviour/focus.h"
 
+#include <string>
+
 #include "behaviour/game_callbacks.h"
 #include "core/player.h"
 #include "model/live_nodes.h"
@@ -8,6 +10,14 @@
 namespace shim {
 
 namespace {
+
+// Property names looked up for every node a walk visits, made once.
+const std::u16string& keyId() { static const std::u16string k(u"id"); return k; }
+const std::u16string& keyListItem() { static const std::u16string k(u"__listItem"); return k; }
+const std::u16string& keyEnabled() { static const std::u16string k(u"enabled"); return k; }
+const std::u16string& keyFocused() { static const std::u16string k(u"__focused"); return k; }
+const std::u16string& keyWidth() { static const std::u16string k(u"width"); return k; }
+const std::u16string& keyHeight() { static const std::u16string k(u"height"); return k; }
 
 bool holdsObject(const NodeValue& value, const YoxiObjectNode* node) {
     return value.kind == ValueKind::Object && value.object.get() == node;
@@ -28,7 +38,7 @@ bool holds(const YoxiObjectNode& parent, const YoxiObjectNode* node) {
 }
 
 void markFocused(YoxiObjectNode& node, bool focused) {
-    node.propertyEntry(u"__focused") = NodeValue::fromBoolean(focused);
+    node.propertyEntry(keyFocused()) = NodeValue::fromBoolean(focused);
     if (node.totalFrames >= 2) node.currentFrame = focused ? 2 : 1;
 }
 
@@ -78,16 +88,16 @@ void setFocus(YoxiPlayer* player, const NodeRef& node, bool initial) {
                0.0);
 }
 
-double nodeId(const YoxiObjectNode& node) { return toNumber(node.getProperty(u"id")); }
+double nodeId(const YoxiObjectNode& node) { return toNumber(node.getProperty(keyId())); }
 
 bool isFocusable(const YoxiObjectNode& node) {
-    bool candidate = node.hasProperty(u"__listItem");
+    bool candidate = node.hasProperty(keyListItem());
     if (!candidate) {
-        const NodeValue* id = node.findProperty(u"id");
+        const NodeValue* id = node.findProperty(keyId());
         candidate = id != nullptr && id->kind == ValueKind::Number && id->number >= 0.0;
     }
     if (!candidate) return false;
-    const NodeValue* enabled = node.findProperty(u"enabled");
+    const NodeValue* enabled = node.findProperty(keyEnabled());
     return enabled == nullptr || toBoolean(*enabled);
 }
 
@@ -116,7 +126,7 @@ NodeRef findNodeById(const NodeRef& node, double id) {
     while (!pending.empty()) {
         const NodeRef& current = *pending.back();
         pending.pop_back();
-        const NodeValue* value = current->findProperty(u"id");
+        const NodeValue* value = current->findProperty(keyId());
         if (value != nullptr && value->kind == ValueKind::Number && value->number == id) {
             return current;
         }
@@ -145,8 +155,8 @@ ScreenRect nodeScreenRect(const YoxiObjectNode& node) {
         held = current->parent.lock();
         current = held.get();
     }
-    const NodeValue width = node.getProperty(u"width");
-    const NodeValue height = node.getProperty(u"height");
+    const NodeValue width = node.getProperty(keyWidth());
+    const NodeValue height = node.getProperty(keyHeight());
     const float w = width.kind == ValueKind::Number && width.number > 0.0
                         ? static_cast<float>(width.number)
                         : 200.0f;
