@@ -261,10 +261,12 @@ typedef struct CallValue {
 } CallValue;
 
 /* What the external-function callback receives: a call of the movie into
- * the game. The name points into a library buffer that the next call to the
- * game may overwrite; it is valid while the callback runs. Both argument
- * slots are always filled with numbers (0 when unused); `argumentCount` (0
- * or 2) says how many the call has. */
+ * the game. The name points into one library buffer shared by all calls: it
+ * stays valid, and names this call, while the callback runs (a call the
+ * callback makes into the library may emit in between; the buffer holds this
+ * call's name again when that returns). Both argument slots are always
+ * filled with numbers (0 when unused); `argumentCount` (0 or 2) says how many
+ * the call has. */
 struct GameCallRecord {
     const uint16_t* name; /* UTF-16, zero-terminated */
     int32_t nameLength;   /* in units, without the terminator */
