@@ -472,6 +472,135 @@ YOXI_API void YoxiIMEGetTextExtents(const void* unread, int32_t* out1, int32_t* 
 YOXI_API void YoxiIMEWin32GetCandidatePosition(const void* unread, int32_t* out1, int32_t* out2,
                                                int32_t* out3);
 
+
+/* ------------------------------------------------------------------------ */
+/* Method calls, game callbacks, input events and focus                      */
+
+/* Type codes of call values and of YoxiValueGetTypeRS. Codes 5 (call
+ * arguments only), 10 and 11 (type queries only) never occur in values the
+ * library writes into a CallValue, which are always 1 or 4. */
+#define YOXI_TYPE_UNDEFINED 1
+#define YOXI_TYPE_BOOLEAN 3
+#define YOXI_TYPE_NUMBER 4
+#define YOXI_TYPE_STRING_UTF8 5
+#define YOXI_TYPE_STRING_UTF16 6
+#define YOXI_TYPE_ARRAY 10
+#define YOXI_TYPE_OBJECT 11
+
+/* One value of a call, in either direction. Any code other than those above
+ * reads as undefined. */
+typedef struct CallValue {
+    int32_t type;       /* YOXI_TYPE_* */
+    int32_t reserved0;  /* zero when the library writes the record; not read */
+    uint64_t reserved1; /* zero when the library writes the record; not read */
+    union {
+        int32_t boolean;        /* YOXI_TYPE_BOOLEAN: non-zero is true */
+        double number;          /* YOXI_TYPE_NUMBER */
+        const char* utf8;       /* YOXI_TYPE_STRING_UTF8: zero-terminated, null reads as "" */
+        const uint16_t* utf16;  /* YOXI_TYPE_STRING_UTF16: `length` units, zeros included */
+        uint64_t bits;
+    } value;
+    int32_t length;    /* YOXI_TYPE_STRING_UTF16: number of units; otherwise zero */
+    int32_t reserved2; /* zero */
+} CallValue;
+
+/* What the external-function callback receives: a call of the movie into
+ * the game. The name points into one library buffer shared by all calls: it
+ * stays valid, and names this call, while the callback runs (a call the
+ * callback makes into the library may emit in between; the buffer holds this
+ * call's name again when that returns). Both argument slots are always
+ * filled with numbers (0 when unused); `argumentCount` (0 or 2) says how many
+ * the call has. */
+struct GameCallRecord {
+    const uint16_t* name; /* UTF-16, zero-terminated */
+    int32_t nameLength;   /* in units, without the terminator */
+    int32_t reserved0;
+    int32_t argumentCount;
+    int32_t reserved1;
+    CallValue arguments[2];
+};
+typedef struct GameCallRecord GameCallRecord;
+
+/* Results of the method-call entry points. */
+#define YOXI_CALL_OK 0
+#define YOXI_CALL_NO_PLAYER 501
+
+/* Calls `method` on the object the path names (missing objects on the way
+ * are created) or, for a function, on the player's root. `result`, when not
+ * null, is set to undefined first. A null `args` with a positive count reads
+ * every argument as missing; a negative count counts as 0. */
+YOXI_API int32_t YoxiPlayerCallMethodRS(YoxiPlayer* player, CallValue* result,
+                                        const YoxiValuePath* target, FastName method,
+                                        int32_t argc, const CallValue* args);
+YOXI_API int32_t YoxiPlayerCallFunctionRS(YoxiPlayer* player, CallValue* result,
+                                          FastName function, int32_t argc, const CallValue* args);
+
+/* Input event kinds (InputEventRecord.type). */
+#define YOXI_EVENT_NONE 0
+#define YOXI_EVENT_MOUSE_MOVE 7
+#define YOXI_EVENT_MOUSE_WHEEL 8
+#define YOXI_EVENT_KEY_DOWN 10 /* the only kind that has an effect */
+#define YOXI_EVENT_CHAR 11
+#define YOXI_EVENT_FOCUS_GAINED 12
+#define YOXI_EVENT_RESIZE 14
+#define YOXI_EVENT_MOUSE_LEAVE 15
+#define YOXI_EVENT_FOCUS_LOST 16
+
+/* An input event as the game builds it with the YoxiMakeEvent* functions. */
+typedef struct InputEventRecord {
+    int32_t type;   /* YOXI_EVENT_* */
+    int32_t second; /* 0 from every constructor; copied into the event result */
+    int32_t x;      /* mouse move */
+    int32_t y;      /* mouse move */
+    int32_t code;   /* key code (Windows virtual key), character, wheel delta, focus argument */
+    int32_t location; /* key events */
+} InputEventRecord;
+
+/* Filled by YoxiPlayerDispatchEventRS. */
+typedef struct EventResultRecord {
+    int32_t second; /* the event's second word (0 without an event) */
+    int32_t reserved[2];
+} EventResultRecord;
+
+/* One focusable object: its handle (the value YoxiPlayerSetFocusRS accepts)
+ * and its rectangle in movie coordinates, y growing downward. */
+typedef struct FocusableItem {
+    void* node;
+    float x0, y0, x1, y1;
+} FocusableItem;
+
+/* The constructors do nothing when `event` is null; every field they do not
+ * name is set to 0. */
+YOXI_API void YoxiMakeEventNone(InputEventRecord* event);
+YOXI_API void YoxiMakeEventResize(InputEventRecord* event, ...);
+YOXI_API void YoxiMakeEventMouseButton(InputEventRecord* event, int32_t kind, ...);
+YOXI_API void YoxiMakeEventActivate(InputEventRecord* event, int32_t kind, ...);
+YOXI_API void YoxiMakeEventMouseLeave(InputEventRecord* event);
+YOXI_API void YoxiMakeEventMouseMove(InputEventRecord* event, int32_t x, int32_t y);
+YOXI_API void YoxiMakeEventMouseWheel(InputEventRecord* event, int32_t delta);
+YOXI_API void YoxiMakeEventKey(InputEventRecord* event, int32_t kind, int32_t keyCode,
+                               int32_t location);
+YOXI_API void YoxiMakeEventChar(InputEventRecord* event, int32_t character);
+YOXI_API void YoxiMakeEventFocusLost(InputEventRecord* event);
+YOXI_API void YoxiMakeEventFocusGained(InputEventRecord* event, int32_t value);
+
+/* Returns 1 when the event was handled (a focus move or a press), else 0. */
+YOXI_API int32_t YoxiPlayerDispatchEventRS(YoxiPlayer* player, const InputEventRecord* event,
+                                           EventResultRecord* result);
+/* Writes the focused handle (or null) and up to `maxItems` focusable objects
+ * in tree order, and their number; returns 1. */
+YOXI_API int32_t YoxiPlayerGetFocusableObjects(YoxiPlayer* player, void** focused,
+                                               FocusableItem* items, int32_t maxItems,
+                                               int32_t* count);
+/* Gives the focus to the object with that handle; null clears the focus. A
+ * handle that is not an object of this player's movie is ignored. */
+YOXI_API void YoxiPlayerSetFocusRS(YoxiPlayer* player, void* node, ...);
+/* Always 0: no object is an editable text field. */
+YOXI_API int32_t YoxiPlayerHasFocusedEditableTextfield(YoxiPlayer* player);
+/* Clipboard copy is not supported: always -1, nothing copied. */
+YOXI_API int32_t YoxiPlayerCopyUTF8(YoxiPlayer* player, ...);
+YOXI_API int32_t YoxiPlayerCopyUTF16(YoxiPlayer* player, ...);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
@@ -536,5 +665,42 @@ YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphBitmapReleaseFn) == 56,
 YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, glyphCount) == 64, "BitmapFontProvider layout");
 YOXI_STATIC_ASSERT(offsetof(BitmapFontProvider, providerContext) == 72,
                    "BitmapFontProvider layout");
+
+YOXI_STATIC_ASSERT(sizeof(CallValue) == 32, "CallValue is 32 bytes");
+YOXI_STATIC_ASSERT(offsetof(CallValue, type) == 0, "CallValue layout");
+YOXI_STATIC_ASSERT(offsetof(CallValue, reserved0) == 4, "CallValue layout");
+YOXI_STATIC_ASSERT(offsetof(CallValue, reserved1) == 8, "CallValue layout");
+YOXI_STATIC_ASSERT(offsetof(CallValue, value) == 16, "CallValue layout");
+YOXI_STATIC_ASSERT(offsetof(CallValue, length) == 24, "CallValue layout");
+YOXI_STATIC_ASSERT(offsetof(CallValue, reserved2) == 28, "CallValue layout");
+
+YOXI_STATIC_ASSERT(sizeof(GameCallRecord) == 88, "GameCallRecord is 88 bytes");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, name) == 0, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, nameLength) == 8, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, reserved0) == 12, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, argumentCount) == 16, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, reserved1) == 20, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, arguments) == 24, "GameCallRecord layout");
+YOXI_STATIC_ASSERT(offsetof(GameCallRecord, arguments) + sizeof(CallValue) == 56,
+                   "GameCallRecord layout");
+
+YOXI_STATIC_ASSERT(sizeof(InputEventRecord) == 24, "InputEventRecord is 24 bytes");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, type) == 0, "InputEventRecord layout");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, second) == 4, "InputEventRecord layout");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, x) == 8, "InputEventRecord layout");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, y) == 12, "InputEventRecord layout");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, code) == 16, "InputEventRecord layout");
+YOXI_STATIC_ASSERT(offsetof(InputEventRecord, location) == 20, "InputEventRecord layout");
+
+YOXI_STATIC_ASSERT(sizeof(EventResultRecord) == 12, "EventResultRecord is 12 bytes");
+YOXI_STATIC_ASSERT(offsetof(EventResultRecord, second) == 0, "EventResultRecord layout");
+YOXI_STATIC_ASSERT(offsetof(EventResultRecord, reserved) == 4, "EventResultRecord layout");
+
+YOXI_STATIC_ASSERT(sizeof(FocusableItem) == 24, "FocusableItem is 24 bytes");
+YOXI_STATIC_ASSERT(offsetof(FocusableItem, node) == 0, "FocusableItem layout");
+YOXI_STATIC_ASSERT(offsetof(FocusableItem, x0) == 8, "FocusableItem layout");
+YOXI_STATIC_ASSERT(offsetof(FocusableItem, y0) == 12, "FocusableItem layout");
+YOXI_STATIC_ASSERT(offsetof(FocusableItem, x1) == 16, "FocusableItem layout");
+YOXI_STATIC_ASSERT(offsetof(FocusableItem, y1) == 20, "FocusableItem layout");
 
 #endif /* YOXI_SHIM_H */

@@ -22,12 +22,12 @@ constexpr std::int32_t kValueNoTypeResult = YOXI_VALUE_NO_TYPE_RESULT;
 
 // Type codes of YoxiValueGetTypeRS (shared with the call values).
 enum class ValueTypeCode : std::int32_t {
-    Undefined = 1,
-    Boolean = 3,
-    Number = 4,
-    Utf16String = 6,
-    Array = 10,
-    Object = 11,
+    Undefined = YOXI_TYPE_UNDEFINED,
+    Boolean = YOXI_TYPE_BOOLEAN,
+    Number = YOXI_TYPE_NUMBER,
+    Utf16String = YOXI_TYPE_STRING_UTF16,
+    Array = YOXI_TYPE_ARRAY,
+    Object = YOXI_TYPE_OBJECT,
 };
 
 ValueTypeCode typeCodeOf(const NodeValue& value);

@@ -1,0 +1,150 @@
+#include "behaviour/method_calls.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "behaviour/focus.h"
+#include "core/player.h"
+#include "core/shim_log.h"
+#include "model/fast_name_table.h"
+#include "model/number_text.h"
+#include "model/utf.h"
+
+namespace shim {
+
+namespace {
+
+// Process-wide log budgets. A line is written while its budget is positive;
+// the counters stop at 0 instead of wrapping.
+std::atomic<std::int32_t> initLogBudget{200};
+std::atomic<std::int32_t> unhandledLogBudget{400};
+
+bool takeBudget(std::atomic<std::int32_t>& budget) {
+    std::int32_t left = budget.load();
+    while (left > 0) {
+        if (budget.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return false;
+}
+
+// Stores a value in the raw property slot. The earlier value is dropped
+// only after the new one is in place.
+void setRaw(YoxiObjectNode& node, const std::u16string& key, NodeValue value) {
+    NodeValue& slot = node.propertyEntry(key);
+    NodeValue old = std::move(slot);
+    slot = std::move(value);
+}
+
+bool startsWith(const std::u16string& text, const char16_t* prefix) {
+    return text.compare(0, std::char_traits<char16_t>::length(prefix), prefix) == 0;
+}
+
+// A child index read from argument 0: valid when 0 <= index < children.
+bool childIndex(const YoxiObjectNode& target, const CallArguments& args, std::size_t& index) {
+    const std::int32_t i = args.index(0);
+    if (i < 0 || static_cast<std::size_t>(i) >= target.children.size()) return false;
+    index = static_cast<std::size_t>(i);
+    return true;
+}
+
+void callInit(YoxiPlayer* player, YoxiObjectNode& target, const CallArguments& args) {
+    const std::u16string label = args.text(0);
+    const double id = args.number(1);
+    setRaw(target, u"label", NodeValue::fromString(label));
+    setRaw(target, u"id", NodeValue::fromNumber(id));
+    if (args.count() >= 3) setRaw(target, u"checked", NodeValue::fromBoolean(args.boolean(2)));
+    if (takeBudget(initLogBudget)) {
+        shimLog("Init %s node='%s' id=%g label='%s'", player->sceneName.c_str(),
+                utf16ToUtf8(target.name).c_str(), id, utf16ToUtf8(label).c_str());
+    }
+}
+
+void callSetFocus(YoxiPlayer* player, const CallArguments& args) {
+    const NodeRef root = player->root;
+    NodeRef chosen;
+    if (args.count() >= 1 && args.number(0) >= 0.0) {
+        chosen = findNodeById(root, args.number(0));
+    } else {
+        const std::vector<NodeRef> focusables = collectFocusables(root);
+        if (!focusables.empty()) chosen = focusables.front();
+    }
+    if (chosen) setFocus(player, chosen, true);
+}
+
+void logUnhandled(YoxiPlayer* player, const std::u16string& method, std::int32_t count) {
+    if (!takeBudget(unhandledLogBudget)) return;
+    shimLog("call %s.%s(%d args) [unhandled]", player->sceneName.c_str(),
+            utf16ToUtf8(method).c_str(), count);
+}
+
+}  // namespace
+
+NodeRef addListItem(YoxiObjectNode& list, const std::u16string& label, bool hasId, double id) {
+    const std::size_t before = list.children.size();
+    NodeRef item = makeObjectNode();
+    item->name = u"__item" + utf8ToUtf16(formatInt64(static_cast<std::int64_t>(before)));
+    item->parent = list.weak_from_this();
+    setRaw(*item, u"label", NodeValue::fromString(label));
+    setRaw(*item, u"id", NodeValue::fromNumber(hasId ? id : static_cast<double>(before)));
+    setRaw(*item, u"__listItem", NodeValue::fromBoolean(true));
+    item->y = static_cast<double>(before) * kListItemSpacing;
+    item->totalFrames = 2;
+    list.appendChild(item);
+    setRaw(list, u"__isList", NodeValue::fromBoolean(true));
+    return item;
+}
+
+void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
+                const CallArguments& args) {
+    if (player == nullptr || !target || method == nullptr) return;
+    const std::u16string& name = fastNameText(method);
+    const std::int32_t n = args.count();
+    YoxiObjectNode& node = *target;
+
+    if (name == u"Init") {
+        callInit(player, node, args);
+    } else if (name == u"SetText" || name == u"SetLabel") {
+        setRaw(node, u"label", NodeValue::fromString(args.text(0)));
+    } else if (name == u"SetFocus") {
+        callSetFocus(player, args);
+    } else if (name == u"SetSafeZone") {
+        // Accepted: the scenes have no safe zone to adjust.
+    } else if (name == u"addNewItem") {
+        addListItem(node, args.text(0), n >= 2, args.number(1));
+    } else if (name == u"removeAllItems") {
+        node.removeAllChildren();
+        focusedNodeOf(player);  // drops the focus if it was in the list
+    } else if (name == u"RemoveItem") {
+        std::size_t index = 0;
+        if (childIndex(node, args, index)) {
+            node.removeChildAt(index);
+            focusedNodeOf(player);  // drops the focus if it was the item or in it
+        }
+    } else if (name == u"HighlightItem") {
+        std::size_t index = 0;
+        if (childIndex(node, args, index)) {
+            const NodeRef child = node.children[index];
+            setFocus(player, child, false);
+        }
+    } else if (name == u"SetButtonLabel") {
+        std::size_t index = 0;
+        if (childIndex(node, args, index)) {
+            setRaw(*node.children[index], u"label", NodeValue::fromString(args.text(1)));
+        }
+    } else if (name == u"EnableButton") {
+        setRaw(node, u"enabled", NodeValue::fromBoolean(args.boolean(0)));
+    } else if (name == u"SetControlAlpha") {
+        node.alpha = args.number(0);
+    } else if (name == u"SetChecked" || name == u"SetCheckBox") {
+        setRaw(node, u"checked", NodeValue::fromBoolean(args.boolean(0)));
+    } else if (startsWith(name, u"Show") && n <= 1) {
+        node.visible = n == 1 ? args.boolean(0) : true;
+    } else if (startsWith(name, u"Hide") && n == 0) {
+        node.visible = false;
+    } else {
+        logUnhandled(player, name, n);
+    }
+}
+
+}  // namespace shim

@@ -1,0 +1,159 @@
+#include "behaviour/navigation.h"
+
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "behaviour/game_callbacks.h"
+#include "core/player.h"
+#include "core/shim_log.h"
+#include "model/utf.h"
+
+namespace shim {
+
+namespace {
+
+// The first 300 key events of the process are logged.
+std::atomic<std::int32_t> dispatchLogBudget{300};
+
+bool takeDispatchLogBudget() {
+    std::int32_t left = dispatchLogBudget.load();
+    while (left > 0) {
+        if (dispatchLogBudget.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return false;
+}
+
+// Whether the handle still names the same player: the game's callback may
+// have destroyed it, and even made a new player at the same address. The
+// caller holds a reference to the old root, so a new player cannot have it.
+bool samePlayer(YoxiPlayer* player, const NodeRef& root) {
+    return isLivePlayer(player) && player->root == root;
+}
+
+const char16_t* linkPropertyOf(std::int32_t key) {
+    switch (key) {
+        case kKeyUp: return u"navUp";
+        case kKeyDown: return u"navDown";
+        case kKeyLeft: return u"navLeft";
+        case kKeyRight: return u"navRight";
+        default: return nullptr;
+    }
+}
+
+struct Centre {
+    float x;
+    float y;
+};
+
+Centre centreOf(const YoxiObjectNode& node) {
+    const ScreenRect r = nodeScreenRect(node);
+    return Centre{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
+}
+
+std::int32_t press(YoxiPlayer* player, const NodeRef& focus) {
+    if (!focus) return 0;
+    if (focus->hasProperty(u"__listItem")) {
+        const NodeRef list = focus->parent.lock();
+        const double listId = list ? nodeId(*list) : 0.0;
+        emitToGame(player, u"handlePress", 2, listId, nodeId(*focus));
+    } else {
+        emitToGame(player, u"handlePress", 2, nodeId(*focus), 0.0);
+    }
+    return 1;
+}
+
+std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key) {
+    const std::vector<NodeRef> focusables = collectFocusables(root);
+    if (focusables.empty()) return 0;
+    const NodeRef focus = focusedNodeOf(player);
+    if (!focus) {
+        setFocus(player, focusables.front(), false);
+        return 1;
+    }
+    // An explicit link names a direct child of the root.
+    const NodeValue* link = focus->findProperty(linkPropertyOf(key));
+    if (link != nullptr && link->kind == ValueKind::String && !link->string.empty()) {
+        if (NodeRef target = root->findChild(link->string)) {
+            setFocus(player, target, false);
+            return 1;
+        }
+    }
+    const NodeRef best = nearestInDirection(focusables, focus, key);
+    if (!best) return 0;
+    setFocus(player, best, false);
+    return 1;
+}
+
+}  // namespace
+
+NodeRef nearestInDirection(const std::vector<NodeRef>& candidates, const NodeRef& from,
+                           std::int32_t arrowKey) {
+    if (!from) return nullptr;
+    const Centre c = centreOf(*from);
+    const bool vertical = arrowKey == kKeyUp || arrowKey == kKeyDown;
+    NodeRef best;
+    float bestScore = 1e30f;
+    for (const NodeRef& node : candidates) {
+        if (!node || node == from) continue;
+        const Centre h = centreOf(*node);
+        const float dx = h.x - c.x;
+        const float dy = h.y - c.y;
+        bool ahead = false;
+        switch (arrowKey) {
+            case kKeyUp: ahead = dy < -1.0f; break;
+            case kKeyDown: ahead = dy > 1.0f; break;
+            case kKeyLeft: ahead = dx < -1.0f; break;
+            case kKeyRight: ahead = dx > 1.0f; break;
+            default: return nullptr;
+        }
+        if (!ahead) continue;
+        const float primary = vertical ? dy : dx;
+        const float cross = vertical ? dx : dy;
+        const float score = std::fabs(primary) + 3.0f * std::fabs(cross);
+        if (score < bestScore) {  // strictly smaller: the earlier node keeps a tie
+            bestScore = score;
+            best = node;
+        }
+    }
+    return best;
+}
+
+std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
+    if (player == nullptr || event == nullptr || event->type != YOXI_EVENT_KEY_DOWN) return 0;
+    // Held for the whole dispatch: nodes stay valid through the game's
+    // callbacks, and the player can be recognised afterwards (samePlayer).
+    const NodeRef root = player->root;
+    const std::int32_t key = event->code;
+
+    // Any key event gives the first focusable node the focus when none has it.
+    if (!focusedNodeOf(player)) {
+        const std::vector<NodeRef> focusables = collectFocusables(root);
+        if (!focusables.empty()) {
+            setFocus(player, focusables.front(), false);
+            if (!samePlayer(player, root)) return 0;
+        }
+    }
+
+    const NodeRef focus = focusedNodeOf(player);
+    if (takeDispatchLogBudget()) {
+        const std::string name = focus ? utf16ToUtf8(focus->name) : std::string("(none)");
+        shimLog("dispatch %s key=%d focus='%s' id=%g", player->sceneName.c_str(), key, name.c_str(),
+                focus ? nodeId(*focus) : -1.0);
+    }
+
+    switch (key) {
+        case kKeyEnter:
+        case kKeySpace:
+            return press(player, focus);
+        case kKeyLeft:
+        case kKeyUp:
+        case kKeyRight:
+        case kKeyDown:
+            return navigate(player, root, key);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace shim
