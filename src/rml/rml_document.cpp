@@ -62,9 +62,10 @@ void writeNodeOpening(std::string& text, const YoxiObjectNode& node) {
         // A name that does not end in ".png" is a directory of frame images;
         // the document shows its first frame.
         if (path.size() >= 5 && !endsWithPng(path)) path += "/1.png";
-        style += "decorator:image(\"";
+        // Single quotes: the style attribute itself is in double quotes.
+        style += "decorator:image('";
         style += path;
-        style += "\");";
+        style += "');";
     }
 
     text += "<div class=\"node\"";

@@ -143,14 +143,14 @@ TEST(RmlDocument, DirectoryImagesShowTheirFirstFrame) {
         const char* image;
         const char* decorator;
     } cases[] = {
-        {"ui/button", "decorator:image(\"ui/button/1.png\");"},
-        {"ui/logo.png", "decorator:image(\"ui/logo.png\");"},
-        {"ui/logo.PNG", "decorator:image(\"ui/logo.PNG/1.png\");"},
-        {"a.png", "decorator:image(\"a.png\");"},
-        {"abcde", "decorator:image(\"abcde/1.png\");"},
+        {"ui/button", "decorator:image('ui/button/1.png');"},
+        {"ui/logo.png", "decorator:image('ui/logo.png');"},
+        {"ui/logo.PNG", "decorator:image('ui/logo.PNG/1.png');"},
+        {"a.png", "decorator:image('a.png');"},
+        {"abcde", "decorator:image('abcde/1.png');"},
         // Four bytes or fewer are written as they are.
-        {".png", "decorator:image(\".png\");"},
-        {"dir", "decorator:image(\"dir\");"},
+        {".png", "decorator:image('.png');"},
+        {"dir", "decorator:image('dir');"},
         {"", ""},
     };
     NodeRef root = shim::makeObjectNode();
@@ -173,7 +173,7 @@ TEST(RmlDocument, StyleFragmentsComeInTheirOrder) {
     n->propertyEntry(u"label") = NodeValue::fromString(u"Go");
     EXPECT_EQ(nodeRml(n),
               "<div class=\"node\" id=\"c5\" style=\"position:absolute;left:1px;top:2px;"
-              "visibility:hidden;opacity:0.25;decorator:image(\"img/frames/1.png\");\">"
+              "visibility:hidden;opacity:0.25;decorator:image('img/frames/1.png');\">"
               "<span class=\"label\">Go</span></div>");
 }
 
