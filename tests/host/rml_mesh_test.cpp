@@ -137,9 +137,10 @@ TEST_F(RmlMeshTest, OneCallWithTheRecordsFilledAsTheTableExpects) {
     EXPECT_EQ(c.indices, (std::vector<std::uint16_t>{2, 1, 0}));
 
     // The same zero block every time.
+    const void* zeroBlock = c.state.zeroBlock;
     shim::drawMesh(triangle(), 0, 0, 0, shim::ScissorState{});
     ASSERT_EQ(meshCalls().size(), 2u);
-    EXPECT_EQ(meshCalls()[1].state.zeroBlock, c.state.zeroBlock);
+    EXPECT_EQ(meshCalls()[1].state.zeroBlock, zeroBlock);
     EXPECT_FLOAT_EQ(meshCalls()[1].state.colour[0], 1.0f);
     EXPECT_FLOAT_EQ(meshCalls()[1].state.colour[1], 0.0f);
     EXPECT_FLOAT_EQ(meshCalls()[1].state.colour[3], 1.0f);
