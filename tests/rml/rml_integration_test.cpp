@@ -143,7 +143,7 @@ std::string renamedToGalvorine(std::string font) {
     if (font.size() < 12) return std::string();
     const std::uint16_t tables = be16(font, 4);
     int renamed = 0;
-    for (std::uint16_t t = 0; t < tables && 12 + t * 16 + 16 <= font.size(); ++t) {
+    for (std::uint16_t t = 0; t < tables && 12u + t * 16u + 16u <= font.size(); ++t) {
         const std::size_t record = 12 + t * 16;
         if (font.compare(record, 4, "name") != 0) continue;
         const std::size_t table = be32(font, record + 8);
