@@ -327,6 +327,54 @@ YOXI_API void YoxiFontSetIndirectUTF16(const uint16_t* requestName, int32_t requ
                                        int32_t resultLength);
 
 /* ------------------------------------------------------------------------ */
+/* Renderer: meshes for draw_mesh (the RmlUi presentation)                   */
+
+/* One vertex of a mesh handed to draw_mesh: position in pixels, texture
+ * coordinate. */
+typedef struct MeshVertex {
+    float x, y;
+    float u, v;
+} MeshVertex;
+
+/* The draw state of one draw_mesh call. The library zero-fills it and writes
+ * only the named fields; every byte named gameData* is the game's. */
+typedef struct MeshDrawState {
+    uint8_t gameData0[4];
+    int32_t flags;              /* 4, or 12 while the scissor region applies */
+    uint8_t gameData8[1];
+    uint8_t textured;           /* 1 when `texture` is sampled */
+    uint8_t gameData10[2];
+    uint8_t one;                /* always 1 */
+    uint8_t gameData13[19];
+    HostTexture* texture;       /* the texture when textured, else null */
+    uint8_t gameData40[16];
+    const void* zeroBlock;      /* 16 zero bytes of the library, never written */
+    uint8_t gameData64[8];
+    float colour[4];            /* r, g, b, a in 0..1, premultiplied */
+    int32_t scissor[4];         /* left, top, right, bottom; zeros when off */
+    uint8_t gameData104[136];
+} MeshDrawState;
+
+#define YOXI_MESH_FLAGS 4
+#define YOXI_MESH_FLAG_SCISSOR 8
+#define YOXI_MESH_VERTEX_FORMAT 2
+
+/* The vertex and index arrays of one draw_mesh call (16-bit indices). */
+typedef struct MeshBuffers {
+    const MeshVertex* vertices;
+    const uint16_t* indices;
+    int32_t vertexCount;
+    int32_t indexCount;
+    int32_t vertexFormat;       /* always 2 */
+    uint8_t gameData28[20];
+} MeshBuffers;
+
+/* Zero-filled by the library and never read afterwards. */
+typedef struct MeshDrawReport {
+    uint8_t gameData[48];
+} MeshDrawReport;
+
+/* ------------------------------------------------------------------------ */
 /* Inert entry points                                                        */
 /*
  * Exported so that a game's imports resolve; the features behind them do not
@@ -702,5 +750,24 @@ YOXI_STATIC_ASSERT(offsetof(FocusableItem, x0) == 8, "FocusableItem layout");
 YOXI_STATIC_ASSERT(offsetof(FocusableItem, y0) == 12, "FocusableItem layout");
 YOXI_STATIC_ASSERT(offsetof(FocusableItem, x1) == 16, "FocusableItem layout");
 YOXI_STATIC_ASSERT(offsetof(FocusableItem, y1) == 20, "FocusableItem layout");
+
+/* Mesh records */
+YOXI_STATIC_ASSERT(sizeof(MeshVertex) == 16, "MeshVertex is 16 bytes");
+YOXI_STATIC_ASSERT(offsetof(MeshVertex, u) == 8, "MeshVertex layout");
+YOXI_STATIC_ASSERT(sizeof(MeshDrawState) == 240, "MeshDrawState is 240 bytes");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, flags) == 4, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, textured) == 9, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, one) == 12, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, texture) == 32, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, zeroBlock) == 56, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, colour) == 72, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(offsetof(MeshDrawState, scissor) == 88, "MeshDrawState layout");
+YOXI_STATIC_ASSERT(sizeof(MeshBuffers) == 48, "MeshBuffers is 48 bytes");
+YOXI_STATIC_ASSERT(offsetof(MeshBuffers, vertices) == 0, "MeshBuffers layout");
+YOXI_STATIC_ASSERT(offsetof(MeshBuffers, indices) == 8, "MeshBuffers layout");
+YOXI_STATIC_ASSERT(offsetof(MeshBuffers, vertexCount) == 16, "MeshBuffers layout");
+YOXI_STATIC_ASSERT(offsetof(MeshBuffers, indexCount) == 20, "MeshBuffers layout");
+YOXI_STATIC_ASSERT(offsetof(MeshBuffers, vertexFormat) == 24, "MeshBuffers layout");
+YOXI_STATIC_ASSERT(sizeof(MeshDrawReport) == 48, "MeshDrawReport is 48 bytes");
 
 #endif /* YOXI_SHIM_H */

@@ -4,6 +4,8 @@
 #   host-asan  Linux g++ with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win        mingw-w64 cross build of yoxi_shim_w64.dll and its Windows tests
 #   host-tsan  Linux g++ with ThreadSanitizer (for the tests of shared tables)
+#   host-rml   Linux g++ with the RmlUi presentation: needs an installed RmlUi 6
+#              (with FreeType) whose prefix YOXI_RMLUI_PREFIX names
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tree in "$@"; do
@@ -12,6 +14,11 @@ for tree in "$@"; do
     host-asan) args="-DYOXI_SANITIZE=address,undefined -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     win) args="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake" ;;
     host-tsan) args="-DYOXI_SANITIZE=thread -DYOXI_BUILD_BENCHMARKS=OFF" ;;
+    host-rml)
+      if [ -z "${YOXI_RMLUI_PREFIX:-}" ]; then
+        echo "host-rml: set YOXI_RMLUI_PREFIX to the prefix of an installed RmlUi 6" >&2; exit 2
+      fi
+      args="-DCMAKE_PREFIX_PATH=$YOXI_RMLUI_PREFIX -DYOXI_REQUIRE_RMLUI=ON -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test of both builds: host unit tests, the same under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the thread tests under
-# ThreadSanitizer, and the Windows tests, which load the real DLL under Wine.
+# ThreadSanitizer, and the Windows tests, which load the real DLL under Wine;
+# with YOXI_RMLUI_PREFIX set, also the build with the RmlUi presentation.
 # Exits non-zero when any test fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,5 +25,11 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m)
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $norandom \
   ctest --test-dir "$root/build/host-tsan" --output-on-failure -j2 -R '^Concurrent' \
   --no-tests=error || status=1
+# The RmlUi presentation, when an installed RmlUi 6 is named (CI does not).
+if [ -n "${YOXI_RMLUI_PREFIX:-}" ]; then
+  "$root/tools/configure-and-build.sh" host-rml
+  echo "=== tests of build/host-rml (RmlUi from $YOXI_RMLUI_PREFIX)"
+  ctest --test-dir "$root/build/host-rml" --output-on-failure -j2 || status=1
+fi
 if [ $status -ne 0 ]; then echo "SOME TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit $status

@@ -1,12 +1,157 @@
 #include "rml/rml_backend.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "core/player.h"
+#include "core/shim_log.h"
+#include "rml/rml_document.h"
+#include "rml/rml_engine.h"
+
 namespace shim {
 
-// The RmlUi presentation is not built yet: it stays off.
-bool isRmlEnabled() { return false; }
-void setRmlElapsedTime(double) {}
-void buildPlayerDocument(YoxiPlayer*) {}
-void renderPlayerContext(YoxiPlayer*) {}
-void releasePlayerContext(YoxiPlayer*) {}
+namespace {
+
+struct ContextEntry {
+    void* context = nullptr;   // the player's RmlUi context, owned by RmlUi
+    void* document = nullptr;  // its document, owned by the context; null when loading failed
+};
+
+// The backend's process-wide state. Used only from the game's thread (player
+// creation, draw and destroy), so it takes no lock. Never destroyed: RmlUi is
+// never shut down, and the contexts it still holds stay valid to the end.
+struct RmlBackend {
+    bool attempted = false;
+    bool enabled = false;
+    double elapsedSeconds = 0.0;
+    RmlEngine* engine = nullptr;
+    bool engineOverridden = false;
+    std::unordered_map<const YoxiPlayer*, ContextEntry> registry;
+};
+
+RmlBackend& backend() {
+    static RmlBackend* instance = new RmlBackend();
+    return *instance;
+}
+
+RmlEngine* engine() {
+    RmlBackend& b = backend();
+    return b.engineOverridden ? b.engine : rmluiEngine();
+}
+
+bool switchedOn() {
+    const char* value = std::getenv("YOXI_SHIM_RML");
+    return value != nullptr && value[0] == '1';
+}
+
+// A context dimension: the display's, or the stage's when the game has set
+// the display's to 0.
+std::int32_t contextSize(std::int32_t display, std::int32_t stage) {
+    return display != 0 ? display : stage;
+}
+
+}  // namespace
+
+#ifndef YOXI_HAVE_RMLUI
+RmlEngine* rmluiEngine() { return nullptr; }
+#endif
+
+bool isRmlEnabled() { return backend().enabled; }
+
+bool bringUpRml() {
+    RmlBackend& b = backend();
+    if (b.attempted) return b.enabled;
+    b.attempted = true;
+    if (!switchedOn()) {
+        shimLog("rml: disabled (set YOXI_SHIM_RML=1 to enable RmlUi backend)");
+        return false;
+    }
+    RmlEngine* rml = engine();
+    if (rml == nullptr) {
+        shimLog("rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing with the "
+                "direct renderer)");
+        return false;
+    }
+    if (!rml->initialise()) {
+        shimLog("rml: Initialise FAILED");
+        return false;
+    }
+    if (!rml->loadFontFace(kRmlFontPath)) shimLog("rml: font load FAILED (%s)", kRmlFontPath);
+    b.enabled = true;
+    shimLog("rml: initialised (RmlUi + FreeType, GDraw backend)");
+    return true;
+}
+
+void setRmlElapsedTime(double seconds) { backend().elapsedSeconds = seconds; }
+double rmlElapsedTime() { return backend().elapsedSeconds; }
+
+std::string playerContextName(const YoxiPlayer* player) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits,
+                                      reinterpret_cast<std::uintptr_t>(player));
+    return "scene_" + std::string(digits, result.ptr);
+}
+
+void buildPlayerDocument(YoxiPlayer* player) {
+    if (!bringUpRml() || player == nullptr || !player->root) return;
+    releasePlayerContext(player);
+    RmlEngine* rml = engine();
+    if (rml == nullptr) return;
+
+    const std::int32_t width = contextSize(player->displayWidth, player->stageWidth);
+    const std::int32_t height = contextSize(player->displayHeight, player->stageHeight);
+    void* context = rml->createContext(playerContextName(player), width, height);
+    if (context == nullptr) return;
+
+    const std::string text = documentRml(player->root.get(), player->stageWidth,
+                                         player->stageHeight);
+    ContextEntry entry;
+    entry.context = context;
+    entry.document = rml->loadDocument(context, text);
+    backend().registry[player] = entry;
+    shimLog("rml: built document for %s (%zu bytes rml)", player->sceneName.c_str(), text.size());
+}
+
+void renderPlayerContext(YoxiPlayer* player) {
+    if (player == nullptr) return;
+    RmlBackend& b = backend();
+    const auto it = b.registry.find(player);
+    if (it == b.registry.end() || it->second.context == nullptr) return;
+    RmlEngine* rml = engine();
+    if (rml == nullptr) return;
+    // A display dimension of 0 falls back to the stage's, as when the
+    // context was made: RmlUi cannot lay out a document in an empty context.
+    rml->renderContext(it->second.context,
+                       contextSize(player->displayWidth, player->stageWidth),
+                       contextSize(player->displayHeight, player->stageHeight));
+}
+
+void releasePlayerContext(YoxiPlayer* player) {
+    RmlBackend& b = backend();
+    const auto it = b.registry.find(player);
+    if (it == b.registry.end()) return;
+    RmlEngine* rml = engine();
+    if (it->second.context != nullptr && rml != nullptr) rml->removeContext(it->second.context);
+    b.registry.erase(it);
+}
+
+void logRmlMessage(int type, const std::string& message) {
+    // RmlUi's levels: 0 always, 1 error, 2 assert, 3 warning, 4 info, 5 debug.
+    if (type >= 0 && type <= 3) shimLog("rml: %s", message.c_str());
+}
+
+void resetRmlBackendForTesting(RmlEngine* engine) {
+    RmlBackend& b = backend();
+    b.attempted = false;
+    b.enabled = false;
+    b.elapsedSeconds = 0.0;
+    b.registry.clear();
+    b.engine = engine;
+    b.engineOverridden = engine != nullptr;
+}
+
+std::size_t rmlContextCountForTesting() { return backend().registry.size(); }
 
 }  // namespace shim

@@ -43,6 +43,7 @@ public:
     ~FakeGDraw() { current() = nullptr; }
     YoxiGDraw* table() { return reinterpret_cast<YoxiGDraw*>(slots_.data()); }
     void clearSlot(int slot) { slots_[slot] = nullptr; }
+    void setSlot(int slot, void* entry) { slots_[slot] = entry; }
 
     OpenMode mode = OpenMode::Buffer;
     bool closeReturnsNull = false;

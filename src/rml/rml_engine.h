@@ -1,0 +1,35 @@
+// What the RmlUi backend asks of RmlUi itself, behind a small interface so the
+// switch, the per-player registry and the document around it need no RmlUi
+// type. Builds made with RmlUi provide rmluiEngine(); tests install their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace shim {
+
+class RmlEngine {
+public:
+    virtual ~RmlEngine() = default;
+    // Installs the library's render and system interfaces and initialises
+    // RmlUi; false when RmlUi's initialisation fails.
+    virtual bool initialise() = 0;
+    // Loads a font face file (as a fallback face); false on failure.
+    virtual bool loadFontFace(const std::string& path) = 0;
+    // A new context of that name and size, or null.
+    virtual void* createContext(const std::string& name, std::int32_t width,
+                                std::int32_t height) = 0;
+    // Loads an RML text into the context and shows the document; the
+    // document, or null when it did not load.
+    virtual void* loadDocument(void* context, const std::string& rml) = 0;
+    // Sizes, updates and renders the context.
+    virtual void renderContext(void* context, std::int32_t width, std::int32_t height) = 0;
+    // Removes the context (and its document) from RmlUi.
+    virtual void removeContext(void* context) = 0;
+};
+
+// The RmlUi engine of this build, or null when the library was built without
+// RmlUi.
+RmlEngine* rmluiEngine();
+
+}  // namespace shim

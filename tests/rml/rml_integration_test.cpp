@@ -1,0 +1,330 @@
+// The RmlUi presentation end to end, with the real RmlUi: the example game's
+// main menu is created through the exported entry points with
+// YOXI_SHIM_RML=1, RmlUi loads the generated document and renders it through
+// GDrawRenderInterface into a GDraw table that records every texture and
+// mesh. Built only when RmlUi 6 is found.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/player.h"
+#include "model/object_node.h"
+#include "rml/rml_backend.h"
+#include "yoxi_shim.h"
+
+#include <RmlUi/Core.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A GDraw table in memory that keeps every texture made and every mesh drawn.
+class RecordingGDraw {
+public:
+    struct Texture {
+        HostTexture host{};
+        std::int32_t width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    struct Mesh {
+        MeshDrawState state;
+        std::vector<MeshVertex> vertices;
+        std::vector<std::uint16_t> indices;
+        std::int32_t format;
+    };
+
+    RecordingGDraw() {
+        slots_.assign(12, nullptr);
+        slots_[YOXI_GDRAW_SLOT_DRAW_MESH] = reinterpret_cast<void*>(&drawMesh);
+        slots_[YOXI_GDRAW_SLOT_TEXTURE_OPEN] = reinterpret_cast<void*>(&open);
+        slots_[YOXI_GDRAW_SLOT_TEXTURE_UPLOAD] = reinterpret_cast<void*>(&upload);
+        slots_[YOXI_GDRAW_SLOT_TEXTURE_CLOSE] = reinterpret_cast<void*>(&close);
+        self() = this;
+    }
+    YoxiGDraw* table() { return reinterpret_cast<YoxiGDraw*>(slots_.data()); }
+
+    std::deque<Texture> textures;
+    std::vector<Mesh> meshes;
+
+    const Texture* textureOf(const HostTexture* host) const {
+        for (const Texture& t : textures)
+            if (&t.host == host) return &t;
+        return nullptr;
+    }
+
+private:
+    static RecordingGDraw*& self() {
+        static RecordingGDraw* instance = nullptr;
+        return instance;
+    }
+    static void drawMesh(void* state, void* buffers, void*, void*) {
+        Mesh m;
+        std::memcpy(&m.state, state, sizeof m.state);
+        MeshBuffers b;
+        std::memcpy(&b, buffers, sizeof b);
+        m.vertices.assign(b.vertices, b.vertices + b.vertexCount);
+        m.indices.assign(b.indices, b.indices + b.indexCount);
+        m.format = b.vertexFormat;
+        self()->meshes.push_back(std::move(m));
+    }
+    static int32_t open(HostTexture**, int32_t w, int32_t h, int32_t, int32_t,
+                        TextureFillInfo* info, TextureFillExtra*) {
+        RecordingGDraw& g = *self();
+        g.textures.emplace_back();
+        Texture& t = g.textures.back();
+        t.width = w;
+        t.height = h;
+        t.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        t.host.resource = &t.width;
+        t.host.shaderResourceView = &t.height;
+        info->pixels = t.pixels.data();
+        return 1;
+    }
+    static void upload(TextureFillInfo*) {}
+    static HostTexture* close(TextureFillInfo*, TextureFillExtra*) {
+        return &self()->textures.back().host;
+    }
+    std::vector<void*> slots_;
+};
+
+YoxiPlayer* createFromMovie(const std::string& movie, const char* hint) {
+    const std::string bytes = readFile(movie);
+    EXPECT_FALSE(bytes.empty()) << movie;
+    unsigned char setup[64] = {};
+    std::memcpy(setup + 56, &hint, sizeof hint);
+    return YoxiPlayerCreateFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), setup);
+}
+
+struct Box {
+    float left, top, right, bottom;
+};
+Box bounds(const RecordingGDraw::Mesh& m) {
+    Box b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const MeshVertex& v : m.vertices) {
+        b.left = std::min(b.left, v.x);
+        b.top = std::min(b.top, v.y);
+        b.right = std::max(b.right, v.x);
+        b.bottom = std::max(b.bottom, v.y);
+    }
+    return b;
+}
+
+std::string logText() { return readFile("yoxi_shim.log"); }
+
+std::uint16_t be16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(b[at]) << 8) |
+                                      static_cast<std::uint8_t>(b[at + 1]));
+}
+std::uint32_t be32(const std::string& b, std::size_t at) {
+    return (static_cast<std::uint32_t>(be16(b, at)) << 16) | be16(b, at + 2);
+}
+
+// A copy of a TrueType font whose family is renamed "Galvorine" (the family
+// the documents ask for): the family names of its name table are overwritten
+// in place. Empty when the file has no such names.
+std::string renamedToGalvorine(std::string font) {
+    const std::string family = "Galvorine";
+    if (font.size() < 12) return std::string();
+    const std::uint16_t tables = be16(font, 4);
+    int renamed = 0;
+    for (std::uint16_t t = 0; t < tables && 12u + t * 16u + 16u <= font.size(); ++t) {
+        const std::size_t record = 12 + t * 16;
+        if (font.compare(record, 4, "name") != 0) continue;
+        const std::size_t table = be32(font, record + 8);
+        const std::uint16_t count = be16(font, table + 2);
+        const std::size_t strings = table + be16(font, table + 4);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const std::size_t r = table + 6 + i * 12;
+            const std::uint16_t platform = be16(font, r), nameId = be16(font, r + 6);
+            const std::uint16_t length = be16(font, r + 8), offset = be16(font, r + 10);
+            if (nameId != 1 && nameId != 16) continue;
+            std::string text;
+            for (char c : family) {
+                if (platform != 1) text.push_back('\0');  // UTF-16BE outside the Mac platform
+                text.push_back(c);
+            }
+            if (text.size() > length) continue;
+            font.replace(strings + offset, text.size(), text);
+            font[r + 8] = static_cast<char>(text.size() >> 8);
+            font[r + 9] = static_cast<char>(text.size() & 0xFF);
+            ++renamed;
+        }
+    }
+    return renamed > 0 ? font : std::string();
+}
+
+const std::string kMainMenu = std::string(YOXI_SOURCE_DIR) + "/examples/movies/MainMenu.swf";
+
+// One process, one bring-up: the tests share it and run in file order (the
+// first sees the scene images loaded for the first time).
+RecordingGDraw gdraw;
+
+class RmlWithRmlUi : public testing::Test {
+protected:
+    void SetUp() override { YoxiSetGDraw(gdraw.table()); }
+    void TearDown() override { YoxiSetGDraw(nullptr); }
+};
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(RmlWithRmlUi, TheMainMenuDocumentLoadsAndItsImagesBecomeTextures) {
+    const std::size_t logStart = logText().size();
+    YoxiPlayer* p = createFromMovie(kMainMenu, "ui/MainMenu.swf");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(shim::isRmlEnabled());
+    YoxiPlayerDraw(p);
+    const std::string log = logText().substr(logStart);
+    EXPECT_EQ(countOf(log, "rml: initialised (RmlUi + FreeType, GDraw backend)\n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "rml: built document for MainMenu ("), 1u) << log;
+    // RmlUi found nothing to complain about: the document parsed, the font loaded.
+    EXPECT_EQ(countOf(log, "rml: "), 2u) << log;
+
+    // Every image of the scene was loaded once through the texture records:
+    // files as they are, directories by their first frame.
+    const char* images[] = {"background.png: 320x180", "logo.png: 480x120",
+                            "play/1.png: 320x64", "button/1.png: 320x64", "news/1.png: 200x140"};
+    for (const char* image : images)
+        EXPECT_EQ(countOf(log, std::string("texture upload uiassets/scenes/MainMenu/") + image), 1u)
+            << image << "\n" << log;
+    EXPECT_EQ(gdraw.textures.size(), 5u);
+    YoxiPlayerDestroy(p);
+}
+
+TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
+    YoxiPlayer* p = createFromMovie(kMainMenu, "ui/MainMenu.swf");
+    ASSERT_NE(p, nullptr);
+    // Labels as a game sets them, then the document made again from the tree.
+    p->root->findChild(u"PlayButton")->propertyEntry(u"label") =
+        shim::NodeValue::fromString(u"Play");
+    shim::NodeRef quit = p->root->findChild(u"QuitButton");
+    quit->propertyEntry(u"label") = shim::NodeValue::fromString(u"Quit");
+    quit->alpha = 0.5;
+    shim::NodeRef footer = p->root->findChild(u"Footer");
+    footer->visible = false;
+    footer->findChild(u"VersionLabel")->propertyEntry(u"label") =
+        shim::NodeValue::fromString(u"v1.0 <hidden>");
+    shim::buildPlayerDocument(p);
+
+    const std::size_t texturesBefore = gdraw.textures.size();
+    gdraw.meshes.clear();
+    YoxiPlayerDraw(p);
+    ASSERT_FALSE(gdraw.meshes.empty());
+
+    const RecordingGDraw::Texture* play = nullptr;
+    for (const auto& t : gdraw.textures)
+        if (t.width == 320 && t.height == 64 && play == nullptr) play = &t;  // play/1.png comes first
+    // RmlUi's glyphs arrive as a texture it generates.
+    ASSERT_GT(gdraw.textures.size(), texturesBefore);
+    const RecordingGDraw::Texture& glyphs = gdraw.textures.back();
+
+    int playImage = 0, playText = 0, quitImage = 0, quitText = 0;
+    for (const auto& m : gdraw.meshes) {
+        EXPECT_EQ(m.format, 2);
+        EXPECT_EQ(m.state.flags, 4);  // nothing in the document clips
+        EXPECT_EQ(m.state.one, 1);
+        ASSERT_FALSE(m.vertices.empty());
+        for (std::uint16_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        const Box b = bounds(m);
+        // The hidden footer (at y 650) shows nothing.
+        EXPECT_LT(b.top, 640.0f);
+        const bool inPlay = b.left >= 479.5f && b.top >= 249.5f && b.top < 330.0f;
+        const bool inQuit = b.left >= 479.5f && b.top >= 489.5f && b.top < 570.0f;
+        const RecordingGDraw::Texture* t = gdraw.textureOf(m.state.texture);
+        ASSERT_EQ(m.state.textured != 0, t != nullptr);
+        if (t == play && inPlay) {
+            ++playImage;
+            EXPECT_FLOAT_EQ(b.left, 480.0f);
+            EXPECT_FLOAT_EQ(b.top, 250.0f);
+            EXPECT_EQ(m.vertices.size(), 4u);
+            EXPECT_EQ(m.indices.size(), 6u);
+        } else if (t == &glyphs && inPlay) {
+            ++playText;
+            EXPECT_FLOAT_EQ(m.state.colour[0], 1.0f);  // white text
+            EXPECT_FLOAT_EQ(m.state.colour[3], 1.0f);
+            EXPECT_LT(b.right, 480.0f + 100.0f);
+            EXPECT_EQ(m.vertices.size(), 4u * 4u);  // four glyphs, one quad each
+        } else if (inQuit) {
+            (t == &glyphs ? quitText : quitImage) += 1;
+            // Half opacity, premultiplied.
+            EXPECT_NEAR(m.state.colour[3], 0.5f, 1.0f / 255);
+            EXPECT_NEAR(m.state.colour[0], 0.5f, 1.0f / 255);
+        }
+    }
+    EXPECT_EQ(playImage, 1);
+    EXPECT_EQ(playText, 1);
+    EXPECT_EQ(quitImage, 1);
+    EXPECT_EQ(quitText, 1);
+    YoxiPlayerDestroy(p);
+}
+
+TEST_F(RmlWithRmlUi, EveryPlayerHasAContextUntilItIsDestroyed) {
+    const int before = Rml::GetNumContexts();
+    YoxiPlayer* a = createFromMovie(kMainMenu, "a.swf");
+    YoxiPlayer* b = createFromMovie(kMainMenu, "b.swf");
+    ASSERT_EQ(Rml::GetNumContexts(), before + 2);
+    EXPECT_NE(Rml::GetContext(shim::playerContextName(a)), nullptr);
+    EXPECT_NE(Rml::GetContext(shim::playerContextName(b)), nullptr);
+    YoxiPlayerDestroy(a);
+    EXPECT_EQ(Rml::GetNumContexts(), before + 1);
+    EXPECT_EQ(Rml::GetContext(shim::playerContextName(b))->GetDimensions(), Rml::Vector2i(1280, 720));
+    YoxiPlayerDestroy(b);
+    EXPECT_EQ(Rml::GetNumContexts(), before);
+
+    // An unidentified movie has no document and draws nothing.
+    YoxiPlayer* unknown = createFromMovie(std::string(YOXI_SOURCE_DIR) + "/README.md", "x.swf");
+    gdraw.meshes.clear();
+    YoxiPlayerDraw(unknown);
+    EXPECT_TRUE(gdraw.meshes.empty());
+    EXPECT_EQ(Rml::GetNumContexts(), before);
+    YoxiPlayerDestroy(unknown);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A game directory of its own: the example game's assets and a real
+    // TrueType face under the scene font's name.
+    std::string dir = "/tmp/yoxi-rml-XXXXXX";
+    if (mkdtemp(&dir[0]) == nullptr || chdir(dir.c_str()) != 0) {
+        std::perror("scratch directory");
+        return 1;
+    }
+    std::error_code error;
+    fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples/uiassets", "uiassets",
+             fs::copy_options::recursive, error);
+    fs::create_directories("uiassets/font", error);
+    const std::string font = renamedToGalvorine(readFile(YOXI_TEST_FONT));
+    if (font.empty()) {
+        std::fprintf(stderr, "no family name to rename in %s\n", YOXI_TEST_FONT);
+        return 1;
+    }
+    std::ofstream(fs::path("uiassets/font/Galvorine.ttf"), std::ios::binary) << font;
+    if (error) {
+        std::fprintf(stderr, "game directory: %s\n", error.message().c_str());
+        return 1;
+    }
+    setenv("YOXI_SHIM_RML", "1", 1);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
