@@ -17,7 +17,16 @@ cp -r "$root/examples" "$game"
 cp "$root/build/win/bin/yoxi_shim_w64.dll" "$root/build/win/bin/yoxi_reference_host.exe" "$game/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$game/"
 cd "$game"
+# As the game does: give the controls their labels and ids ("Init"), then
+# press Down twice and Up once, which moves the focus from the first button.
 "$root/tools/wine-run.sh" "$root/build/win" "$game/yoxi_reference_host.exe" \
   --movie movies/MainMenu.swf --out MainMenu.png --font DejaVuSans.ttf \
-  --display 1280x720 --ticks 10 --key down --key down --key up
+  --display 1280x720 --ticks 10 \
+  --call "TitleLabel:SetLabel:Main Menu" \
+  --call "PlayButton:Init:Play:1" --call "OptionsButton:Init:Options:2" \
+  --call "CreditsButton:Init:Credits:3" --call "QuitButton:Init:Quit:4" \
+  --call "NewsButton:Init:News:5" \
+  --call "Footer.VersionLabel:SetLabel:version 1.0" \
+  --call "Footer.HintLabel:SetLabel:arrows move, Enter selects" \
+  --key down --key down --key up
 echo "main job done: the main menu as drawn is $game/MainMenu.png (log: $game/yoxi_shim.log)"
