@@ -8,6 +8,24 @@ include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake")
 yoxi_read_exports("${EXPORT_LIST};${TOOL_EXPORTS}" expected)
 list(SORT expected)
 
+# The runtime's own interface is fixed: 92 working entry points and 108 inert
+# ones (93 without effect, 10 returning zero, 5 fixed answers). Only the
+# tool-attach names of the deployer's file may vary.
+yoxi_read_export_entries("${EXPORT_LIST}" interface_names interface_kinds)
+set(kind_counts "")
+foreach(kind working none zero fixed)
+  set(n 0)
+  foreach(k IN LISTS interface_kinds)
+    if(k STREQUAL kind)
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  list(APPEND kind_counts "${kind}=${n}")
+endforeach()
+if(NOT kind_counts STREQUAL "working=92;none=93;zero=10;fixed=5")
+  message(FATAL_ERROR "the export list does not hold the runtime's interface: ${kind_counts}")
+endif()
+
 execute_process(COMMAND ${OBJDUMP} -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
