@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build g++ binutils g++-mingw-w64-x86-64 wine wine64 xvfb xauth
   libgl1-mesa-dri libstb-dev googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev locales"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -17,4 +17,9 @@ if [ -n "$missing" ]; then
   apt-get update -q
   # shellcheck disable=SC2086
   apt-get install -y -q --no-install-recommends $missing
+fi
+# A German locale (decimal comma) lets the host tests prove that numbers as
+# text do not follow the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

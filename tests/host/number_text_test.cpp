@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -149,6 +150,11 @@ TEST(NumberText, IgnoresTheProcessLocale) {
     const std::string saved = previous ? previous : "C";
     const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ||
                           std::setlocale(LC_ALL, "de_DE") != nullptr;
+    if (switched) {
+        char runtime[16];
+        std::snprintf(runtime, sizeof runtime, "%g", 2.5);
+        EXPECT_STREQ(runtime, "2,5");  // the C runtime now writes a decimal comma
+    }
     EXPECT_EQ(shim::parseCDouble("2.5"), 2.5);
     EXPECT_EQ(shim::formatGeneral6(2.5), "2.5");
     EXPECT_EQ(shim::formatFixed(2.25, 2), "2.25");
