@@ -4,6 +4,8 @@
 #   host-asan  Linux g++ with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win        mingw-w64 cross build of yoxi_shim_w64.dll and its Windows tests
 #   host-tsan  Linux g++ with ThreadSanitizer (for the tests of shared tables)
+#   host-fuzz  Linux clang with libFuzzer, AddressSanitizer and
+#              UndefinedBehaviorSanitizer: the fuzz targets of tests/fuzz
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tree in "$@"; do
@@ -12,6 +14,9 @@ for tree in "$@"; do
     host-asan) args="-DYOXI_SANITIZE=address,undefined -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     win) args="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake" ;;
     host-tsan) args="-DYOXI_SANITIZE=thread -DYOXI_BUILD_BENCHMARKS=OFF" ;;
+    host-fuzz) args="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+      -DYOXI_SANITIZE=address,undefined -DYOXI_BUILD_FUZZERS=ON
+      -DYOXI_BUILD_TESTS=OFF -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086

@@ -115,7 +115,8 @@ double parseCDouble(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) {
         value = magnitudeIsLarge(rest, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
-        value = 0.0;
+        // No number at all: C gives a positive zero whatever sign came first.
+        return 0.0;
     }
     return negative ? -value : value;
 }

@@ -88,6 +88,11 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
     EXPECT_EQ(shim::parseCDouble("infinity"), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
     EXPECT_TRUE(std::signbit(shim::parseCDouble("-0")));
+    EXPECT_TRUE(std::signbit(shim::parseCDouble("-1e-400")));  // underflow keeps the sign
+    // A sign without a number is no conversion: positive zero, as strtod
+    // gives (a negative zero would print as "-0").
+    for (const char* text : {"-", "-x", " -\xff", "-.", "-e5"})
+        EXPECT_FALSE(std::signbit(shim::parseCDouble(text))) << text;
 }
 
 // Short plain decimals take a shortcut; it must round exactly as strtod does
