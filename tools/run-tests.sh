@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds and runs every test of both builds: host unit tests, the same under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the thread tests under
-# ThreadSanitizer, and the Windows tests, which load the real DLL under Wine.
+# ThreadSanitizer, the Windows tests, which load the real DLL under Wine, and
+# every fuzz target for a short fixed time (clang build, libFuzzer).
 # Exits non-zero when any test fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-debian.sh"
-"$root/tools/configure-and-build.sh" host host-asan win host-tsan
+"$root/tools/configure-and-build.sh" host host-asan win host-tsan host-fuzz
 
 status=0
 for tree in host host-asan win; do
@@ -24,5 +25,9 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then norandom="setarch $(uname -m)
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $norandom \
   ctest --test-dir "$root/build/host-tsan" --output-on-failure -j2 -R '^Concurrent' \
   --no-tests=error || status=1
+# Each fuzz target runs about 30 seconds on a copy of its seed corpus
+# (tests/fuzz/run_fuzzer.sh); a crash, sanitizer report or failed check fails.
+echo "=== fuzz targets of build/host-fuzz"
+ctest --test-dir "$root/build/host-fuzz" --output-on-failure -j2 -L fuzz --no-tests=error || status=1
 if [ $status -ne 0 ]; then echo "SOME TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit $status

@@ -35,7 +35,6 @@
 #include "fuzz_check.h"
 #include "render/quad_pipeline.h"
 #include "render/recording_quads.h"
-#include "render/texture_cache.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -590,6 +589,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.indirectFonts.clear();
         state.libraries.clear();
     }
-    shim::resetTextureCachesForTesting();
+    // The texture cache keeps the example game's few images (decoded once).
     return 0;
 }
