@@ -19,6 +19,7 @@
 #include "model/fast_name_table.h"
 #include "model/live_nodes.h"
 #include "model/object_node.h"
+#include "model/value_path.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(ConcurrentFirstUse, ProcessWideRecordsStartedByEightThreadsAtOnce) {
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_TRUE(shim::isLivePlayer(players[t]));
         EXPECT_EQ(names[t], names[0]);
-        EXPECT_EQ(YoxiValueRefCheck(objects[t]), 1);
+        EXPECT_NE(shim::nodeOfRef(objects[t]), nullptr);
     }
     std::vector<std::int32_t> ids = libraries;
     std::sort(ids.begin(), ids.end());
@@ -83,7 +84,7 @@ TEST(ConcurrentFirstUse, ProcessWideRecordsStartedByEightThreadsAtOnce) {
     runTogether([&](int t) { YoxiPlayerDestroy(players[t]); });
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_FALSE(shim::isLivePlayer(players[t]));
-        EXPECT_EQ(YoxiValueRefCheck(objects[t]), 0);
+        EXPECT_EQ(shim::nodeOfRef(objects[t]), nullptr);  // released with its player
     }
 }
 
@@ -122,16 +123,19 @@ TEST(ConcurrentFonts, InstallsAndIndirectionsFromEightThreads) {
             if (i % 2) {
                 YoxiFontInstallTruetypeUTF8(&kFontData[t], i, own.c_str(), -1, 7);
             } else {
+                // UTF-16 names come with their length in units.
                 YoxiFontInstallTruetypeUTF16(&kFontData[t], i,
                                              reinterpret_cast<const std::uint16_t*>(own16.c_str()),
-                                             -1, 7);
+                                             static_cast<std::int32_t>(own16.size()), 7);
             }
             // Every thread also writes the same shared entries.
             YoxiFontInstallTruetypeUTF8(&kFontData[t], t, "Shared", -1, 1);
             YoxiFontSetIndirectUTF8("$Title", -1, 0, own.c_str(), -1);
             const std::u16string request = u"$Own" + own16;
-            YoxiFontSetIndirectUTF16(reinterpret_cast<const std::uint16_t*>(request.c_str()), -1,
-                                     0, reinterpret_cast<const std::uint16_t*>(own16.c_str()), -1);
+            YoxiFontSetIndirectUTF16(reinterpret_cast<const std::uint16_t*>(request.c_str()),
+                                     static_cast<std::int32_t>(request.size()), 0,
+                                     reinterpret_cast<const std::uint16_t*>(own16.c_str()),
+                                     static_cast<std::int32_t>(own16.size()));
         }
     });
     shim::ShimState& state = shim::shimState();

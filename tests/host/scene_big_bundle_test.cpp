@@ -86,7 +86,7 @@ TEST_F(BigBundleTest, AMillionLevelsLoadDrawAndGo) {
 TEST_F(BigBundleTest, AMillionSiblingsLoadDrawAndGo) {
     load("Wide", bigbundles::wideRow(kMillion, "tile.png"));
 
-    const shim::NodeRef root = player->root;
+    const shim::YoxiObjectNode* root = player->root.get();
     ASSERT_EQ(root->children.size(), static_cast<std::size_t>(kMillion));
     EXPECT_EQ(root->children.back()->name, u"n999999");
     EXPECT_TRUE(root->children.back()->children.empty());
