@@ -32,6 +32,7 @@ bool magnitudeIsLarge(std::string_view digits, bool hex) {
     for (; i < digits.size(); ++i) {
         const char c = digits[i];
         if (c == '.') {
+            if (seenDot) break;  // a second point ends the number
             seenDot = true;
             continue;
         }
@@ -113,7 +114,9 @@ double parseCDouble(std::string_view text) {
     const auto result =
         std::from_chars(first, last, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        value = magnitudeIsLarge(rest, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+        // Only the text that forms the number counts: "4e400x1e-999" is large.
+        const std::string_view number = rest.substr(0, static_cast<std::size_t>(result.ptr - first));
+        value = magnitudeIsLarge(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
         // No number at all: C gives a positive zero whatever sign came first.
         return 0.0;

@@ -48,6 +48,8 @@ void* gFakeTable[12] = {};
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/yoxi_bundle_fuzz_XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    // Every draw writes a log line: millions of runs would fill a real log.
+    if (symlink("/dev/null", "yoxi_shim.log") != 0) std::abort();
     gFakeTable[YOXI_GDRAW_SLOT_TEXTURE_OPEN] = reinterpret_cast<void*>(&refuseOpen);
     return 0;
 }

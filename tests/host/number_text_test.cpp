@@ -89,6 +89,13 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
     EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
     EXPECT_TRUE(std::signbit(shim::parseCDouble("-0")));
     EXPECT_TRUE(std::signbit(shim::parseCDouble("-1e-400")));  // underflow keeps the sign
+    // Overflow or underflow is decided by the number alone, not by digits or
+    // an exponent in the text after it.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(shim::parseCDouble(std::string(1, '4') + std::string(330, '0') + ".5.0e-400"), inf);
+    EXPECT_EQ(shim::parseCDouble(std::string(1, '4') + std::string(330, '0') + " 1e-400"), inf);
+    EXPECT_EQ(shim::parseCDouble("0." + std::string(330, '0') + "1.0e+400"), 0.0);
+    EXPECT_EQ(shim::parseCDouble("0x1" + std::string(300, '0') + ".8.p-9999"), inf);
     // A sign without a number is no conversion: positive zero, as strtod
     // gives (a negative zero would print as "-0").
     for (const char* text : {"-", "-x", " -\xff", "-.", "-e5"})

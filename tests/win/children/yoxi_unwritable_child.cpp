@@ -66,9 +66,10 @@ int main() {
     CALL(YoxiPlayerInitializeAndTickRS)(player);
     CALL(YoxiPlayerTickRS)(player);
     CHECK(CALL(YoxiPlayerProperties)(player)->tickCount == 2);
-    CALL(YoxiPlayerSetFrameRate)(player, 1000.0f);
-    Sleep(5);
+    Sleep(100);  // three periods at the scene's 30 frames per second
     CHECK(CALL(YoxiPlayerReadyToTick)(player) == 1);
+    CALL(YoxiPlayerSetFrameRate)(player, 60.0f);
+    CHECK(CALL(YoxiPlayerProperties)(player)->frameRate == 60.0f);
     int userValue = 0;
     CALL(YoxiPlayerSetUserdata)(player, &userValue);
     CHECK(CALL(YoxiPlayerGetUserdata)(player) == &userValue);
@@ -111,9 +112,9 @@ int main() {
     // An inert entry point with a fixed answer.
     CHECK(CALL(YoxiAudioSetMaxBufferTime)() == 1);
 
-    // The tree goes with the player; its refs go stale.
+    // The tree goes with the player: its paths resolve to nothing.
     CALL(YoxiPlayerDestroy)(player);
-    CHECK(CALL(YoxiValueRefCheck)(ref) == 0);
+    CHECK(CALL(YoxiValueGetF64RS)(&play, x, nullptr, &playX) == YOXI_VALUE_NOT_READ);
     CHECK(CALL(YoxiPlayerGetValid)(player) == 0);
 
     // An unidentified movie still gives a working player.
