@@ -312,8 +312,8 @@ void runRefOperation(State& s, Input& in) {
     switch (in.byte() % 7) {
     case 0: slot = YoxiValueRefFromPath(anyPath(s, in)); break;
     case 1: {
-        const std::int32_t r = YoxiValueRefCheck(slot);
-        FUZZ_CHECK(r == 0 || r == 1);
+        // A plain test for zero: the library cannot tell a stale address.
+        FUZZ_CHECK(YoxiValueRefCheck(slot) == (slot != nullptr ? 1 : 0));
         break;
     }
     case 2: slot = YoxiValueRefFromTempRef(anyPlayer(s, in), s.refs[in.byte() % kRefSlots]); break;
@@ -551,7 +551,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PlayerSlot& slot = s.players[in.byte() % kPlayerSlots];
             if (slot.live) break;  // the game keeps its handles
             const std::uint8_t pick = in.byte();
-            if (pick % 4 < 3) {
+            if (pick % 8 == 7) {
+                // By file name: never read, the player is unidentified.
+                const std::string path = in.bytes(8);
+                slot.handle = YoxiPlayerCreateFromFileAndPlay(in.byte() % 8 ? path.c_str() : nullptr);
+            } else if (pick % 4 < 3) {
                 const Movie& m = gMovies[pick % 4];
                 slot.handle = YoxiPlayerCreateFromMemory(m.bytes.data(),
                                                          static_cast<std::uint32_t>(m.bytes.size()), nullptr);
