@@ -523,8 +523,9 @@ bool runBehaviourOperation(State&, Input&) { return false; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     namespace fs = std::filesystem;
-    char dir[] = "/tmp/yoxi_api_fuzz_XXXXXX";
+    static char dir[] = "/tmp/yoxi_api_fuzz_XXXXXX";
     if (mkdtemp(dir) == nullptr) std::abort();
+    std::atexit([] { std::error_code ignored; fs::remove_all(dir, ignored); });
     const fs::path examples = fs::path(YOXI_SOURCE_DIR) / "examples";
     fs::copy(examples, dir, fs::copy_options::recursive);
     if (chdir(dir) != 0) std::abort();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,8 +47,10 @@ void* gFakeTable[12] = {};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/yoxi_bundle_fuzz_XXXXXX";
+    static char dir[] = "/tmp/yoxi_bundle_fuzz_XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    // The scratch directory goes when the run ends normally.
+    std::atexit([] { std::error_code ignored; std::filesystem::remove_all(dir, ignored); });
     // Every draw writes a log line: millions of runs would fill a real log.
     if (symlink("/dev/null", "yoxi_shim.log") != 0) std::abort();
     gFakeTable[YOXI_GDRAW_SLOT_TEXTURE_OPEN] = reinterpret_cast<void*>(&refuseOpen);
