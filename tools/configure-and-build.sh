@@ -6,6 +6,8 @@
 #   host-tsan  Linux g++ with ThreadSanitizer (for the tests of shared tables)
 #   host-rml   Linux g++ with the RmlUi presentation: needs an installed RmlUi 6
 #              (with FreeType) whose prefix YOXI_RMLUI_PREFIX names
+#   host-fuzz  Linux clang with libFuzzer, AddressSanitizer and
+#              UndefinedBehaviorSanitizer: the fuzz targets of tests/fuzz
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tree in "$@"; do
@@ -19,6 +21,9 @@ for tree in "$@"; do
         echo "host-rml: set YOXI_RMLUI_PREFIX to the prefix of an installed RmlUi 6" >&2; exit 2
       fi
       args="-DCMAKE_PREFIX_PATH=$YOXI_RMLUI_PREFIX -DYOXI_REQUIRE_RMLUI=ON -DYOXI_BUILD_BENCHMARKS=OFF" ;;
+    host-fuzz) args="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+      -DYOXI_SANITIZE=address,undefined -DYOXI_BUILD_FUZZERS=ON
+      -DYOXI_BUILD_TESTS=OFF -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac
   # shellcheck disable=SC2086

@@ -65,7 +65,9 @@ constexpr bool zeroBodyFits() {
     extern "C" decltype(name) name __attribute__((alias("yoxiInertZero")));
 
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // a GCC warning only; clang does not know it
 #pragma GCC diagnostic ignored "-Wattribute-alias"
+#endif
 #include "inert_exports.inc"
 #pragma GCC diagnostic pop
 

@@ -32,6 +32,7 @@ bool magnitudeIsLarge(std::string_view digits, bool hex) {
     for (; i < digits.size(); ++i) {
         const char c = digits[i];
         if (c == '.') {
+            if (seenDot) break;  // a second point ends the number
             seenDot = true;
             continue;
         }
@@ -56,6 +57,29 @@ bool magnitudeIsLarge(std::string_view digits, bool hex) {
     }
     // Hexadecimal exponents are binary; four bits per digit.
     return hex ? (leadPower * 4 + exponent) > 0 : (leadPower + exponent) > 0;
+}
+
+// The length of the hexadecimal number (after "0x") at the start of `s`, as
+// strtod reads it: digits, an optional point and digits, and a binary
+// exponent only when a digit follows its "p" and optional sign. The
+// standard library's hexadecimal from_chars (GCC 12) also takes a second
+// sign ("0x3p+-2" as 3 * 2^-2), so it is given exactly this much.
+std::size_t hexNumberLength(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isHexDigit(s[i])) ++i;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isHexDigit(s[i])) ++i;
+    }
+    if (i < s.size() && (s[i] == 'p' || s[i] == 'P')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+            i = j;
+        }
+    }
+    return i;
 }
 
 }  // namespace
@@ -109,13 +133,16 @@ double parseCDouble(std::string_view text) {
         }
     }
     const char* first = rest.data();
-    const char* last = rest.data() + rest.size();
+    const char* last = rest.data() + (hex ? hexNumberLength(rest) : rest.size());
     const auto result =
         std::from_chars(first, last, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        value = magnitudeIsLarge(rest, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+        // Only the text that forms the number counts: "4e400x1e-999" is large.
+        const std::string_view number = rest.substr(0, static_cast<std::size_t>(result.ptr - first));
+        value = magnitudeIsLarge(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
-        value = 0.0;
+        // No number at all: C gives a positive zero whatever sign came first.
+        return 0.0;
     }
     return negative ? -value : value;
 }

@@ -89,6 +89,27 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
     EXPECT_EQ(shim::parseCDouble("infinity"), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(shim::parseCDouble("nan")));
     EXPECT_TRUE(std::signbit(shim::parseCDouble("-0")));
+    EXPECT_TRUE(std::signbit(shim::parseCDouble("-1e-400")));  // underflow keeps the sign
+    // Overflow or underflow is decided by the number alone, not by digits or
+    // an exponent in the text after it.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(shim::parseCDouble(std::string(1, '4') + std::string(330, '0') + ".5.0e-400"), inf);
+    EXPECT_EQ(shim::parseCDouble(std::string(1, '4') + std::string(330, '0') + " 1e-400"), inf);
+    EXPECT_EQ(shim::parseCDouble("0." + std::string(330, '0') + "1.0e+400"), 0.0);
+    EXPECT_EQ(shim::parseCDouble("0x1" + std::string(300, '0') + ".8.p-9999"), inf);
+    // A binary exponent needs a digit after its one sign; otherwise the
+    // number ends before the "p".
+    const struct {
+        const char* text;
+        double expected;
+    } exponents[] = {{"0x3p+-220", 3.0}, {"0x1p-+2", 1.0},   {"0x1.8p--1", 1.5},
+                     {"0x10p+", 16.0},   {"0x10p", 16.0},    {"0x1p+2", 4.0},
+                     {"-0x1p-2x", -0.25}, {"0x.8P3", 4.0},    {"0x1p+-1e5", 1.0}};
+    for (const auto& c : exponents) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
+    // A sign without a number is no conversion: positive zero, as strtod
+    // gives (a negative zero would print as "-0").
+    for (const char* text : {"-", "-x", " -\xff", "-.", "-e5"})
+        EXPECT_FALSE(std::signbit(shim::parseCDouble(text))) << text;
 }
 
 // Short plain decimals take a shortcut; it must round exactly as strtod does
