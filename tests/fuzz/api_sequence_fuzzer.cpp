@@ -23,14 +23,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/player.h"
+#include "behaviour/focus.h"
 #include "core/shim_state.h"
 #include "fuzz_check.h"
 #include "render/quad_pipeline.h"
@@ -165,6 +168,21 @@ bool sameDouble(double a, double b) {
     return a == b;
 }
 
+bool reachableFromRoot(const shim::NodeRef& root, const void* target) {
+    std::vector<const shim::YoxiObjectNode*> pending{root.get()};
+    std::unordered_set<const shim::YoxiObjectNode*> seen;
+    while (!pending.empty()) {
+        const shim::YoxiObjectNode* n = pending.back();
+        pending.pop_back();
+        if (n == nullptr || !seen.insert(n).second) continue;
+        if (n == target) return true;
+        for (const auto& child : n->children) pending.push_back(child.get());
+        for (const auto& entry : n->properties) pending.push_back(entry.second.object.get());
+        for (const auto& slot : n->elements) pending.push_back(slot.object.get());
+    }
+    return false;
+}
+
 void checkInvariants(State& s) {
     // Exactly the players the game holds undestroyed are live and listed.
     std::size_t liveCount = 0;
@@ -183,18 +201,17 @@ void checkInvariants(State& s) {
         for (const PlayerSlot& slot : s.players) reused = reused || (slot.live && slot.handle == stale);
         FUZZ_CHECK(shim::isLivePlayer(stale) == reused);
     }
-    // The focus is none or a node of the player's own tree.
+    // The focus the library reports is none or a node of the player's own
+    // tree: reachable from the root through children, object properties or
+    // array slots (found here by an independent search of the tree).
     for (const PlayerSlot& slot : s.players) {
         if (!slot.live) continue;
+        void* reported = nullptr;
+        std::int32_t count = 0;
+        FUZZ_CHECK(YoxiPlayerGetFocusableObjects(slot.handle, &reported, nullptr, 0, &count) == 1);
+        if (reported != nullptr) FUZZ_CHECK(reachableFromRoot(slot.handle->root, reported));
         const shim::NodeRef focused = slot.handle->focusedNode.lock();
-        if (!focused) continue;
-        const shim::YoxiObjectNode* n = focused.get();
-        std::size_t steps = 0;
-        while (n != nullptr && n != slot.handle->root.get()) {
-            n = n->parent.lock().get();
-            FUZZ_CHECK(++steps < (1u << 24));
-        }
-        FUZZ_CHECK(n == slot.handle->root.get());
+        FUZZ_CHECK(focused.get() == reported);
     }
 }
 
@@ -514,10 +531,164 @@ void runLibraryOrFontOperation(State& s, Input& in) {
     }
 }
 
-// Method calls with arbitrary arguments, key dispatch and focus moves join
-// here once the library answers them: one case each, taking the player from
-// anyPlayer() and the targets from the path slots.
-bool runBehaviourOperation(State&, Input&) { return false; }
+// The methods the library answers, a prefix form of each Show/Hide rule and
+// one it does not know.
+const char* const kMethods[] = {"Init",          "SetText",        "SetLabel",    "SetFocus",
+                                "SetSafeZone",   "addNewItem",     "removeAllItems",
+                                "RemoveItem",    "HighlightItem",  "SetButtonLabel",
+                                "EnableButton",  "SetControlAlpha", "SetChecked", "SetCheckBox",
+                                "Show",          "ShowPanel",      "Hide",        "HidePanel",
+                                "NoSuchMethod"};
+
+// One call argument of any type code. Texts live in `keep` (a deque, so they
+// never move) for as long as the call; a UTF-16 length never exceeds the
+// units given, as the game's contract requires.
+CallValue makeArgument(Input& in, std::deque<std::string>& keep) {
+    CallValue v;
+    std::memset(&v, 0, sizeof v);
+    switch (in.byte() % 7) {
+    case 0:
+        v.type = YOXI_TYPE_BOOLEAN;
+        v.value.boolean = in.count();
+        break;
+    case 1:
+        v.type = YOXI_TYPE_NUMBER;
+        v.value.number = in.byte() % 2 ? static_cast<double>(in.count()) : in.real();
+        break;
+    case 2:
+        v.type = YOXI_TYPE_STRING_UTF8;
+        keep.push_back(in.bytes(12));
+        v.value.utf8 = in.byte() % 8 ? keep.back().c_str() : nullptr;
+        break;
+    case 3: {
+        v.type = YOXI_TYPE_STRING_UTF16;
+        keep.push_back(in.bytes(16));
+        std::string& units = keep.back();
+        units.resize(units.size() & ~std::size_t{1});
+        const std::int32_t available = static_cast<std::int32_t>(units.size() / 2);
+        const std::int32_t wanted = in.count();
+        v.value.utf16 = in.byte() % 8 ? reinterpret_cast<const std::uint16_t*>(units.data()) : nullptr;
+        v.length = wanted > available ? available : wanted;
+        break;
+    }
+    case 4:
+        v.type = YOXI_TYPE_UNDEFINED;
+        break;
+    default: {
+        // Codes the library reads as undefined; the value bits are noise.
+        static const std::int32_t kUnknown[] = {0, 2, 7, 10, 11, 99, -1};
+        v.type = kUnknown[in.byte() % std::size(kUnknown)];
+        v.value.bits = static_cast<std::uint64_t>(in.int32());
+        break;
+    }
+    }
+    return v;
+}
+
+// The game's callback: it counts, and sometimes calls back into the library
+// (a label write on the root, a focus listing), as games do.
+int gCallbackDepth = 0;
+std::uint64_t gCallbacks = 0;
+void onGameCall(void*, YoxiPlayer* player, const GameCallRecord* call) {
+    ++gCallbacks;
+    FUZZ_CHECK(call != nullptr && call->name != nullptr);
+    FUZZ_CHECK(call->argumentCount == 0 || call->argumentCount == 2);
+    FUZZ_CHECK(call->arguments[0].type == YOXI_TYPE_NUMBER &&
+               call->arguments[1].type == YOXI_TYPE_NUMBER);
+    if (gCallbackDepth > 2) return;
+    ++gCallbackDepth;
+    static const FastName setLabel = YoxiPlayerCreateFastNameUTF8(nullptr, "SetLabel", -1);
+    CallValue label;
+    std::memset(&label, 0, sizeof label);
+    label.type = YOXI_TYPE_STRING_UTF8;
+    label.value.utf8 = "from the game";
+    CallValue result;
+    FUZZ_CHECK(YoxiPlayerCallMethodRS(player, &result, YoxiPlayerRootPath(player), setLabel, 1,
+                                      &label) == YOXI_CALL_OK);
+    void* focused = nullptr;
+    std::int32_t count = -1;
+    FocusableItem items[4];
+    FUZZ_CHECK(YoxiPlayerGetFocusableObjects(player, &focused, items, 4, &count) == 1);
+    --gCallbackDepth;
+}
+
+bool runBehaviourOperation(State& s, Input& in) {
+    YoxiPlayer* player = anyPlayer(s, in);
+    const bool live = shim::isLivePlayer(player);
+    switch (in.byte() % 6) {
+    case 0:
+    case 1: {
+        const bool function = in.byte() % 4 == 0;
+        const FastName method = in.byte() % 16 == 0
+                                    ? anyName(s, in)
+                                    : YoxiPlayerCreateFastNameUTF8(
+                                          nullptr, kMethods[in.byte() % std::size(kMethods)], -1);
+        std::deque<std::string> keep;
+        std::vector<CallValue> args;
+        const int n = in.byte() % 5;
+        for (int i = 0; i < n; ++i) args.push_back(makeArgument(in, keep));
+        std::int32_t argc = n;
+        const std::uint8_t shape = in.byte();
+        if (shape % 16 == 0) argc = -static_cast<std::int32_t>(shape);  // counts as 0
+        const CallValue* argv = shape % 16 == 1 ? nullptr : args.data();
+        if (argv == nullptr && argc > 0) argc = n + 3;  // all read as missing
+        if (argv != nullptr && argc > n) argc = n;
+        CallValue result;
+        std::memset(&result, 0xAB, sizeof result);
+        const std::int32_t rc =
+            function ? YoxiPlayerCallFunctionRS(player, &result, method, argc, argv)
+                     : YoxiPlayerCallMethodRS(player, &result, anyPath(s, in), method, argc, argv);
+        FUZZ_CHECK(rc == (live ? YOXI_CALL_OK : YOXI_CALL_NO_PLAYER));
+        FUZZ_CHECK(result.type == YOXI_TYPE_UNDEFINED);
+        return true;
+    }
+    case 2: {
+        static const std::int32_t kKeys[] = {13, 32, 37, 38, 39, 40, 9, 27};
+        InputEventRecord event;
+        const std::uint8_t kind = in.byte();
+        const std::int32_t key = in.byte() % 16 < 15 ? kKeys[in.byte() % std::size(kKeys)] : in.int32();
+        YoxiMakeEventKey(&event, kind % 8 ? YOXI_EVENT_KEY_DOWN : kind, key, 0);
+        EventResultRecord result;
+        const std::int32_t rc = YoxiPlayerDispatchEventRS(player, in.byte() % 16 ? &event : nullptr,
+                                                          in.byte() % 4 ? &result : nullptr);
+        FUZZ_CHECK(rc == 0 || rc == 1);
+        if (!live) FUZZ_CHECK(rc == 0);
+        return true;
+    }
+    case 3: {
+        // A focus handle: a value ref (perhaps of a node long gone), a
+        // focusable node, or null.
+        void* handle = nullptr;
+        const std::uint8_t pick = in.byte();
+        if (pick % 4 < 2) {
+            handle = s.refs[pick % kRefSlots];
+        } else if (pick % 4 == 2 && live) {
+            FocusableItem items[8];
+            std::int32_t count = 0;
+            YoxiPlayerGetFocusableObjects(player, nullptr, items, 8, &count);
+            if (count > 0) handle = items[in.byte() % count].node;
+        }
+        YoxiPlayerSetFocusRS(player, handle);
+        return true;
+    }
+    case 4: {
+        FocusableItem items[8];
+        const std::int32_t max = in.byte() % 10 - 1;
+        void* focused = reinterpret_cast<void*>(1);
+        std::int32_t count = -1;
+        FUZZ_CHECK(YoxiPlayerGetFocusableObjects(player, &focused, items, max, &count) == 1);
+        FUZZ_CHECK(count >= 0 && count <= (max < 0 ? 0 : max));
+        if (!live) FUZZ_CHECK(focused == nullptr && count == 0);
+        return true;
+    }
+    default:
+        if (in.byte() % 2)
+            YoxiSetAS3ExternalFunctionCallbackUTF16(&onGameCall, nullptr);
+        else
+            YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -588,6 +759,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < kPlayerSlots; ++i)
         if (s.players[i].live) destroyPlayerSlot(s, i);
     for (const std::int32_t id : s.libraries) YoxiLibraryDestroy(id);
+    YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
     {
         shim::ShimState& state = shim::shimState();
         std::lock_guard<std::mutex> lock(state.mutex);
