@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "../host/big_bundles.h"
+#include "behaviour/focus.h"
+#include "behaviour/navigation.h"
 #include "core/player.h"
 #include "core/shim_state.h"
 #include "render/quad_pipeline.h"
 #include "render/recording_quads.h"
 #include "render/scene_drawing.h"
 #include "render/texture_cache.h"
+#include "rml/rml_document.h"
 #include "scene/scene_bundle.h"
 
 namespace {
@@ -69,6 +72,11 @@ struct Job {
     int levels = 0;
     std::size_t quads = 0;
     float lastX = 0.0f;
+    std::size_t focusables = 0;
+    bool foundById = false;
+    int keysHandled = 0;
+    bool focusOnMarkedNode = false;
+    std::size_t rmlBytes = 0;
     bool released = false;
 };
 
@@ -86,6 +94,27 @@ DWORD WINAPI loadDrawDestroy(void* arg) {
         last = at->children.back();
         ++job.levels;
     }
+
+    // Focus, id search and key navigation over the whole tree: the first
+    // node of the root and the last node read are the two focusable ones.
+    {
+        const shim::NodeRef first = player->root->children.front();
+        const shim::NodeRef marked = last.lock();
+        first->propertyEntry(u"id") = shim::NodeValue::fromNumber(1);
+        marked->propertyEntry(u"id") = shim::NodeValue::fromNumber(7);
+        job.focusables = shim::collectFocusables(player->root).size();
+        job.foundById = shim::findNodeById(player->root, 7) == marked;
+        InputEventRecord key{};
+        key.type = YOXI_EVENT_KEY_DOWN;
+        for (const int code : {40, 39, 40}) {  // the first key focuses, the others move
+            key.code = code;
+            job.keysHandled += shim::dispatchEvent(player, &key);
+        }
+        const shim::NodeRef focused = shim::focusedNodeOf(player);
+        job.focusOnMarkedNode = focused == marked;
+        // The RmlUi document of the tree (cut at seven levels).
+        job.rmlBytes = shim::documentRml(player->root.get(), 640, 720).size();
+    }  // no reference of the test's own outlives this point
 
     shim::RecordingQuadRenderer quads;
     quads.isReady = true;
@@ -133,6 +162,11 @@ TEST(BigBundlesOnWindows, AMillionLevelsOnADefaultStack) {
     EXPECT_EQ(job.levels, kMillion);
     EXPECT_EQ(job.quads, static_cast<std::size_t>(kMillion));
     EXPECT_FLOAT_EQ(job.lastX, 2.0f * kMillion);
+    EXPECT_EQ(job.focusables, 2u);
+    EXPECT_TRUE(job.foundById);
+    EXPECT_GE(job.keysHandled, 1);
+    EXPECT_TRUE(job.focusOnMarkedNode);  // the deepest node lies a million units to the right
+    EXPECT_GT(job.rmlBytes, 0u);
     EXPECT_TRUE(job.released);
 }
 
@@ -146,6 +180,11 @@ TEST(BigBundlesOnWindows, AMillionSiblingsOnADefaultStack) {
     EXPECT_EQ(job.levels, 1);
     EXPECT_EQ(job.quads, static_cast<std::size_t>(kMillion));
     EXPECT_FLOAT_EQ(job.lastX, 2.0f * (kMillion - 1));
+    EXPECT_EQ(job.focusables, 2u);
+    EXPECT_TRUE(job.foundById);
+    EXPECT_GE(job.keysHandled, 1);
+    EXPECT_TRUE(job.focusOnMarkedNode);  // the last sibling lies to the right of the first
+    EXPECT_GT(job.rmlBytes, 0u);
     EXPECT_TRUE(job.released);
 }
 
