@@ -1,8 +1,8 @@
 // Bundles a million levels deep and a million siblings wide on a thread with
 // the default Windows stack (1 MiB), as the game's UI thread has: loading
-// from the bundle file, drawing (into a recording quad renderer, with
-// textures from a table in plain memory) and destroying the player must not
-// recurse.
+// from the bundle file, focus collection, id search, key navigation, the RML
+// document, drawing (into a recording quad renderer, with textures from a
+// table in plain memory) and destroying the player must not recurse.
 #include <gtest/gtest.h>
 #include <windows.h>
 
