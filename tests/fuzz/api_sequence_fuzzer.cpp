@@ -585,19 +585,103 @@ CallValue makeArgument(Input& in, std::deque<std::string>& keep) {
     return v;
 }
 
-// The game's callback: it counts, and sometimes calls back into the library
-// (a label write on the root, a focus listing), as games do.
+// The state and input of the sequence running now: the game's callback
+// keeps its handles in the same slots as the rest of the sequence and takes
+// its choices from the same input.
+State* gState = nullptr;
+Input* gInput = nullptr;
+
+// Makes a player in a free slot from one of the example movies, a movie
+// no registry row matches, or a file name.
+void createPlayerInSlot(State&, Input& in, PlayerSlot& slot) {
+    const std::uint8_t pick = in.byte();
+    if (pick % 8 == 7) {
+        // By file name: never read, the player is unidentified.
+        const std::string path = in.bytes(8);
+        slot.handle = YoxiPlayerCreateFromFileAndPlay(in.byte() % 8 ? path.c_str() : nullptr);
+    } else if (pick % 4 < 3) {
+        const Movie& m = gMovies[pick % 4];
+        slot.handle = YoxiPlayerCreateFromMemory(m.bytes.data(),
+                                                 static_cast<std::uint32_t>(m.bytes.size()), nullptr);
+    } else {
+        const std::string movie = in.bytes(32);
+        slot.handle = YoxiPlayerCreateFromMemory(movie.empty() ? nullptr : movie.data(),
+                                                 static_cast<std::uint32_t>(movie.size()), nullptr);
+    }
+    FUZZ_CHECK(slot.handle != nullptr && shim::isLivePlayer(slot.handle));
+    slot.live = true;
+}
+
+// What the game's callback does besides counting. The mode is the callback's
+// user value.
+enum CallbackMode : std::uintptr_t {
+    kCallbackReenters = 0,       // a label write on the root and a focus listing
+    kCallbackDestroysCaller = 1, // destroys the player that called, then uses the stale handle
+    kCallbackDestroysAny = 2,    // destroys a player the input picks
+    kCallbackReplaces = 3,       // destroys the caller and makes a player in a free slot
+};
+
+// Destroys the live slot holding `player`, if any, as the game would.
+void destroyLivePlayer(State& s, YoxiPlayer* player) {
+    for (int i = 0; i < kPlayerSlots; ++i)
+        if (s.players[i].live && s.players[i].handle == player) destroyPlayerSlot(s, i);
+}
+
+// The game's callback: it counts and calls back into the library as games do
+// (a label write on the root, a focus listing); in the other modes it
+// destroys players (the one that called, or another) and makes new ones
+// while the library is still inside the call that emitted.
 int gCallbackDepth = 0;
 std::uint64_t gCallbacks = 0;
-void onGameCall(void*, YoxiPlayer* player, const GameCallRecord* call) {
+void onGameCall(void* user, YoxiPlayer* player, const GameCallRecord* call) {
     ++gCallbacks;
     FUZZ_CHECK(call != nullptr && call->name != nullptr);
     FUZZ_CHECK(call->argumentCount == 0 || call->argumentCount == 2);
     FUZZ_CHECK(call->arguments[0].type == YOXI_TYPE_NUMBER &&
                call->arguments[1].type == YOXI_TYPE_NUMBER);
+    FUZZ_CHECK(shim::isLivePlayer(player));  // the library emits only for live players
     if (gCallbackDepth > 2) return;
-    ++gCallbackDepth;
     static const FastName setLabel = YoxiPlayerCreateFastNameUTF8(nullptr, "SetLabel", -1);
+    const auto mode = reinterpret_cast<std::uintptr_t>(user);
+    if (mode != kCallbackReenters && gState != nullptr && gInput != nullptr) {
+        State& s = *gState;
+        Input& in = *gInput;
+        YoxiPlayer* victim = player;
+        if (mode == kCallbackDestroysAny) victim = s.players[in.byte() % kPlayerSlots].handle;
+        destroyLivePlayer(s, victim);
+        if (mode == kCallbackReplaces) {
+            for (PlayerSlot& slot : s.players) {
+                if (slot.live) continue;
+                createPlayerInSlot(s, in, slot);
+                break;
+            }
+        }
+        // The caller's handle now answers as a destroyed one, unless a new
+        // player happens to live at the same address.
+        bool reused = false;
+        for (const PlayerSlot& slot : s.players) reused = reused || (slot.live && slot.handle == player);
+        FUZZ_CHECK(shim::isLivePlayer(player) == reused);
+        if (!reused) {
+            CallValue result;
+            FUZZ_CHECK(YoxiPlayerCallMethodRS(player, &result, YoxiPlayerRootPath(player), setLabel,
+                                              0, nullptr) == YOXI_CALL_NO_PLAYER);
+            FUZZ_CHECK(YoxiPlayerGetValid(player) == 0);
+        }
+        // A key on a player that is still live, from inside the callback.
+        ++gCallbackDepth;
+        for (const PlayerSlot& slot : s.players) {
+            if (!slot.live || in.byte() % 2) continue;
+            InputEventRecord event;
+            YoxiMakeEventKey(&event, YOXI_EVENT_KEY_DOWN, 13, 0);
+            EventResultRecord eventResult;
+            const std::int32_t rc = YoxiPlayerDispatchEventRS(slot.handle, &event, &eventResult);
+            FUZZ_CHECK(rc == 0 || rc == 1);
+            break;
+        }
+        --gCallbackDepth;
+        return;
+    }
+    ++gCallbackDepth;
     CallValue label;
     std::memset(&label, 0, sizeof label);
     label.type = YOXI_TYPE_STRING_UTF8;
@@ -681,12 +765,16 @@ bool runBehaviourOperation(State& s, Input& in) {
         if (!live) FUZZ_CHECK(focused == nullptr && count == 0);
         return true;
     }
-    default:
-        if (in.byte() % 2)
-            YoxiSetAS3ExternalFunctionCallbackUTF16(&onGameCall, nullptr);
-        else
+    default: {
+        const std::uint8_t pick = in.byte();
+        if (pick % 2) {
+            void* mode = reinterpret_cast<void*>(static_cast<std::uintptr_t>(pick / 2 % 4));
+            YoxiSetAS3ExternalFunctionCallbackUTF16(&onGameCall, mode);
+        } else {
             YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+        }
         return true;
+    }
     }
 }
 
@@ -716,28 +804,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
     State s;
+    gState = &s;
+    gInput = &in;
     while (in.more()) {
         const std::uint8_t op = in.byte();
         switch (op % 10) {
         case 0: {
             PlayerSlot& slot = s.players[in.byte() % kPlayerSlots];
             if (slot.live) break;  // the game keeps its handles
-            const std::uint8_t pick = in.byte();
-            if (pick % 8 == 7) {
-                // By file name: never read, the player is unidentified.
-                const std::string path = in.bytes(8);
-                slot.handle = YoxiPlayerCreateFromFileAndPlay(in.byte() % 8 ? path.c_str() : nullptr);
-            } else if (pick % 4 < 3) {
-                const Movie& m = gMovies[pick % 4];
-                slot.handle = YoxiPlayerCreateFromMemory(m.bytes.data(),
-                                                         static_cast<std::uint32_t>(m.bytes.size()), nullptr);
-            } else {
-                const std::string movie = in.bytes(32);
-                slot.handle = YoxiPlayerCreateFromMemory(movie.empty() ? nullptr : movie.data(),
-                                                         static_cast<std::uint32_t>(movie.size()), nullptr);
-            }
-            FUZZ_CHECK(slot.handle != nullptr && shim::isLivePlayer(slot.handle));
-            slot.live = true;
+            createPlayerInSlot(s, in, slot);
             break;
         }
         case 1: destroyPlayerSlot(s, in.byte() % kPlayerSlots); break;
@@ -760,6 +835,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (s.players[i].live) destroyPlayerSlot(s, i);
     for (const std::int32_t id : s.libraries) YoxiLibraryDestroy(id);
     YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+    gState = nullptr;
+    gInput = nullptr;
     {
         shim::ShimState& state = shim::shimState();
         std::lock_guard<std::mutex> lock(state.mutex);
