@@ -186,6 +186,7 @@ protected:
         mkdir("empty", 0755);
         mkdir("late", 0755);
         writeBytes("late/7.png", "x");
+        writeBytes("plain", "x");
     }
 };
 
@@ -208,6 +209,10 @@ TEST_F(NodeImagePath, NamesTheFileOrAFrameFile) {
         {"late", 1, 6, ""},                      // the search stops at the frame count
         {"late", 1, 7, "late/7.png"},
         {"late", 1, 2000000000, "late/7.png"},
+        {"nowhere", 1, 3, ""},                   // a missing directory holds no frames
+        {"plain", 1, 3, ""},                     // nor does a file
+        {"nowhere/../frames", 3, 5, ""},         // the path goes through a missing directory
+        {"empty/../frames", 3, 5, "empty/../frames/1.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.image) + " frame " + std::to_string(c.currentFrame));
@@ -225,6 +230,25 @@ TEST_F(NodeImagePath, EnormousFrameCountOfAMissingDirectoryEndsTheSearch) {
     node->currentFrame = 5;
     node->totalFrames = 2147483647;
     EXPECT_EQ(shim::resolveNodeImagePath(*node), "");  // returns at all: the probe is bounded
+}
+
+// Frame paths are cut to 511 bytes, so a directory text longer than that
+// names the same file for every frame: its first 511 bytes. That file is
+// found even though the named directory does not exist.
+TEST_F(NodeImagePath, CutFramePathsAreTriedEvenWhenTheDirectoryIsMissing) {
+    std::string cut;
+    for (int level = 0; level < 4; ++level) {
+        cut += std::string(100, static_cast<char>('a' + level));
+        mkdir(cut.c_str(), 0755);
+        cut += "/";
+    }
+    cut += std::string(511 - cut.size(), 'z');
+    writeBytes(cut, "x");
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = cut + "/missing";
+    node->currentFrame = 2;
+    node->totalFrames = 3;
+    EXPECT_EQ(shim::resolveNodeImagePath(*node), cut);
 }
 
 }  // namespace
