@@ -27,17 +27,6 @@
 #include "reference_gdraw.h"
 #include "render/quad_shader.h"
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
 constexpr int kNodes = 200;
@@ -71,7 +60,7 @@ void finish(ID3D11Device* device, ID3D11DeviceContext* context) {
 void writeImage(const std::string& path, int w, int h, unsigned char shade) {
     std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, shade);
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 200;
-    stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
+    refhost::writePng(path, w, h, px);
 }
 
 YoxiPlayer* makeScene(bool directoryImages) {

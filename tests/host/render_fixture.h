@@ -21,6 +21,10 @@
 
 namespace rendertest {
 
+// Writes 8-bit RGBA pixels, rows top to bottom, as a PNG file (a fixture for
+// the image decoder); fails the running test when it cannot.
+void writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba);
+
 // What the fake table saw of one texture.
 struct FakeTexture {
     HostTexture host{};

@@ -9,17 +9,6 @@
 #include "render_fixture.h"
 #include "rml/mesh_drawing.h"
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
 // A vertex as RmlUi lays it out: position, premultiplied RGBA bytes, texture
@@ -244,7 +233,7 @@ TEST_F(RmlMeshTest, GeneratedTexturesAreRecordsDrawnTexturedWhenTheyHoldATexture
 
 TEST_F(RmlMeshTest, LoadedTexturesComeFromTheImageCache) {
     const std::vector<std::uint8_t> rgba(3 * 2 * 4, 255);
-    ASSERT_NE(stbi_write_png("panel.png", 3, 2, 4, rgba.data(), 3 * 4), 0);
+    rendertest::writePng("panel.png", 3, 2, rgba);
 
     std::int32_t w = -1, h = -1;
     const std::uintptr_t handle = shim::loadTextureHandle("panel.png", w, h);

@@ -17,17 +17,6 @@
 #include "render/scene_drawing.h"
 #include "render/texture_cache.h"
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
 using shim::NodeRef;
@@ -54,7 +43,7 @@ void writeImage(const char* path, int w, int h, Rgba c) {
         px[i + 2] = static_cast<unsigned char>(c.b);
         px[i + 3] = static_cast<unsigned char>(c.a);
     }
-    ASSERT_NE(stbi_write_png(path, w, h, 4, px.data(), w * 4), 0);
+    ASSERT_TRUE(refhost::writePng(path, w, h, px));
 }
 
 class PixelTest : public testing::Test {
@@ -396,8 +385,7 @@ TEST_F(PixelTest, RealFontLabelLiesInsideItsHighlight) {
     button->propertyEntry(u"label") = NodeValue::fromString(u"Quit gently, Wj\u00e9!");
     button->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
     drawAndRead();
-    stbi_write_png("label.png", target->width, target->height, 4, pixels.data(),
-                   target->width * 4);
+    refhost::writePng("label.png", target->width, target->height, pixels);
 
     const float width = shim::measureText(u"Quit gently, Wj\u00e9!", 22);
     ASSERT_GT(width, 100.0f);
