@@ -446,12 +446,18 @@ void runValueOperation(State& s, Input& in) {
         const std::int32_t w = YoxiValueSetStringUTF8RS(path, name, nameUtf8,
                                                         in.byte() % 16 ? text.c_str() : nullptr, length);
         FUZZ_CHECK(isWrite(w));
-        char buffer[64];
+        // The buffer is exactly as large as the game says (on the heap, so
+        // AddressSanitizer sees a write past its end).
         std::int32_t got = -5;
         const std::int32_t size = in.count();
         const std::int32_t bufferSize = size < 0 || size > 64 ? 64 : size;
-        const std::int32_t r = YoxiValueGetStringUTF8RS(path, name, nameUtf8, bufferSize, buffer, &got);
+        std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
+        const std::int32_t r = YoxiValueGetStringUTF8RS(path, name, nameUtf8, bufferSize,
+                                                        buffer.empty() ? nullptr : buffer.data(), &got);
         FUZZ_CHECK(isRead(r));
+        // What was written is a NUL-terminated text inside the buffer.
+        if (r == YOXI_VALUE_OK && bufferSize > 0)
+            FUZZ_CHECK(std::memchr(buffer.data(), 0, buffer.size()) != nullptr);
         break;
     }
     case 7: {
@@ -461,12 +467,13 @@ void runValueOperation(State& s, Input& in) {
         const std::int32_t w = YoxiValueSetStringUTF16RS(path, name, nameUtf8, units.data(),
                                                          in.byte() % 2 ? -1 : in.count() % 16);
         FUZZ_CHECK(isWrite(w));
-        std::uint16_t buffer[40];
         std::int32_t got = -5;
         const std::int32_t size = in.count();
         const std::int32_t bufferSize = size < 0 || size > 40 ? 40 : size;
+        std::vector<std::uint16_t> buffer(static_cast<std::size_t>(bufferSize));
+        const bool withBuffer = in.byte() % 8 != 0 && !buffer.empty();
         FUZZ_CHECK(isRead(YoxiValueGetStringUTF16RS(path, name, nameUtf8, bufferSize,
-                                                    in.byte() % 8 ? buffer : nullptr, &got)));
+                                                    withBuffer ? buffer.data() : nullptr, &got)));
         break;
     }
     case 8: {
@@ -756,11 +763,11 @@ bool runBehaviourOperation(State& s, Input& in) {
         return true;
     }
     case 4: {
-        FocusableItem items[8];
         const std::int32_t max = in.byte() % 10 - 1;
+        std::vector<FocusableItem> items(max > 0 ? static_cast<std::size_t>(max) : 1);  // exactly max
         void* focused = reinterpret_cast<void*>(1);
         std::int32_t count = -1;
-        FUZZ_CHECK(YoxiPlayerGetFocusableObjects(player, &focused, items, max, &count) == 1);
+        FUZZ_CHECK(YoxiPlayerGetFocusableObjects(player, &focused, items.data(), max, &count) == 1);
         FUZZ_CHECK(count >= 0 && count <= (max < 0 ? 0 : max));
         if (!live) FUZZ_CHECK(focused == nullptr && count == 0);
         return true;
