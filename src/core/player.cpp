@@ -8,6 +8,7 @@
 #include "core/monotonic_clock.h"
 #include "core/shim_log.h"
 #include "core/shim_state.h"
+#include "model/tree_release.h"
 #include "rml/rml_backend.h"
 #include "scene/scene_bundle.h"
 #include "scene/scene_registry.h"
@@ -51,9 +52,9 @@ void destroyPlayer(YoxiPlayer* player) {
     player->rootPath.reset();
     player->callbackResultPath.reset();
     player->callbackResultNode.reset();
-    // Nodes still referenced elsewhere survive; the rest of the tree goes
-    // without recursion (see YoxiObjectNode's destructor).
-    player->root.reset();
+    // Nodes still referenced elsewhere survive; the rest of the tree goes,
+    // nodes that hold each other in a cycle included, without recursion.
+    releaseTree(std::move(player->root));
     delete player;
 }
 

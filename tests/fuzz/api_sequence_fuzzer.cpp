@@ -35,6 +35,7 @@
 #include "core/player.h"
 #include "behaviour/focus.h"
 #include "core/shim_state.h"
+#include "model/live_nodes.h"
 #include "fuzz_check.h"
 #include "render/quad_pipeline.h"
 #include "render/recording_quads.h"
@@ -809,6 +810,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t nodesBefore = shim::liveNodeCount();
     Input in(data, size);
     State s;
     gState = &s;
@@ -850,6 +852,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.indirectFonts.clear();
         state.libraries.clear();
     }
+    // With its players gone, every node the sequence made is freed, also
+    // those the game tied into ownership cycles (a node stored into its own
+    // subtree, trees holding each other's nodes).
+    FUZZ_CHECK(shim::liveNodeCount() == nodesBefore);
     // The texture cache keeps the example game's few images (decoded once).
     return 0;
 }
