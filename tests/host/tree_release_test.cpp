@@ -29,6 +29,15 @@ struct SmallTree {
         list->resizeElements(1);
         list->elements[0] = NodeValue::fromObject(item);
     }
+    // The test's own references go; the tree's owner releases it.
+    void releaseAsOwner() {
+        NodeRef held = std::move(root);
+        a.reset();
+        b.reset();
+        list.reset();
+        item.reset();
+        shim::releaseTree(std::move(held));
+    }
 };
 
 TEST(TreeRelease, EveryCycleShapeIsFreedWithTheTree) {
@@ -59,13 +68,7 @@ TEST(TreeRelease, EveryCycleShapeIsFreedWithTheTree) {
             b = tree.b;
             item = tree.item;
             EXPECT_EQ(shim::liveNodeCount(), before + 5);
-            // The test's own references go; the tree's owner releases it.
-            NodeRef held = std::move(tree.root);
-            tree.a.reset();
-            tree.b.reset();
-            tree.list.reset();
-            tree.item.reset();
-            shim::releaseTree(std::move(held));
+            tree.releaseAsOwner();
         }
         EXPECT_TRUE(root.expired());
         EXPECT_TRUE(b.expired());
@@ -85,12 +88,7 @@ TEST(TreeRelease, NodesHeldFromOutsideSurviveWithWhatTheyReach) {
         root = tree.root;
         a = tree.a;
         b = tree.b;
-        NodeRef held = std::move(tree.root);
-        tree.a.reset();
-        tree.b.reset();
-        tree.list.reset();
-        tree.item.reset();
-        shim::releaseTree(std::move(held));
+        tree.releaseAsOwner();
     }
     // a is held from outside: a, b and (through b's property) the root stay.
     EXPECT_FALSE(a.expired());
