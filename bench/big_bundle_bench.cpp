@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/host/big_bundles.h"
-#include "core/player.h"
-#include "core/shim_state.h"
-#include "render/quad_pipeline.h"
-#include "render/recording_quads.h"
-#include "render/scene_drawing.h"
-#include "scene/scene_bundle.h"
+#include "player.h"
+#include "shim_state.h"
+#include "quad_renderer.h"
+#include "recording_quads.h"
+#include "scene_drawing.h"
+#include "scene_bundle.h"
 
 namespace {
 

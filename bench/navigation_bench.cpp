@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "behaviour/focus.h"
-#include "behaviour/method_calls.h"
-#include "behaviour/navigation.h"
-#include "core/player.h"
-#include "model/object_node.h"
+#include "focus.h"
+#include "method_calls.h"
+#include "navigation.h"
+#include "player.h"
+#include "object_node.h"
 #include "yoxi_shim.h"
 
 namespace {

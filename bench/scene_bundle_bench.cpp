@@ -16,9 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "model/object_node.h"
-#include "scene/scene_bundle.h"
-#include "scene/text_lines.h"
+#include "object_node.h"
+#include "scene_bundle.h"
+#include "text_lines.h"
 
 namespace {
 

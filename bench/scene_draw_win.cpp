@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "core/shim_state.h"
+#include "player.h"
+#include "shim_state.h"
 #include "reference_gdraw.h"
-#include "render/quad_shader.h"
+#include "quad_shader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/object_node.h"
-#include "render/scene_images.h"
+#include "object_node.h"
+#include "scene_images.h"
 
 namespace {
 

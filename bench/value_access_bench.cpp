@@ -13,9 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player.h"
-#include "model/fast_name_table.h"
-#include "model/object_node.h"
+#include "live_players.h"
+#include "player.h"
+#include "fast_name_table.h"
+#include "object_node.h"
 #include "yoxi_shim.h"
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-# The export list (src/core/exports.list) drives everything that names the
+# The export list (src/api/exports.list) drives everything that names the
 # exported entry points: the Windows .def file, the host symbol map, the
 # header declaration check, the code of the inert entry points and the export
 # tests. The entry points for attaching external profiling and inspection
@@ -66,7 +66,7 @@ endfunction()
 #   export_names.inc       YOXI_EXPORT(name) per name
 #   export_kinds.inc       YOXI_EXPORT_KIND(name, kind) per name
 #   inert_exports.inc      YOXI_INERT_NONE(name) / YOXI_INERT_ZERO(name) per
-#                          generated inert entry point (src/core/inert_exports.cpp)
+#                          generated inert entry point (src/api/inert_exports.cpp)
 #   yoxi_tool_exports.h    declarations of the tool entry points
 #   exports.txt            the names as a CMake list
 function(yoxi_generate_export_files list_file out_dir)
@@ -96,7 +96,7 @@ function(yoxi_generate_export_files list_file out_dir)
   set(inc "// Generated from the export lists; one YOXI_EXPORT(name) per entry.\n")
   set(kinds_inc "// Generated from the export lists; one YOXI_EXPORT_KIND(name, kind) per entry.\n")
   set(inert "// Generated from the export lists: the inert entry points whose code is\n"
-            "// one of the shared bodies of src/core/inert_exports.cpp.\n")
+            "// one of the shared bodies of src/api/inert_exports.cpp.\n")
   foreach(name kind IN ZIP_LISTS names kinds)
     string(APPEND def "  ${name}\n")
     string(APPEND map "    ${name};\n")

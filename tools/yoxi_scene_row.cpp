@@ -18,7 +18,7 @@
 #include <windows.h>
 #endif
 
-#include "scene/scene_registry.h"
+#include "scene_registry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "behaviour/call_value.h"
+#include "call_value.h"
 
 #include <cstring>
 
-#include "model/utf.h"
-#include "model/value_conversions.h"
+#include "utf.h"
+#include "value_conversions.h"
 
 namespace shim {
 

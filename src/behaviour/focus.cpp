@@ -1,11 +1,11 @@
-#include "behaviour/focus.h"
+#include "focus.h"
 
 #include <string>
 
-#include "behaviour/game_callbacks.h"
-#include "core/player.h"
-#include "model/live_nodes.h"
-#include "model/value_conversions.h"
+#include "game_callbacks.h"
+#include "live_nodes.h"
+#include "player_record.h"
+#include "value_conversions.h"
 
 namespace shim {
 
@@ -86,6 +86,18 @@ void setFocus(YoxiPlayer* player, const NodeRef& node, bool initial) {
     // Last: the game's callback may edit the tree or destroy the player.
     emitToGame(player, initial ? u"handleInitFocus" : u"handleFocusChange", 2, nodeId(*node),
                0.0);
+}
+
+void setFocusByAddress(YoxiPlayer* player, void* nodeAddress) {
+    if (player == nullptr) return;
+    if (nodeAddress == nullptr) {
+        setFocus(player, nullptr, false);
+        return;
+    }
+    // The address comes from the game: only a node that exists now is used,
+    // and setFocus refuses one that is not in this player's tree.
+    const NodeRef target = liveNodeFromAddress(nodeAddress);
+    if (target) setFocus(player, target, false);
 }
 
 double nodeId(const YoxiObjectNode& node) { return toNumber(node.getProperty(keyId())); }

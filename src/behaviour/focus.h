@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "model/object_node.h"
+#include "object_node.h"
 
 struct YoxiPlayer;
 
@@ -31,6 +31,11 @@ NodeRef focusedNodeOf(YoxiPlayer* player);
 // in the player's tree is refused. The game's callback runs last: the caller
 // must not assume the player still exists afterwards.
 void setFocus(YoxiPlayer* player, const NodeRef& node, bool initial);
+
+// The focus the game sets by a node's address (YoxiPlayerSetFocusRS): null
+// clears it; an address that is not a node of the player's tree now is
+// ignored. Otherwise as setFocus (never "handleInitFocus").
+void setFocusByAddress(YoxiPlayer* player, void* nodeAddress);
 
 // Whether `node` is the player's root or a node held in its tree: each step
 // up the parent chain must be held by that parent (child list, property or

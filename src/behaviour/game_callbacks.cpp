@@ -1,15 +1,15 @@
-#include "behaviour/game_callbacks.h"
+#include "game_callbacks.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "behaviour/call_value.h"
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "core/shim_state.h"
-#include "model/utf.h"
+#include "call_value.h"
+#include "player_record.h"
+#include "shim_log.h"
+#include "shim_state.h"
+#include "utf.h"
 
 namespace shim {
 

@@ -1,15 +1,15 @@
-#include "behaviour/method_calls.h"
+#include "method_calls.h"
 
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "behaviour/focus.h"
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "model/fast_name_table.h"
-#include "model/number_text.h"
-#include "model/utf.h"
+#include "focus.h"
+#include "player_record.h"
+#include "shim_log.h"
+#include "fast_name_table.h"
+#include "number_text.h"
+#include "utf.h"
 
 namespace shim {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "behaviour/call_value.h"
-#include "model/object_node.h"
+#include "call_value.h"
+#include "object_node.h"
 #include "yoxi_shim.h"
 
 namespace shim {

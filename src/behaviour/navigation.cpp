@@ -1,13 +1,14 @@
-#include "behaviour/navigation.h"
+#include "navigation.h"
 
 #include <atomic>
 #include <cmath>
 #include <string>
 
-#include "behaviour/game_callbacks.h"
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "model/utf.h"
+#include "game_callbacks.h"
+#include "live_players.h"
+#include "player_record.h"
+#include "shim_log.h"
+#include "utf.h"
 
 namespace shim {
 

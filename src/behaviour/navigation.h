@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "behaviour/focus.h"
+#include "focus.h"
 #include "yoxi_shim.h"
 
 namespace shim {

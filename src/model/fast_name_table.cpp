@@ -1,4 +1,4 @@
-#include "model/fast_name_table.h"
+#include "fast_name_table.h"
 
 namespace shim {
 

@@ -1,9 +1,9 @@
-#include "model/live_nodes.h"
+#include "live_nodes.h"
 
 #include <mutex>
 #include <unordered_set>
 
-#include "model/object_node.h"
+#include "object_node.h"
 
 namespace shim {
 

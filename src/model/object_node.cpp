@@ -1,9 +1,9 @@
-#include "model/object_node.h"
+#include "object_node.h"
 
 #include <utility>
 
-#include "model/live_nodes.h"
-#include "model/value_conversions.h"
+#include "live_nodes.h"
+#include "value_conversions.h"
 
 namespace shim {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/node_value.h"
+#include "node_value.h"
 
 namespace shim {
 

@@ -1,4 +1,4 @@
-#include "model/tree_release.h"
+#include "tree_release.h"
 
 #include <unordered_map>
 #include <vector>

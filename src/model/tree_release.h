@@ -2,7 +2,7 @@
 // included.
 #pragma once
 
-#include "model/object_node.h"
+#include "object_node.h"
 
 namespace shim {
 

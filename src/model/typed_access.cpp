@@ -1,13 +1,14 @@
-#include "model/typed_access.h"
+#include "typed_access.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "model/object_node.h"
-#include "model/utf.h"
-#include "model/value_conversions.h"
-#include "model/value_path.h"
+#include "object_node.h"
+#include "text_arguments.h"
+#include "utf.h"
+#include "value_conversions.h"
+#include "value_path.h"
 
 namespace shim {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/node_value.h"
+#include "node_value.h"
 #include "yoxi_shim.h"
 
 namespace shim {

@@ -1,11 +1,11 @@
-#include "model/value_conversions.h"
+#include "value_conversions.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "model/number_text.h"
-#include "model/object_node.h"
-#include "model/utf.h"
+#include "number_text.h"
+#include "object_node.h"
+#include "utf.h"
 
 namespace shim {
 

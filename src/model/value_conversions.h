@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/node_value.h"
+#include "node_value.h"
 
 namespace shim {
 

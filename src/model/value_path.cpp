@@ -1,12 +1,13 @@
-#include "model/value_path.h"
+#include "value_path.h"
 
 #include <cstring>
 #include <vector>
 
-#include "core/player.h"
-#include "model/fast_name_table.h"
-#include "model/live_nodes.h"
-#include "model/utf.h"
+#include "live_players.h"
+#include "player_record.h"
+#include "fast_name_table.h"
+#include "live_nodes.h"
+#include "utf.h"
 
 namespace shim {
 
@@ -203,22 +204,6 @@ bool isRefSameObjectAsPath(YoxiValueRef ref, const YoxiValuePath* path, FastName
     // Without a sub-name the path's own node is compared (the target's node
     // is that node, or empty): 0 and a path to nothing are the same.
     return refOf(target.node.get()) == ref;
-}
-
-std::u16string textFromUtf16Units(const std::uint16_t* units, std::int32_t length) {
-    std::u16string text;
-    if (units == nullptr) return text;
-    for (std::int64_t i = 0; length < 0 || i < length; ++i) {
-        if (units[i] == 0) break;
-        text.push_back(static_cast<char16_t>(units[i]));
-    }
-    return text;
-}
-
-std::u16string textFromUtf8Bytes(const char* text, std::int32_t length) {
-    if (text == nullptr) return std::u16string();
-    const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    return utf8ToUtf16(text, size);
 }
 
 }  // namespace shim

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "model/object_node.h"
+#include "object_node.h"
 #include "yoxi_shim.h"
 
 namespace shim {
@@ -72,12 +72,5 @@ YoxiValueRef createEmptyObjectRef(YoxiPlayer* player);
 // `ref`; without: whether the path's node (0 when none) is at `ref`.
 bool isRefSameObjectAsPath(YoxiValueRef ref, const YoxiValuePath* path, FastName name,
                            const char* nameUtf8);
-
-// Text arguments of the fast-name constructors and the string writes. UTF-16: a negative length copies
-// up to the first zero unit, otherwise at most `length` units, still stopping
-// at a zero unit. UTF-8: a negative length means up to the zero byte,
-// otherwise exactly `length` bytes (zero bytes stay). Null gives "".
-std::u16string textFromUtf16Units(const std::uint16_t* units, std::int32_t length);
-std::u16string textFromUtf8Bytes(const char* text, std::int32_t length);
 
 }  // namespace shim

@@ -1,11 +1,11 @@
-#include "render/bitmap_text.h"
+#include "bitmap_text.h"
 
 #include <cstring>
 #include <vector>
 
-#include "render/fonts.h"
-#include "render/gdraw.h"
-#include "render/texture_cache.h"
+#include "fonts.h"
+#include "gdraw.h"
+#include "texture_cache.h"
 
 namespace shim {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/quad_pipeline.h"
+#include "quad_renderer.h"
 
 namespace shim {
 

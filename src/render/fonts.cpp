@@ -1,13 +1,29 @@
-#include "render/fonts.h"
+#include "fonts.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 
-#include "core/shim_log.h"
-#include "core/shim_state.h"
-#include "model/utf.h"
+#include "shim_log.h"
+#include "shim_state.h"
+#include "utf.h"
 
 namespace shim {
+namespace {
+
+// The two font tables, guarded by the process mutex. Created on first use
+// (thread-safe), released at process exit.
+struct FontTables {
+    std::map<std::u16string, TruetypeFont> truetypeFonts;
+    std::map<std::u16string, std::u16string> indirectFonts;  // request -> result
+};
+
+FontTables& fontTables() {
+    static FontTables tables;
+    return tables;
+}
+
+}  // namespace
 
 CapturedFont& capturedFont() {
     static CapturedFont* font = new CapturedFont();  // kept to process exit
@@ -50,12 +66,11 @@ void installTruetypeFont(const void* data, std::int32_t index, const std::string
                          std::uint32_t flags) {
     const std::u16string key = utf8ToUtf16(name);
     {
-        ShimState& s = shimState();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        TruetypeFont& entry = s.truetypeFonts[key];
+        std::lock_guard<std::mutex> lock(shimState().mutex);
+        TruetypeFont& entry = fontTables().truetypeFonts[key];
         entry.data = data;
-        entry.first = index;
-        entry.second = static_cast<std::int32_t>(flags);
+        entry.faceIndex = index;
+        entry.flags = static_cast<std::int32_t>(flags);
     }
     shimLog("FontInstall %s", utf16ToUtf8(key).c_str());
 }
@@ -63,9 +78,30 @@ void installTruetypeFont(const void* data, std::int32_t index, const std::string
 void setFontIndirection(const std::string& request, const std::string& result) {
     const std::u16string from = utf8ToUtf16(request);
     const std::u16string to = utf8ToUtf16(result);
-    ShimState& s = shimState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.indirectFonts[from] = to;
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    fontTables().indirectFonts[from] = to;
+}
+
+std::optional<TruetypeFont> findTruetypeFont(const std::u16string& name) {
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    const auto& fonts = fontTables().truetypeFonts;
+    const auto it = fonts.find(name);
+    if (it == fonts.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::u16string> findFontIndirection(const std::u16string& request) {
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    const auto& indirections = fontTables().indirectFonts;
+    const auto it = indirections.find(request);
+    if (it == indirections.end()) return std::nullopt;
+    return it->second;
+}
+
+void clearFontTablesForTesting() {
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    fontTables().truetypeFonts.clear();
+    fontTables().indirectFonts.clear();
 }
 
 void resetCapturedFontForTesting() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -44,10 +45,25 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
 bool bitmapFontCaptured();
 
-// The ShimState font tables.
+// A TrueType font the game installed: recorded, never used for drawing.
+struct TruetypeFont {
+    const void* data = nullptr;
+    std::int32_t faceIndex = 0;
+    std::int32_t flags = 0;
+};
+
+// The font tables (TrueType fonts by name, name indirections), guarded by
+// the process mutex.
 void installTruetypeFont(const void* data, std::int32_t index, const std::string& name,
                          std::uint32_t flags);
 void setFontIndirection(const std::string& request, const std::string& result);
+
+// What the tables hold for a name, if anything.
+std::optional<TruetypeFont> findTruetypeFont(const std::u16string& name);
+std::optional<std::u16string> findFontIndirection(const std::u16string& request);
+
+// Tests only: empties both font tables.
+void clearFontTablesForTesting();
 
 // Tests only: back to no captured font.
 void resetCapturedFontForTesting();

@@ -1,4 +1,4 @@
-#include "render/frame_directory.h"
+#include "frame_directory.h"
 
 #include <sys/stat.h>
 

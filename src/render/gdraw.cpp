@@ -1,8 +1,8 @@
-#include "render/gdraw.h"
+#include "gdraw.h"
 
 #include <cstring>
 
-#include "core/shim_state.h"
+#include "shim_state.h"
 
 namespace shim {
 

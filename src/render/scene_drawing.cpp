@@ -1,18 +1,18 @@
-#include "render/scene_drawing.h"
+#include "scene_drawing.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "model/value_conversions.h"
-#include "render/bitmap_text.h"
-#include "render/fonts.h"
-#include "render/gdraw.h"
-#include "render/quad_pipeline.h"
-#include "render/scene_images.h"
-#include "render/texture_cache.h"
+#include "player_record.h"
+#include "shim_log.h"
+#include "value_conversions.h"
+#include "bitmap_text.h"
+#include "fonts.h"
+#include "gdraw.h"
+#include "quad_renderer.h"
+#include "scene_images.h"
+#include "texture_cache.h"
 
 namespace shim {
 

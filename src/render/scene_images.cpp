@@ -1,11 +1,11 @@
-#include "render/scene_images.h"
+#include "scene_images.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "core/text_format.h"
-#include "model/object_node.h"
-#include "render/frame_directory.h"
+#include "text_format.h"
+#include "object_node.h"
+#include "frame_directory.h"
 
 namespace shim {
 

@@ -1,5 +1,5 @@
 // The one translation unit of the library that compiles stb_image.
-#include "render/stb_image_decoder.h"
+#include "stb_image_decoder.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push

@@ -1,12 +1,12 @@
-#include "render/texture_cache.h"
+#include "texture_cache.h"
 
 #include <deque>
 #include <memory>
 #include <unordered_map>
 
-#include "core/shim_log.h"
-#include "render/gdraw.h"
-#include "render/stb_image_decoder.h"
+#include "shim_log.h"
+#include "gdraw.h"
+#include "stb_image_decoder.h"
 
 namespace shim {
 

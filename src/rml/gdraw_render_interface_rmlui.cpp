@@ -1,4 +1,4 @@
-#include "rml/gdraw_render_interface_rmlui.h"
+#include "gdraw_render_interface_rmlui.h"
 
 #include <cstddef>
 

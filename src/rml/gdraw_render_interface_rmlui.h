@@ -5,7 +5,7 @@
 
 #include <RmlUi/Core/RenderInterface.h>
 
-#include "rml/mesh_drawing.h"
+#include "mesh_drawing.h"
 
 namespace shim {
 

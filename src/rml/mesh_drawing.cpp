@@ -1,9 +1,9 @@
-#include "rml/mesh_drawing.h"
+#include "mesh_drawing.h"
 
 #include <cstring>
 
-#include "render/gdraw.h"
-#include "render/texture_cache.h"
+#include "gdraw.h"
+#include "texture_cache.h"
 
 namespace shim {
 

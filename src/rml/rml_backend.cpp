@@ -1,14 +1,14 @@
-#include "rml/rml_backend.h"
+#include "rml_backend.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "rml/rml_document.h"
-#include "rml/rml_engine.h"
+#include "player_record.h"
+#include "shim_log.h"
+#include "rml_document.h"
+#include "rml_engine.h"
 
 namespace shim {
 

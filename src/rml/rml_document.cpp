@@ -1,12 +1,12 @@
-#include "rml/rml_document.h"
+#include "rml_document.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "core/text_format.h"
-#include "model/utf.h"
+#include "text_format.h"
+#include "utf.h"
 
 namespace shim {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/object_node.h"
+#include "object_node.h"
 
 namespace shim {
 

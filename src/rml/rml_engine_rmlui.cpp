@@ -2,9 +2,9 @@
 // contexts. Compiled only when the build found RmlUi 6.
 #include <RmlUi/Core.h>
 
-#include "rml/gdraw_render_interface_rmlui.h"
-#include "rml/rml_backend.h"
-#include "rml/rml_engine.h"
+#include "gdraw_render_interface_rmlui.h"
+#include "rml_backend.h"
+#include "rml_engine.h"
 
 namespace shim {
 

@@ -1,27 +1,53 @@
-#include "scene/library_table.h"
+#include "library_table.h"
 
+#include <map>
 #include <mutex>
+#include <string>
 
-#include "core/shim_log.h"
-#include "core/shim_state.h"
+#include "shim_log.h"
+#include "shim_state.h"
 
 namespace shim {
+namespace {
+
+// The table and its id counter, guarded by the process mutex. Created on
+// first use (thread-safe), released at process exit.
+struct LibraryTable {
+    std::int32_t nextId = 1;
+    std::map<std::int32_t, std::string> urls;
+};
+
+LibraryTable& libraryTable() {
+    static LibraryTable table;
+    return table;
+}
+
+}  // namespace
 
 std::int32_t createLibrary(const char* url) {
-    ShimState& state = shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const std::int32_t id = state.nextLibraryId;
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    LibraryTable& table = libraryTable();
+    const std::int32_t id = table.nextId;
     // Wraps instead of overflowing after 2^31 libraries.
-    state.nextLibraryId = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1u);
-    state.libraries[id] = url != nullptr ? std::string(url) : std::string();
+    table.nextId = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1u);
+    table.urls[id] = url != nullptr ? std::string(url) : std::string();
     shimLog("YoxiLibraryCreateFromMemory url=%s -> %d", url != nullptr ? url : "(null)", id);
     return id;
 }
 
 void destroyLibrary(std::int32_t id) {
-    ShimState& state = shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.libraries.erase(id);
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    libraryTable().urls.erase(id);
+}
+
+bool libraryExists(std::int32_t id) {
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    return libraryTable().urls.count(id) != 0;
+}
+
+void clearLibraryTableForTesting() {
+    std::lock_guard<std::mutex> lock(shimState().mutex);
+    libraryTable().urls.clear();
 }
 
 }  // namespace shim

@@ -15,4 +15,10 @@ std::int32_t createLibrary(const char* url);
 // Removes the entry of that id; an unknown id is ignored.
 void destroyLibrary(std::int32_t id);
 
+// Whether an entry of that id exists.
+bool libraryExists(std::int32_t id);
+
+// Tests only: removes every entry (ids keep counting).
+void clearLibraryTableForTesting();
+
 }  // namespace shim

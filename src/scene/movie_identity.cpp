@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "scene/scene_registry.h"
+#include "scene_registry.h"
 
 namespace shim {
 namespace {

@@ -1,13 +1,12 @@
-#include "scene/scene_bundle.h"
+#include "scene_bundle.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "core/player.h"
-#include "core/shim_log.h"
-#include "model/number_text.h"
-#include "model/utf.h"
-#include "scene/text_lines.h"
+#include "shim_log.h"
+#include "number_text.h"
+#include "utf.h"
+#include "text_lines.h"
 
 namespace shim {
 namespace {
@@ -114,22 +113,22 @@ std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
     return loader.nodeCount();
 }
 
-bool loadSceneBundle(YoxiPlayer* player) {
-    if (player == nullptr || player->sceneName.empty() || !player->root) return false;
-    const std::string path = sceneBundlePath(player->sceneName);
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
+    if (sceneName.empty() || !root) return false;
+    const std::string path = sceneBundlePath(sceneName);
     // A name with a NUL byte cannot name a file: opening it would open a
     // different, shorter path.
     std::unique_ptr<std::FILE, FileCloser> file(
         path.find('\0') == std::string::npos ? std::fopen(path.c_str(), "r") : nullptr);
     if (!file) {
-        shimLog("bundle missing: %s", player->sceneName.c_str());
+        shimLog("bundle missing: %s", sceneName.c_str());
         return false;
     }
-    SceneBundleLoader loader(player->root);
+    SceneBundleLoader loader(root);
     FileLineReader reader(file.get());
     std::string_view line;
     while (reader.next(line)) loader.addLine(line);
-    shimLog("bundle loaded: %s (%d nodes)", player->sceneName.c_str(), loader.nodeCount());
+    shimLog("bundle loaded: %s (%d nodes)", sceneName.c_str(), loader.nodeCount());
     return true;
 }
 

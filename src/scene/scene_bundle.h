@@ -1,4 +1,4 @@
-// The scene bundle loader: fills an identified player's tree from
+// The scene bundle loader: fills an identified scene's tree from
 // uiassets/scenes/<scene>.scene.
 //
 // A bundle is TAB-separated text. "N" lines add nodes (depth, two reserved
@@ -15,14 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "model/object_node.h"
-
-struct YoxiPlayer;
+#include "object_node.h"
 
 namespace shim {
 
-// True when the bundle file was opened and read.
-bool loadSceneBundle(YoxiPlayer* player);
+// Reads the scene's bundle into `root` (the player's root node). True when the
+// bundle file was opened and read; logs "bundle loaded" or "bundle missing".
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root);
 
 // The bundle path of a scene: "uiassets/scenes/<name>.scene".
 std::string sceneBundlePath(const std::string& sceneName);

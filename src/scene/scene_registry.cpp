@@ -1,12 +1,12 @@
-#include "scene/scene_registry.h"
+#include "scene_registry.h"
 
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
-#include "core/shim_log.h"
-#include "model/number_text.h"
-#include "scene/text_lines.h"
+#include "shim_log.h"
+#include "number_text.h"
+#include "text_lines.h"
 
 namespace shim {
 namespace {

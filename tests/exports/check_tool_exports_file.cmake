@@ -51,7 +51,7 @@ expect_contains("${out}/inert_exports.inc" "YOXI_INERT_NONE(AcmeTraceEnd)\n")
 expect_contains("${out}/inert_exports.inc" "YOXI_INERT_ZERO(AcmeTraceHandle)\n")
 expect_contains("${out}/export_kinds.inc" "YOXI_EXPORT_KIND(AcmeTraceHandle, zero)\n")
 # The default names are gone.
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../../src/core/tool_exports.list" default_lines
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../../src/api/tool_exports.list" default_lines
      REGEX "^[A-Za-z_]")
 foreach(line IN LISTS default_lines)
   string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" name "${line}")

@@ -32,13 +32,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/player.h"
-#include "behaviour/focus.h"
-#include "core/shim_state.h"
-#include "model/live_nodes.h"
+#include "player.h"
+#include "focus.h"
+#include "fonts.h"
+#include "library_table.h"
+#include "live_players.h"
+#include "live_nodes.h"
 #include "fuzz_check.h"
-#include "render/quad_pipeline.h"
-#include "render/recording_quads.h"
+#include "quad_renderer.h"
+#include "recording_quads.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -192,11 +194,7 @@ void checkInvariants(State& s) {
         ++liveCount;
         FUZZ_CHECK(shim::isLivePlayer(slot.handle));
     }
-    {
-        shim::ShimState& state = shim::shimState();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        FUZZ_CHECK(state.players.size() == liveCount);
-    }
+    FUZZ_CHECK(shim::livePlayerCount() == liveCount);
     for (YoxiPlayer* stale : s.everDestroyed) {
         bool reused = false;
         for (const PlayerSlot& slot : s.players) reused = reused || (slot.live && slot.handle == stale);
@@ -846,12 +844,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
     gState = nullptr;
     gInput = nullptr;
-    {
-        shim::ShimState& state = shim::shimState();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.indirectFonts.clear();
-        state.libraries.clear();
-    }
+    shim::clearFontTablesForTesting();
+    shim::clearLibraryTableForTesting();
     // With its players gone, every node the sequence made is freed, also
     // those the game tied into ownership cycles (a node stored into its own
     // subtree, trees holding each other's nodes).

@@ -16,17 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/player.h"
-#include "core/shim_state.h"
+#include "player.h"
+#include "shim_state.h"
 #include "fuzz_check.h"
-#include "model/number_text.h"
-#include "model/utf.h"
-#include "render/quad_pipeline.h"
-#include "render/recording_quads.h"
-#include "render/scene_drawing.h"
-#include "render/texture_cache.h"
-#include "scene/scene_bundle.h"
-#include "scene/text_lines.h"
+#include "number_text.h"
+#include "utf.h"
+#include "quad_renderer.h"
+#include "recording_quads.h"
+#include "scene_drawing.h"
+#include "texture_cache.h"
+#include "scene_bundle.h"
+#include "text_lines.h"
 
 namespace {
 

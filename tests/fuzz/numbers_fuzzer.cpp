@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "model/node_value.h"
-#include "model/number_text.h"
-#include "model/value_conversions.h"
+#include "node_value.h"
+#include "number_text.h"
+#include "value_conversions.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "scene/scene_registry.h"
-#include "scene/text_lines.h"
+#include "scene_registry.h"
+#include "text_lines.h"
 
 namespace {
 

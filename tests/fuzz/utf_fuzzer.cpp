@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "model/utf.h"
+#include "utf.h"
 
 namespace {
 

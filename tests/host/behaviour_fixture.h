@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "core/shim_state.h"
-#include "model/fast_name_table.h"
-#include "model/object_node.h"
-#include "model/utf.h"
-#include "model/value_path.h"
+#include "live_players.h"
+#include "player.h"
+#include "shim_state.h"
+#include "fast_name_table.h"
+#include "object_node.h"
+#include "utf.h"
+#include "value_path.h"
 #include "test_files.h"
 #include "yoxi_shim.h"
 

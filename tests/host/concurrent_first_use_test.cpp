@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/player.h"
-#include "core/shim_state.h"
-#include "model/fast_name_table.h"
-#include "model/live_nodes.h"
-#include "model/object_node.h"
-#include "model/value_path.h"
+#include "live_players.h"
+#include "player.h"
+#include "fonts.h"
+#include "library_table.h"
+#include "fast_name_table.h"
+#include "live_nodes.h"
+#include "object_node.h"
+#include "value_path.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -76,11 +78,7 @@ TEST(ConcurrentFirstUse, ProcessWideRecordsStartedByEightThreadsAtOnce) {
     std::vector<std::int32_t> ids = libraries;
     std::sort(ids.begin(), ids.end());
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(ids[t], t + 1);  // 1..8, each once
-    {
-        shim::ShimState& state = shim::shimState();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        EXPECT_EQ(state.players.size(), static_cast<std::size_t>(kThreads));
-    }
+    EXPECT_EQ(shim::livePlayerCount(), static_cast<std::size_t>(kThreads));
     runTogether([&](int t) { YoxiPlayerDestroy(players[t]); });
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_FALSE(shim::isLivePlayer(players[t]));
@@ -108,9 +106,7 @@ TEST(ConcurrentLibraryTable, IdsStayUniqueWhileThreadsCreateAndDestroy) {
         total += ids.size();
     }
     EXPECT_EQ(all.size(), total);
-    shim::ShimState& state = shim::shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    for (const std::int32_t id : all) EXPECT_EQ(state.libraries.count(id), 1u) << id;
+    for (const std::int32_t id : all) EXPECT_TRUE(shim::libraryExists(id)) << id;
 }
 
 TEST(ConcurrentFonts, InstallsAndIndirectionsFromEightThreads) {
@@ -138,27 +134,25 @@ TEST(ConcurrentFonts, InstallsAndIndirectionsFromEightThreads) {
                                      static_cast<std::int32_t>(own16.size()));
         }
     });
-    shim::ShimState& state = shim::shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kEach; ++i) {
             const std::string own = "Font" + std::to_string(t) + "_" + std::to_string(i);
             const std::u16string own16(own.begin(), own.end());
-            const auto font = state.truetypeFonts.find(own16);
-            ASSERT_NE(font, state.truetypeFonts.end()) << own;
-            EXPECT_EQ(font->second.data, &kFontData[t]);
-            EXPECT_EQ(font->second.first, i);
-            const auto alias = state.indirectFonts.find(u"$Own" + own16);
-            ASSERT_NE(alias, state.indirectFonts.end()) << own;
-            EXPECT_EQ(alias->second, own16);
+            const auto font = shim::findTruetypeFont(own16);
+            ASSERT_TRUE(font.has_value()) << own;
+            EXPECT_EQ(font->data, &kFontData[t]);
+            EXPECT_EQ(font->faceIndex, i);
+            const auto alias = shim::findFontIndirection(u"$Own" + own16);
+            ASSERT_TRUE(alias.has_value()) << own;
+            EXPECT_EQ(*alias, own16);
         }
     }
     // The shared entries hold one thread's complete write, not a mixture.
-    const auto shared = state.truetypeFonts.find(u"Shared");
-    ASSERT_NE(shared, state.truetypeFonts.end());
-    const int writer = static_cast<int>(static_cast<const int*>(shared->second.data) - kFontData);
-    EXPECT_EQ(shared->second.first, writer);
-    EXPECT_EQ(state.indirectFonts.count(u"$Title"), 1u);
+    const auto shared = shim::findTruetypeFont(u"Shared");
+    ASSERT_TRUE(shared.has_value());
+    const int writer = static_cast<int>(static_cast<const int*>(shared->data) - kFontData);
+    EXPECT_EQ(shared->faceIndex, writer);
+    EXPECT_TRUE(shim::findFontIndirection(u"$Title").has_value());
 }
 
 TEST(ConcurrentPlayers, PropertiesRecordPerThreadWhileOthersCreateAndDestroy) {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/fast_name_table.h"
-#include "model/live_nodes.h"
-#include "model/object_node.h"
+#include "fast_name_table.h"
+#include "live_nodes.h"
+#include "object_node.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "model/utf.h"
-#include "scene/scene_bundle.h"
-#include "scene/scene_registry.h"
+#include "utf.h"
+#include "scene_bundle.h"
+#include "scene_registry.h"
 
 namespace {
 

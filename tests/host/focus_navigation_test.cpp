@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/focus.h"
-#include "behaviour/navigation.h"
+#include "focus.h"
+#include "navigation.h"
 #include "behaviour_fixture.h"
-#include "model/value_conversions.h"
+#include "value_conversions.h"
 
 namespace {
 

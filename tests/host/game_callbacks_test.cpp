@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "behaviour/game_callbacks.h"
+#include "game_callbacks.h"
 #include "behaviour_fixture.h"
-#include "core/player.h"
+#include "live_players.h"
+#include "player.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shim_state.h"
+#include "shim_state.h"
 #include "test_files.h"
 #include "yoxi_shim.h"
 

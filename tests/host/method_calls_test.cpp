@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "behaviour/call_value.h"
-#include "behaviour/focus.h"
-#include "behaviour/navigation.h"
+#include "call_value.h"
+#include "focus.h"
+#include "navigation.h"
 #include "behaviour_fixture.h"
-#include "model/value_conversions.h"
+#include "value_conversions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "model/number_text.h"
+#include "number_text.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <vector>
 #include <limits>
 
-#include "core/monotonic_clock.h"
-#include "core/player.h"
-#include "core/shim_state.h"
+#include "monotonic_clock.h"
+#include "live_players.h"
+#include "player.h"
+#include "shim_state.h"
 #include "test_files.h"
 #include "yoxi_shim.h"
 
@@ -209,12 +210,7 @@ TEST(PlayerHandles, NullStaleAndForeignHandlesGetTheNullResult) {
 TEST(PlayerList, ListsLivePlayersInCreationOrder) {
     PlayerHandle a = makePlayer("a");
     PlayerHandle b = makePlayer("b");
-    shim::ShimState& state = shim::shimState();
-    std::vector<YoxiPlayer*> listed;
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        listed = state.players;
-    }
+    const std::vector<YoxiPlayer*> listed = shim::livePlayers();
     const auto ia = std::find(listed.begin(), listed.end(), a.get());
     const auto ib = std::find(listed.begin(), listed.end(), b.get());
     ASSERT_NE(ia, listed.end());

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shim_state.h"
-#include "render/fonts.h"
-#include "render/recording_quads.h"
-#include "render/scene_drawing.h"
-#include "render/texture_cache.h"
+#include "shim_state.h"
+#include "fonts.h"
+#include "recording_quads.h"
+#include "scene_drawing.h"
+#include "texture_cache.h"
 #include "yoxi_shim.h"
 
 namespace rendertest {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/player.h"
+#include "player.h"
 #include "render_fixture.h"
 
 namespace rendertest {

@@ -2,7 +2,7 @@
 // geometry of laid-out text.
 #include <gtest/gtest.h>
 
-#include "render/bitmap_text.h"
+#include "bitmap_text.h"
 #include "render_fixture.h"
 
 namespace rendertest {

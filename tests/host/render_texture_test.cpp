@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "model/object_node.h"
-#include "render/scene_images.h"
+#include "object_node.h"
+#include "scene_images.h"
 #include "render_fixture.h"
 
 namespace rendertest {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "rml/rml_backend.h"
-#include "rml/rml_document.h"
-#include "rml/rml_engine.h"
+#include "player.h"
+#include "rml_backend.h"
+#include "rml_document.h"
+#include "rml_engine.h"
 #include "test_files.h"
 #include "yoxi_shim.h"
 

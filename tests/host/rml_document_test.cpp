@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "model/object_node.h"
-#include "rml/rml_document.h"
+#include "object_node.h"
+#include "rml_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render_fixture.h"
-#include "rml/mesh_drawing.h"
+#include "mesh_drawing.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <memory>
 
 #include "big_bundles.h"
-#include "core/player.h"
+#include "live_players.h"
+#include "player.h"
 #include "render_fixture.h"
-#include "scene/scene_bundle.h"
+#include "scene_bundle.h"
 #include "test_files.h"
 
 namespace rendertest {
@@ -44,7 +45,7 @@ protected:
     void load(const std::string& scene, const std::string& text) {
         testfiles::write(shim::sceneBundlePath(scene), text);
         player->sceneName = scene;
-        ASSERT_TRUE(shim::loadSceneBundle(player));
+        ASSERT_TRUE(shim::loadSceneBundle(player->sceneName, player->root));
     }
     // Destroys the player and tells whether `node` went with it.
     bool destroyReleases(const std::weak_ptr<shim::YoxiObjectNode>& node) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "model/utf.h"
-#include "scene/scene_bundle.h"
-#include "scene/text_lines.h"
+#include "player.h"
+#include "utf.h"
+#include "scene_bundle.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -296,7 +296,7 @@ TEST(SceneBundleFile, LoadsFromUiassetsScenesAndLogs) {
     writeFile("uiassets/scenes/FileScene.scene",
               nodeLine(0, "A") + "\r\n" + nodeLine(1, "B") + "V\tA\t-\tB\t-\t-\r\nN\t0\t\t\tLast");
     ScratchPlayer p("FileScene");
-    EXPECT_TRUE(shim::loadSceneBundle(&p.player));
+    EXPECT_TRUE(shim::loadSceneBundle(p.player.sceneName, p.player.root));
     EXPECT_EQ(childNames(p.player.root), (Names{"A", "Last"}));
     EXPECT_EQ(p.player.root->children[0]->findProperty(u"navDown")->string, u"B");
     EXPECT_NE(readLog().find("bundle loaded: FileScene (3 nodes)\n"), std::string::npos);
@@ -304,14 +304,14 @@ TEST(SceneBundleFile, LoadsFromUiassetsScenesAndLogs) {
 
 TEST(SceneBundleFile, MissingFileAndEmptyNameLoadNothing) {
     ScratchPlayer missing("NoSuchScene");
-    EXPECT_FALSE(shim::loadSceneBundle(&missing.player));
+    EXPECT_FALSE(shim::loadSceneBundle(missing.player.sceneName, missing.player.root));
     EXPECT_TRUE(missing.player.root->children.empty());
     EXPECT_NE(readLog().find("bundle missing: NoSuchScene\n"), std::string::npos);
 
     const std::string before = readLog();
     ScratchPlayer unnamed("");
-    EXPECT_FALSE(shim::loadSceneBundle(&unnamed.player));
-    EXPECT_FALSE(shim::loadSceneBundle(nullptr));
+    EXPECT_FALSE(shim::loadSceneBundle(unnamed.player.sceneName, unnamed.player.root));
+    EXPECT_FALSE(shim::loadSceneBundle("NoRoot", nullptr));
     EXPECT_EQ(readLog(), before);  // no attempt, no log line
 }
 
@@ -322,7 +322,7 @@ TEST(SceneBundleFile, NameWithNulDoesNotOpenTheShorterPath) {
     writeFile("uiassets/scenes/Short.scene", nodeLine(0, "Wrong"));
     ScratchPlayer p("");
     p.player.sceneName = std::string("Short\0.scene", 12);
-    EXPECT_FALSE(shim::loadSceneBundle(&p.player));
+    EXPECT_FALSE(shim::loadSceneBundle(p.player.sceneName, p.player.root));
     EXPECT_TRUE(p.player.root->children.empty());
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_registry.h"
-#include "scene/text_lines.h"
+#include "scene_registry.h"
+#include "text_lines.h"
 
 namespace {
 

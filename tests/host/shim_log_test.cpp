@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/shim_log.h"
+#include "shim_log.h"
 #include "test_files.h"
 
 namespace {

@@ -2,7 +2,15 @@
 
 #include <cstdint>
 
-#include "core/text_format.h"
+#include "text_format.h"
+
+// These cases hand the formatter what printf's format checker rejects (a
+// null %s, malformed directives): the formatter's answer to them is the point.
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "core/player.h"
-#include "model/live_nodes.h"
-#include "model/object_node.h"
-#include "model/tree_release.h"
+#include "live_players.h"
+#include "player.h"
+#include "live_nodes.h"
+#include "object_node.h"
+#include "tree_release.h"
 #include "yoxi_shim.h"
 
 namespace {

@@ -7,11 +7,12 @@
 #include <limits>
 #include <string>
 
-#include "core/player.h"
-#include "model/fast_name_table.h"
-#include "model/live_nodes.h"
-#include "model/typed_access.h"
-#include "model/value_path.h"
+#include "live_players.h"
+#include "player.h"
+#include "fast_name_table.h"
+#include "live_nodes.h"
+#include "typed_access.h"
+#include "value_path.h"
 #include "yoxi_shim.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/utf.h"
+#include "utf.h"
 
 namespace {
 

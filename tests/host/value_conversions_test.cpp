@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "model/object_node.h"
-#include "model/value_conversions.h"
+#include "object_node.h"
+#include "value_conversions.h"
 
 namespace {
 

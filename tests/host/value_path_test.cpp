@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "model/fast_name_table.h"
-#include "model/live_nodes.h"
-#include "model/value_path.h"
-#include "model/value_conversions.h"
+#include "live_players.h"
+#include "player.h"
+#include "fast_name_table.h"
+#include "live_nodes.h"
+#include "value_path.h"
+#include "value_conversions.h"
 #include "yoxi_shim.h"
 
 namespace {

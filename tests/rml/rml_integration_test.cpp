@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/player.h"
-#include "model/object_node.h"
-#include "rml/rml_backend.h"
+#include "player.h"
+#include "object_node.h"
+#include "rml_backend.h"
 #include "yoxi_shim.h"
 
 #include <RmlUi/Core.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "model/object_node.h"
+#include "object_node.h"
 
 namespace {
 

@@ -13,16 +13,17 @@
 #include <vector>
 
 #include "../host/big_bundles.h"
-#include "behaviour/focus.h"
-#include "behaviour/navigation.h"
-#include "core/player.h"
-#include "core/shim_state.h"
-#include "render/quad_pipeline.h"
-#include "render/recording_quads.h"
-#include "render/scene_drawing.h"
-#include "render/texture_cache.h"
-#include "rml/rml_document.h"
-#include "scene/scene_bundle.h"
+#include "focus.h"
+#include "navigation.h"
+#include "live_players.h"
+#include "player.h"
+#include "shim_state.h"
+#include "quad_renderer.h"
+#include "recording_quads.h"
+#include "scene_drawing.h"
+#include "texture_cache.h"
+#include "rml_document.h"
+#include "scene_bundle.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ DWORD WINAPI loadDrawDestroy(void* arg) {
     player->stageWidth = 640;  // display 1280 wide: every unit is two pixels
     player->stageHeight = 720;
     player->sceneName = job.scene;
-    job.loaded = shim::loadSceneBundle(player);
+    job.loaded = shim::loadSceneBundle(player->sceneName, player->root);
     job.rootChildren = player->root->children.size();
     std::weak_ptr<shim::YoxiObjectNode> last;
     for (const shim::YoxiObjectNode* at = player->root.get(); !at->children.empty();

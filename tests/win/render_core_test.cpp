@@ -8,14 +8,14 @@
 #include <cstring>
 #include <memory>
 
-#include "core/player.h"
-#include "core/shim_state.h"
+#include "player.h"
+#include "shim_state.h"
 #include "reference_gdraw.h"
-#include "render/bitmap_text.h"
-#include "render/fonts.h"
-#include "render/quad_pipeline.h"
-#include "render/scene_drawing.h"
-#include "render/texture_cache.h"
+#include "bitmap_text.h"
+#include "fonts.h"
+#include "quad_renderer.h"
+#include "scene_drawing.h"
+#include "texture_cache.h"
 
 namespace {
 

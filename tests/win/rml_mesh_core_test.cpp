@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "core/shim_state.h"
+#include "shim_state.h"
 #include "reference_gdraw.h"
-#include "render/texture_cache.h"
-#include "rml/mesh_drawing.h"
+#include "texture_cache.h"
+#include "mesh_drawing.h"
 
 namespace {
 

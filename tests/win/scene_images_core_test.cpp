@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "model/object_node.h"
-#include "render/frame_directory.h"
-#include "render/scene_images.h"
+#include "object_node.h"
+#include "frame_directory.h"
+#include "scene_images.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/quad_pipeline.h"
+#include "quad_renderer.h"
 
 namespace shim {
 

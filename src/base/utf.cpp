@@ -1,4 +1,4 @@
-#include "model/utf.h"
+#include "utf.h"
 
 #include <cstdint>
 

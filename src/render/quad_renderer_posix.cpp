@@ -1,6 +1,6 @@
 // Host stand-in for the Direct3D 11 pipeline: there is no device to draw on,
 // so it never becomes ready and draws nothing.
-#include "render/quad_pipeline.h"
+#include "quad_renderer.h"
 
 namespace shim {
 

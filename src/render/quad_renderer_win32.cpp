@@ -8,9 +8,9 @@
 #include <cfloat>
 #include <cstring>
 
-#include "core/shim_log.h"
-#include "render/quad_pipeline.h"
-#include "render/quad_shader.h"
+#include "shim_log.h"
+#include "quad_renderer.h"
+#include "quad_shader.h"
 
 namespace shim {
 

@@ -1,11 +1,11 @@
-#include "core/text_format.h"
+#include "text_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "model/number_text.h"
+#include "number_text.h"
 
 namespace shim {
 namespace {

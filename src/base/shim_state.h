@@ -1,27 +1,21 @@
-// The single process-wide record of what the game installs and of the shared
-// containers: live players, the library table and the font tables.
+// The process-wide record of what the game installs (callbacks with their
+// user values, the GDraw table) and the process mutex. The tables that the
+// mutex also guards are owned by the files named after them: the live players
+// (model/live_players.cpp), the library table (scene/library_table.cpp) and
+// the font tables (render/fonts.cpp).
 #pragma once
 
 #include <atomic>
-#include <cstdint>
-#include <map>
 #include <mutex>
-#include <string>
-#include <vector>
 
 #include "yoxi_shim.h"
 
 namespace shim {
 
-struct TruetypeFont {
-    const void* data = nullptr;
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-};
-
 struct ShimState {
-    // Guards players, libraries, nextLibraryId, truetypeFonts and indirectFonts.
-    // Held only for short container operations: never while calling the game.
+    // The process mutex: guards the live players, the library table with its
+    // id counter and the two font tables. Held only for short container
+    // operations: never while calling the game, never around file I/O.
     std::mutex mutex;
 
     // Installed by the game; single pointer-sized stores and loads, no lock.
@@ -35,12 +29,6 @@ struct ShimState {
     std::atomic<void*> textureSubstitutionUserData{nullptr};
     std::atomic<YoxiOpaqueCallback> textureSubstitutionFirst{nullptr};
     std::atomic<YoxiOpaqueCallback> textureSubstitutionSecond{nullptr};
-
-    std::map<std::u16string, TruetypeFont> truetypeFonts;
-    std::map<std::u16string, std::u16string> indirectFonts;
-    std::vector<YoxiPlayer*> players;  // creation order; not owned
-    std::int32_t nextLibraryId = 1;
-    std::map<std::int32_t, std::string> libraries;
 };
 
 // Created on the first call (thread-safe), released at process exit.

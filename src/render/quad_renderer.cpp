@@ -1,4 +1,4 @@
-#include "render/quad_pipeline.h"
+#include "quad_renderer.h"
 
 namespace shim {
 

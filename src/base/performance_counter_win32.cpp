@@ -1,7 +1,7 @@
 // Windows: the high-resolution performance counter.
 #include <windows.h>
 
-#include "core/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 namespace shim {
 

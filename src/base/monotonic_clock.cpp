@@ -1,4 +1,4 @@
-#include "core/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 namespace shim {
 

@@ -1,17 +1,15 @@
-#include "core/player.h"
+#include "player.h"
 
-#include <algorithm>
 #include <cstring>
-#include <mutex>
 
-#include "behaviour/game_callbacks.h"
-#include "core/monotonic_clock.h"
-#include "core/shim_log.h"
-#include "core/shim_state.h"
-#include "model/tree_release.h"
-#include "rml/rml_backend.h"
-#include "scene/scene_bundle.h"
-#include "scene/scene_registry.h"
+#include "game_callbacks.h"
+#include "live_players.h"
+#include "monotonic_clock.h"
+#include "rml_backend.h"
+#include "scene_bundle.h"
+#include "scene_registry.h"
+#include "shim_log.h"
+#include "tree_release.h"
 
 namespace shim {
 
@@ -32,16 +30,14 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
         player->frameRate = scene->frameRate;
         shimLog("player create: scene=%s (%dx%d @%.0f) doc=%s", scene->name.c_str(), scene->width,
                 scene->height, static_cast<double>(scene->frameRate), scene->doc.c_str());
-        loadSceneBundle(player);
+        loadSceneBundle(player->sceneName, player->root);
         buildPlayerDocument(player);
     } else {
         player->sceneName = hint;
         shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
     }
 
-    ShimState& state = shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.players.push_back(player);
+    listPlayer(player);
     return player;
 }
 
@@ -58,21 +54,8 @@ void destroyPlayer(YoxiPlayer* player) {
     delete player;
 }
 
-bool isLivePlayer(const YoxiPlayer* handle) {
-    if (handle == nullptr) return false;
-    ShimState& state = shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return std::find(state.players.begin(), state.players.end(), handle) != state.players.end();
-}
-
-bool unlistPlayer(YoxiPlayer* handle) {
-    if (handle == nullptr) return false;
-    ShimState& state = shimState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const auto it = std::find(state.players.begin(), state.players.end(), handle);
-    if (it == state.players.end()) return false;
-    state.players.erase(it);
-    return true;
+void destroyLivePlayer(YoxiPlayer* handle) {
+    if (unlistPlayer(handle)) destroyPlayer(handle);
 }
 
 std::int64_t tickPeriodNs(float frameRate) {
@@ -130,12 +113,12 @@ void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t now) {
 }
 
 bool playerReadyToTick(const YoxiPlayer* player) {
-    if (player == nullptr || !player->valid) return false;
+    if (player == nullptr) return false;
     return playerReadyToTickAt(player, monotonicNowNs());
 }
 
 bool playerReadyToTickAt(const YoxiPlayer* player, std::int64_t now) {
-    if (player == nullptr || !player->valid) return false;
+    if (player == nullptr) return false;
     return now >= player->nextTickNs;
 }
 

@@ -2,10 +2,10 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "core/boundary.h"
-#include "core/shim_log.h"
-#include "core/shim_state.h"
-#include "core/text_format.h"
+#include "boundary.h"
+#include "shim_log.h"
+#include "shim_state.h"
+#include "text_format.h"
 #include "yoxi_shim.h"
 
 using namespace shim;

@@ -1,7 +1,7 @@
 // Exported entry points: typed value access.
-#include "core/boundary.h"
-#include "model/node_value.h"
-#include "model/typed_access.h"
+#include "boundary.h"
+#include "node_value.h"
+#include "typed_access.h"
 #include "yoxi_shim.h"
 
 using namespace shim;

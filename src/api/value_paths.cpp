@@ -1,21 +1,15 @@
 // Exported entry points: fast names, value paths and references.
-#include "core/boundary.h"
-#include "core/player.h"
-#include "model/fast_name_table.h"
-#include "model/utf.h"
-#include "model/value_path.h"
-#include "yoxi_shim.h"
-
 #include <cstring>
 
+#include "boundary.h"
+#include "fast_name_table.h"
+#include "live_players.h"
+#include "text_arguments.h"
+#include "utf.h"
+#include "value_path.h"
+#include "yoxi_shim.h"
+
 using namespace shim;
-
-namespace {
-
-// A stale or foreign player handle is treated like a null one.
-YoxiPlayer* live(YoxiPlayer* handle) { return isLivePlayer(handle) ? handle : nullptr; }
-
-}  // namespace
 
 extern "C" {
 
@@ -35,12 +29,12 @@ YOXI_API FastName YoxiPlayerCreateFastNameUTF8(YoxiPlayer* /*player*/, const cha
 }
 
 YOXI_API YoxiValuePath* YoxiPlayerRootPath(YoxiPlayer* player) {
-    return guarded<YoxiValuePath*>(nullptr, [&] { return playerRootPath(live(player)); });
+    return guarded<YoxiValuePath*>(nullptr, [&] { return playerRootPath(livePlayer(player)); });
 }
 
 YOXI_API YoxiValuePath* YoxiPlayerCallbackResultPath(YoxiPlayer* player) {
     return guarded<YoxiValuePath*>(nullptr,
-                                   [&] { return playerCallbackResultPath(live(player)); });
+                                   [&] { return playerCallbackResultPath(livePlayer(player)); });
 }
 
 YOXI_API int32_t YoxiValuePathMakeNameRef(YoxiValuePath* result, const YoxiValuePath* parent,
@@ -122,11 +116,11 @@ YOXI_API int32_t YoxiIsValueRefSameObjectAsValuePath(YoxiValueRef ref, const Yox
 }
 
 YOXI_API YoxiValueRef YoxiValueRefCreateArray(YoxiPlayer* player, int32_t count) {
-    return guarded<YoxiValueRef>(nullptr, [&] { return createArrayRef(live(player), count); });
+    return guarded<YoxiValueRef>(nullptr, [&] { return createArrayRef(livePlayer(player), count); });
 }
 
 YOXI_API YoxiValueRef YoxiValueRefCreateEmptyObject(YoxiPlayer* player) {
-    return guarded<YoxiValueRef>(nullptr, [&] { return createEmptyObjectRef(live(player)); });
+    return guarded<YoxiValueRef>(nullptr, [&] { return createEmptyObjectRef(livePlayer(player)); });
 }
 
 }  // extern "C"

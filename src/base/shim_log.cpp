@@ -1,6 +1,6 @@
-#include "core/shim_log.h"
+#include "shim_log.h"
 
-#include "core/text_format.h"
+#include "text_format.h"
 
 namespace shim {
 

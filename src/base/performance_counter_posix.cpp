@@ -2,7 +2,7 @@
 // in nanoseconds.
 #include <time.h>
 
-#include "core/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 namespace shim {
 

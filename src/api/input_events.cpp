@@ -1,13 +1,12 @@
 // Exported entry points: input event records, dispatch and focus.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
-#include "behaviour/focus.h"
-#include "behaviour/navigation.h"
-#include "core/boundary.h"
-#include "core/player.h"
-#include "model/live_nodes.h"
+#include "boundary.h"
+#include "focus.h"
+#include "focus_list.h"
+#include "live_players.h"
+#include "navigation.h"
 #include "yoxi_shim.h"
 
 using namespace shim;
@@ -86,8 +85,8 @@ YOXI_API int32_t YoxiPlayerDispatchEventRS(YoxiPlayer* player, const InputEventR
         result->second = event != nullptr ? event->second : 0;
     }
     return guarded<int32_t>(0, [&]() -> int32_t {
-        if (!isLivePlayer(player)) return 0;
-        return dispatchEvent(player, event);
+        YoxiPlayer* p = livePlayer(player);
+        return p != nullptr ? dispatchEvent(p, event) : 0;
     });
 }
 
@@ -97,39 +96,18 @@ YOXI_API int32_t YoxiPlayerGetFocusableObjects(YoxiPlayer* player, void** focuse
     if (focused != nullptr) *focused = nullptr;
     if (count != nullptr) *count = 0;
     guardedVoid([&] {
-        if (!isLivePlayer(player)) return;
-        const NodeRef focus = focusedNodeOf(player);
-        if (focused != nullptr) *focused = focus.get();
-        if (items == nullptr || maxItems <= 0 || !player->root) return;
-        const std::vector<NodeRef> focusables = collectFocusables(player->root);
-        int32_t n = 0;
-        for (const NodeRef& node : focusables) {
-            if (n >= maxItems) break;
-            const ScreenRect rect = nodeScreenRect(*node);
-            FocusableItem& item = items[n];
-            item.node = node.get();
-            item.x0 = rect.x0;
-            item.y0 = rect.y0;
-            item.x1 = rect.x1;
-            item.y1 = rect.y1;
-            ++n;
-        }
-        if (count != nullptr) *count = n;
+        YoxiPlayer* p = livePlayer(player);
+        if (p == nullptr) return;
+        if (focused != nullptr) *focused = focusedNodeOf(p).get();
+        const int32_t written = fillFocusableItems(*p, items, maxItems);
+        if (count != nullptr && written > 0) *count = written;
     });
     return 1;
 }
 
 YOXI_API void YoxiPlayerSetFocusRS(YoxiPlayer* player, void* node, ...) {
     guardedVoid([&] {
-        if (!isLivePlayer(player)) return;
-        if (node == nullptr) {
-            setFocus(player, nullptr, false);
-            return;
-        }
-        // The handle comes from the game: only a node that exists now and is
-        // in this player's tree is used (setFocus refuses any other).
-        const NodeRef target = liveNodeFromAddress(node);
-        if (target) setFocus(player, target, false);
+        if (YoxiPlayer* p = livePlayer(player)) setFocusByAddress(p, node);
     });
 }
 

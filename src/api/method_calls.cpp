@@ -1,11 +1,12 @@
-// Exported entry points: method and function calls on a movie's objects.
+// Exported entry points: method calls.
 #include <cstdint>
 
-#include "behaviour/call_value.h"
-#include "behaviour/method_calls.h"
-#include "core/boundary.h"
-#include "core/player.h"
-#include "model/value_path.h"
+#include "call_value.h"
+#include "method_calls.h"
+#include "boundary.h"
+#include "live_players.h"
+#include "player_record.h"
+#include "value_path.h"
 #include "yoxi_shim.h"
 
 using namespace shim;
@@ -18,7 +19,7 @@ YOXI_API int32_t YoxiPlayerCallMethodRS(YoxiPlayer* player, CallValue* result,
     // The result is cleared before anything else, also for a missing player.
     clearCallResult(result);
     return guarded<int32_t>(YOXI_CALL_OK, [&]() -> int32_t {
-        if (!isLivePlayer(player)) return YOXI_CALL_NO_PLAYER;
+        if (livePlayer(player) == nullptr) return YOXI_CALL_NO_PLAYER;
         if (method == nullptr) return YOXI_CALL_OK;
         const NodeRef node = resolveValuePath(target, true);
         if (node) callMethod(player, node, method, CallArguments(args, argc));
@@ -31,7 +32,7 @@ YOXI_API int32_t YoxiPlayerCallFunctionRS(YoxiPlayer* player, CallValue* result,
                                           const CallValue* args) {
     clearCallResult(result);
     return guarded<int32_t>(YOXI_CALL_OK, [&]() -> int32_t {
-        if (!isLivePlayer(player)) return YOXI_CALL_NO_PLAYER;
+        if (livePlayer(player) == nullptr) return YOXI_CALL_NO_PLAYER;
         if (function == nullptr) return YOXI_CALL_OK;
         const NodeRef root = player->root;
         if (root) callMethod(player, root, function, CallArguments(args, argc));

@@ -1,4 +1,4 @@
-#include "scene/text_lines.h"
+#include "text_lines.h"
 
 #include <cstring>
 

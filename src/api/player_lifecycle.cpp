@@ -1,10 +1,10 @@
 // Exported entry points: player lifecycle, clock and sizes.
 #include <cstring>
 
-#include "core/boundary.h"
-#include "core/player.h"
-#include "render/scene_drawing.h"
-#include "rml/rml_backend.h"
+#include "boundary.h"
+#include "live_players.h"
+#include "player.h"
+#include "presentation.h"
 #include "yoxi_shim.h"
 
 using namespace shim;
@@ -19,9 +19,6 @@ std::string setupHint(const void* setup) {
                 sizeof hint);
     return hint != nullptr ? std::string(hint) : std::string();
 }
-
-// A stale or foreign player handle is treated like a null one.
-YoxiPlayer* live(YoxiPlayer* handle) { return isLivePlayer(handle) ? handle : nullptr; }
 
 }  // namespace
 
@@ -40,73 +37,64 @@ YOXI_API YoxiPlayer* YoxiPlayerCreateFromFileAndPlay(const char* path, ...) {
 }
 
 YOXI_API void YoxiPlayerDestroy(YoxiPlayer* player) {
-    guardedVoid([&] {
-        // Destroying a handle twice, or one never created, does nothing.
-        if (unlistPlayer(player)) destroyPlayer(player);
-    });
+    guardedVoid([&] { destroyLivePlayer(player); });
 }
 
 YOXI_API const PlayerProperties* YoxiPlayerProperties(YoxiPlayer* player) {
     // One record per calling thread, valid until the thread ends.
     static thread_local PlayerProperties properties;
-    guardedVoid([&] { fillProperties(live(player), properties); });
+    guardedVoid([&] { fillProperties(livePlayer(player), properties); });
     return &properties;
 }
 
 YOXI_API void* YoxiPlayerGetUserdata(YoxiPlayer* player) {
     return guarded<void*>(nullptr, [&]() -> void* {
-        YoxiPlayer* p = live(player);
+        YoxiPlayer* p = livePlayer(player);
         return p ? p->userdata : nullptr;
     });
 }
 
 YOXI_API void YoxiPlayerSetUserdata(YoxiPlayer* player, void* userdata) {
     guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) p->userdata = userdata;
+        if (YoxiPlayer* p = livePlayer(player)) p->userdata = userdata;
     });
 }
 
 YOXI_API void YoxiPlayerInitializeAndTickRS(YoxiPlayer* player) {
-    guardedVoid([&] { tickPlayer(live(player), true); });
+    guardedVoid([&] { tickPlayer(livePlayer(player), true); });
 }
 
 YOXI_API int32_t YoxiPlayerReadyToTick(YoxiPlayer* player) {
-    return guarded<int32_t>(0, [&] { return playerReadyToTick(live(player)) ? 1 : 0; });
+    return guarded<int32_t>(0, [&] { return playerReadyToTick(livePlayer(player)) ? 1 : 0; });
 }
 
 YOXI_API void YoxiPlayerTickRS(YoxiPlayer* player) {
-    guardedVoid([&] { tickPlayer(live(player), false); });
+    guardedVoid([&] { tickPlayer(livePlayer(player), false); });
 }
 
-YOXI_API void YoxiPlayerPause(YoxiPlayer* player) {
-    guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) p->paused = true;
-    });
-}
+// Pausing has no effect: the game keeps asking for ticks and drawing, and a
+// paused movie would only stop animations the library does not play.
+YOXI_API void YoxiPlayerPause(YoxiPlayer*) {}
 
-YOXI_API void YoxiPlayerPlay(YoxiPlayer* player) {
-    guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) p->paused = false;
-    });
-}
+YOXI_API void YoxiPlayerPlay(YoxiPlayer*) {}
 
 YOXI_API void YoxiPlayerSetFrameRate(YoxiPlayer* player, float framesPerSecond) {
     guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) p->frameRate = framesPerSecond;
+        if (YoxiPlayer* p = livePlayer(player)) p->frameRate = framesPerSecond;
     });
 }
 
 YOXI_API void YoxiPlayerGotoFrameRS(YoxiPlayer* player, int32_t frame) {
     guardedVoid([&] {
-        YoxiPlayer* p = live(player);
+        YoxiPlayer* p = livePlayer(player);
         if (p && p->root) p->root->currentFrame = frame;
     });
 }
 
 YOXI_API int32_t YoxiPlayerGetValid(YoxiPlayer* player) {
     return guarded<int32_t>(0, [&] {
-        YoxiPlayer* p = live(player);
-        return p && p->valid ? 1 : 0;
+        // A player stays valid from its creation to its destroy.
+        return livePlayer(player) != nullptr ? 1 : 0;
     });
 }
 
@@ -116,7 +104,7 @@ YOXI_API void YoxiPlayerGetBackgroundColor(YoxiPlayer*, uint32_t* rgb) {
 
 YOXI_API void YoxiPlayerSetDisplaySize(YoxiPlayer* player, int32_t width, int32_t height) {
     guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) {
+        if (YoxiPlayer* p = livePlayer(player)) {
             p->displayWidth = width;
             p->displayHeight = height;
         }
@@ -125,7 +113,7 @@ YOXI_API void YoxiPlayerSetDisplaySize(YoxiPlayer* player, int32_t width, int32_
 
 YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t height) {
     guardedVoid([&] {
-        if (YoxiPlayer* p = live(player)) {
+        if (YoxiPlayer* p = livePlayer(player)) {
             p->stageWidth = width;
             p->stageHeight = height;
         }
@@ -133,15 +121,7 @@ YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t 
 }
 
 YOXI_API void YoxiPlayerDraw(YoxiPlayer* player) {
-    guardedVoid([&] {
-        YoxiPlayer* p = live(player);
-        if (isRmlEnabled()) {
-            setRmlElapsedTime(p ? p->elapsedSeconds : 0.0);
-            renderPlayerContext(p);
-        } else {
-            drawScene(p);
-        }
-    });
+    guardedVoid([&] { drawPlayer(livePlayer(player)); });
 }
 
 }  // extern "C"

@@ -1,4 +1,4 @@
-#include "core/shim_state.h"
+#include "shim_state.h"
 
 namespace shim {
 

@@ -1,0 +1,39 @@
+// The player's record: the state of one movie instance that every layer
+// above the model reads and writes. Its address is the handle the game holds.
+// It is plain data: creating, ticking, drawing and destroying a player live in
+// the layers that do those things (player/, render/, rml/, behaviour/).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "object_node.h"
+#include "yoxi_shim.h"
+
+struct YoxiPlayer {
+    shim::NodeRef root;
+    std::string sceneName;
+    std::int32_t stageWidth = 1280;
+    std::int32_t stageHeight = 720;
+    float movieFrameRate = 30.0f;
+    float frameRate = 30.0f;
+    std::int32_t tickCount = 0;
+    double elapsedSeconds = 0.0;
+    double lastTickSeconds = 0.0;
+    double secondsPerDrawnFrame = 1.0 / 60.0;
+    std::int32_t displayWidth = 1280;
+    std::int32_t displayHeight = 720;
+    void* userdata = nullptr;
+    std::int64_t lastTickNs = 0;
+    std::int64_t nextTickNs = 0;
+    // The focused node, not owned: it expires when the node leaves the tree.
+    std::weak_ptr<shim::YoxiObjectNode> focusedNode;
+
+    // The player's own path records, made on first request and handed to the
+    // game by address; and the node behind the callback-result path, held
+    // here too so that path stays valid whatever the game stores over it.
+    std::unique_ptr<YoxiValuePath> rootPath;
+    std::unique_ptr<YoxiValuePath> callbackResultPath;
+    shim::NodeRef callbackResultNode;
+};
