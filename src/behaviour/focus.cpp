@@ -6,18 +6,11 @@
 #include "live_nodes.h"
 #include "player_record.h"
 #include "value_conversions.h"
+#include "property_names.h"
 
 namespace shim {
 
 namespace {
-
-// Property names looked up for every node a walk visits, made once.
-const std::u16string& keyId() { static const std::u16string k(u"id"); return k; }
-const std::u16string& keyListItem() { static const std::u16string k(u"__listItem"); return k; }
-const std::u16string& keyEnabled() { static const std::u16string k(u"enabled"); return k; }
-const std::u16string& keyFocused() { static const std::u16string k(u"__focused"); return k; }
-const std::u16string& keyWidth() { static const std::u16string k(u"width"); return k; }
-const std::u16string& keyHeight() { static const std::u16string k(u"height"); return k; }
 
 bool holdsObject(const NodeValue& value, const YoxiObjectNode* node) {
     return value.kind == ValueKind::Object && value.object.get() == node;
@@ -38,7 +31,7 @@ bool holds(const YoxiObjectNode& parent, const YoxiObjectNode* node) {
 }
 
 void markFocused(YoxiObjectNode& node, bool focused) {
-    node.propertyEntry(keyFocused()) = NodeValue::fromBoolean(focused);
+    node.propertyEntry(props::kFocused) = NodeValue::fromBoolean(focused);
     if (node.totalFrames >= 2) node.currentFrame = focused ? 2 : 1;
 }
 
@@ -100,16 +93,16 @@ void setFocusByAddress(YoxiPlayer* player, void* nodeAddress) {
     if (target) setFocus(player, target, false);
 }
 
-double nodeId(const YoxiObjectNode& node) { return toNumber(node.getProperty(keyId())); }
+double nodeId(const YoxiObjectNode& node) { return toNumber(node.getProperty(props::kId)); }
 
 bool isFocusable(const YoxiObjectNode& node) {
-    bool candidate = node.hasProperty(keyListItem());
+    bool candidate = node.hasProperty(props::kListItem);
     if (!candidate) {
-        const NodeValue* id = node.findProperty(keyId());
+        const NodeValue* id = node.findProperty(props::kId);
         candidate = id != nullptr && id->kind == ValueKind::Number && id->number >= 0.0;
     }
     if (!candidate) return false;
-    const NodeValue* enabled = node.findProperty(keyEnabled());
+    const NodeValue* enabled = node.findProperty(props::kEnabled);
     return enabled == nullptr || toBoolean(*enabled);
 }
 
@@ -138,7 +131,7 @@ NodeRef findNodeById(const NodeRef& node, double id) {
     while (!pending.empty()) {
         const NodeRef& current = *pending.back();
         pending.pop_back();
-        const NodeValue* value = current->findProperty(keyId());
+        const NodeValue* value = current->findProperty(props::kId);
         if (value != nullptr && value->kind == ValueKind::Number && value->number == id) {
             return current;
         }
@@ -167,8 +160,8 @@ ScreenRect nodeScreenRect(const YoxiObjectNode& node) {
         held = current->parent.lock();
         current = held.get();
     }
-    const NodeValue width = node.getProperty(keyWidth());
-    const NodeValue height = node.getProperty(keyHeight());
+    const NodeValue width = node.getProperty(props::kWidth);
+    const NodeValue height = node.getProperty(props::kHeight);
     const float w = width.kind == ValueKind::Number && width.number > 0.0
                         ? static_cast<float>(width.number)
                         : 200.0f;

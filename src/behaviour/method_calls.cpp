@@ -10,6 +10,7 @@
 #include "fast_name_table.h"
 #include "number_text.h"
 #include "utf.h"
+#include "property_names.h"
 
 namespace shim {
 
@@ -51,8 +52,8 @@ bool childIndex(const YoxiObjectNode& target, const CallArguments& args, std::si
 void callInit(YoxiPlayer* player, YoxiObjectNode& target, const CallArguments& args) {
     const std::u16string label = args.text(0);
     const double id = args.number(1);
-    setRaw(target, u"label", NodeValue::fromString(label));
-    setRaw(target, u"id", NodeValue::fromNumber(id));
+    setRaw(target, props::kLabel, NodeValue::fromString(label));
+    setRaw(target, props::kId, NodeValue::fromNumber(id));
     if (args.count() >= 3) setRaw(target, u"checked", NodeValue::fromBoolean(args.boolean(2)));
     if (takeBudget(initLogBudget)) {
         shimLog("Init %s node='%s' id=%g label='%s'", player->sceneName.c_str(),
@@ -85,13 +86,13 @@ NodeRef addListItem(YoxiObjectNode& list, const std::u16string& label, bool hasI
     NodeRef item = makeObjectNode();
     item->name = u"__item" + utf8ToUtf16(formatInt64(static_cast<std::int64_t>(before)));
     item->parent = list.weak_from_this();
-    setRaw(*item, u"label", NodeValue::fromString(label));
-    setRaw(*item, u"id", NodeValue::fromNumber(hasId ? id : static_cast<double>(before)));
-    setRaw(*item, u"__listItem", NodeValue::fromBoolean(true));
+    setRaw(*item, props::kLabel, NodeValue::fromString(label));
+    setRaw(*item, props::kId, NodeValue::fromNumber(hasId ? id : static_cast<double>(before)));
+    setRaw(*item, props::kListItem, NodeValue::fromBoolean(true));
     item->y = static_cast<double>(before) * kListItemSpacing;
     item->totalFrames = 2;
     list.appendChild(item);
-    setRaw(list, u"__isList", NodeValue::fromBoolean(true));
+    setRaw(list, props::kIsList, NodeValue::fromBoolean(true));
     return item;
 }
 
@@ -105,7 +106,7 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
     if (name == u"Init") {
         callInit(player, node, args);
     } else if (name == u"SetText" || name == u"SetLabel") {
-        setRaw(node, u"label", NodeValue::fromString(args.text(0)));
+        setRaw(node, props::kLabel, NodeValue::fromString(args.text(0)));
     } else if (name == u"SetFocus") {
         callSetFocus(player, args);
     } else if (name == u"SetSafeZone") {
@@ -130,10 +131,10 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
     } else if (name == u"SetButtonLabel") {
         std::size_t index = 0;
         if (childIndex(node, args, index)) {
-            setRaw(*node.children[index], u"label", NodeValue::fromString(args.text(1)));
+            setRaw(*node.children[index], props::kLabel, NodeValue::fromString(args.text(1)));
         }
     } else if (name == u"EnableButton") {
-        setRaw(node, u"enabled", NodeValue::fromBoolean(args.boolean(0)));
+        setRaw(node, props::kEnabled, NodeValue::fromBoolean(args.boolean(0)));
     } else if (name == u"SetControlAlpha") {
         node.alpha = args.number(0);
     } else if (name == u"SetChecked" || name == u"SetCheckBox") {

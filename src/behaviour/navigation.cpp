@@ -9,6 +9,7 @@
 #include "player_record.h"
 #include "shim_log.h"
 #include "utf.h"
+#include "property_names.h"
 
 namespace shim {
 
@@ -32,12 +33,12 @@ bool samePlayer(YoxiPlayer* player, const NodeRef& root) {
     return isLivePlayer(player) && player->root == root;
 }
 
-const char16_t* linkPropertyOf(std::int32_t key) {
+const std::u16string* linkPropertyOf(std::int32_t key) {
     switch (key) {
-        case kKeyUp: return u"navUp";
-        case kKeyDown: return u"navDown";
-        case kKeyLeft: return u"navLeft";
-        case kKeyRight: return u"navRight";
+        case kKeyUp: return &props::kNavUp;
+        case kKeyDown: return &props::kNavDown;
+        case kKeyLeft: return &props::kNavLeft;
+        case kKeyRight: return &props::kNavRight;
         default: return nullptr;
     }
 }
@@ -54,7 +55,7 @@ Centre centreOf(const YoxiObjectNode& node) {
 
 std::int32_t press(YoxiPlayer* player, const NodeRef& focus) {
     if (!focus) return 0;
-    if (focus->hasProperty(u"__listItem")) {
+    if (focus->hasProperty(props::kListItem)) {
         const NodeRef list = focus->parent.lock();
         const double listId = list ? nodeId(*list) : 0.0;
         emitToGame(player, u"handlePress", 2, listId, nodeId(*focus));
@@ -73,7 +74,7 @@ std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key)
         return 1;
     }
     // An explicit link names a direct child of the root.
-    const NodeValue* link = focus->findProperty(linkPropertyOf(key));
+    const NodeValue* link = focus->findProperty(*linkPropertyOf(key));
     if (link != nullptr && link->kind == ValueKind::String && !link->string.empty()) {
         if (NodeRef target = root->findChild(link->string)) {
             setFocus(player, target, false);

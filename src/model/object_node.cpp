@@ -4,6 +4,7 @@
 
 #include "live_nodes.h"
 #include "value_conversions.h"
+#include "property_names.h"
 
 namespace shim {
 
@@ -67,15 +68,15 @@ namespace {
 enum class Special { None, X, Y, Alpha, ScaleX, ScaleY, Visible, Rotation, CurrentFrame, TotalFrames };
 
 Special specialOf(const std::u16string& key) {
-    if (key == u"x") return Special::X;
-    if (key == u"y") return Special::Y;
-    if (key == u"alpha") return Special::Alpha;
-    if (key == u"scaleX") return Special::ScaleX;
-    if (key == u"scaleY") return Special::ScaleY;
-    if (key == u"visible") return Special::Visible;
-    if (key == u"rotation") return Special::Rotation;
-    if (key == u"currentFrame") return Special::CurrentFrame;
-    if (key == u"totalFrames") return Special::TotalFrames;
+    if (key == props::kX) return Special::X;
+    if (key == props::kY) return Special::Y;
+    if (key == props::kAlpha) return Special::Alpha;
+    if (key == props::kScaleX) return Special::ScaleX;
+    if (key == props::kScaleY) return Special::ScaleY;
+    if (key == props::kVisible) return Special::Visible;
+    if (key == props::kRotation) return Special::Rotation;
+    if (key == props::kCurrentFrame) return Special::CurrentFrame;
+    if (key == props::kTotalFrames) return Special::TotalFrames;
     return Special::None;
 }
 

@@ -8,6 +8,7 @@
 #include "fast_name_table.h"
 #include "live_nodes.h"
 #include "utf.h"
+#include "property_names.h"
 
 namespace shim {
 
@@ -166,13 +167,13 @@ YoxiValuePath* playerCallbackResultPath(YoxiPlayer* player) {
     if (player->callbackResultPath) return player->callbackResultPath.get();
     if (!player->root) return nullptr;
     NodeRef node = makeObjectNode();
-    node->name = u"__callback_result__";
+    node->name = props::kCallbackResult;
     auto record = std::make_unique<YoxiValuePath>(
         pathRecord(player, nullptr, nullptr, refOf(node.get()), 0, PathKind::FromRef));
     // The root's property owns the node as the movie sees it; the player
     // holds it as well, so the path stays valid if the game overwrites that
     // property.
-    player->root->propertyEntry(u"__callback_result__") = NodeValue::fromObject(node);
+    player->root->propertyEntry(props::kCallbackResult) = NodeValue::fromObject(node);
     player->callbackResultNode = std::move(node);
     player->callbackResultPath = std::move(record);
     return player->callbackResultPath.get();

@@ -7,13 +7,13 @@ QuadRenderer* g_testRenderer = nullptr;
 }
 
 QuadRenderer& quadRenderer() {
-    return g_testRenderer != nullptr ? *g_testRenderer : platformQuadPipeline();
+    return g_testRenderer != nullptr ? *g_testRenderer : platformQuadRenderer();
 }
 
 void setQuadRendererForTesting(QuadRenderer* renderer) { g_testRenderer = renderer; }
 
-bool quadPipelineReady() { return quadRenderer().ready(); }
-bool initQuadPipeline(HostTexture* texture) { return quadRenderer().init(texture); }
+bool quadRendererReady() { return quadRenderer().ready(); }
+bool initQuadRenderer(HostTexture* texture) { return quadRenderer().init(texture); }
 
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight) {
     QuadRenderer& r = quadRenderer();

@@ -2,7 +2,7 @@
 // premultiplied alpha, into the render target the game has bound.
 //
 // Scene drawing and text layout talk only to this interface. On Windows the
-// process's QuadPipeline implements it on Direct3D 11; the host build has a
+// process's Direct3DQuadRenderer implements it on Direct3D 11; the host build has a
 // stand-in that never becomes ready, and tests install a recorder.
 #pragma once
 
@@ -34,7 +34,7 @@ public:
 };
 
 // The renderer of the platform: the Direct3D 11 pipeline on Windows.
-QuadRenderer& platformQuadPipeline();
+QuadRenderer& platformQuadRenderer();
 
 // The renderer in use: the platform's, unless a test installed another.
 QuadRenderer& quadRenderer();
@@ -42,8 +42,8 @@ QuadRenderer& quadRenderer();
 void setQuadRendererForTesting(QuadRenderer* renderer);
 
 // The operations of the renderer in use.
-bool quadPipelineReady();
-bool initQuadPipeline(HostTexture* texture);
+bool quadRendererReady();
+bool initQuadRenderer(HostTexture* texture);
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight);
 void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint,
               bool alphaOnly);

@@ -5,7 +5,7 @@
 namespace shim {
 
 namespace {
-class NoQuadPipeline final : public QuadRenderer {
+class NoQuadRenderer final : public QuadRenderer {
 public:
     bool ready() const override { return false; }
     bool init(HostTexture*) override { return false; }
@@ -15,8 +15,8 @@ public:
 };
 }  // namespace
 
-QuadRenderer& platformQuadPipeline() {
-    static NoQuadPipeline pipeline;
+QuadRenderer& platformQuadRenderer() {
+    static NoQuadRenderer pipeline;
     return pipeline;
 }
 

@@ -1,4 +1,4 @@
-// The QuadPipeline: the library's own small Direct3D 11 renderer. It links
+// The Direct3DQuadRenderer: the library's own small Direct3D 11 quad pipeline. It links
 // no Direct3D library: the device comes from a texture the game's GDraw made,
 // and only interface methods are called. D3DCompile is the one import.
 #include <windows.h>
@@ -29,7 +29,7 @@ void releaseAndClear(T*& p) {
     p = nullptr;
 }
 
-class QuadPipeline final : public QuadRenderer {
+class Direct3DQuadRenderer final : public QuadRenderer {
 public:
     bool ready() const override { return ready_; }
     bool init(HostTexture* texture) override;
@@ -62,7 +62,7 @@ private:
     float offsetX_ = 0, offsetY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
 };
 
-ID3DBlob* QuadPipeline::compile(const char* entry, const char* target, const char* what) {
+ID3DBlob* Direct3DQuadRenderer::compile(const char* entry, const char* target, const char* what) {
     ID3DBlob* code = nullptr;
     ID3DBlob* errors = nullptr;
     const HRESULT hr = D3DCompile(kQuadShaderHlsl, sizeof kQuadShaderHlsl - 1, nullptr, nullptr,
@@ -80,7 +80,7 @@ ID3DBlob* QuadPipeline::compile(const char* entry, const char* target, const cha
     return code;
 }
 
-bool QuadPipeline::init(HostTexture* texture) {
+bool Direct3DQuadRenderer::init(HostTexture* texture) {
     if (ready_) return true;
     if (failed_) return false;
     if (texture == nullptr || texture->resource == nullptr) return false;
@@ -179,7 +179,7 @@ bool QuadPipeline::init(HostTexture* texture) {
     return ready_;
 }
 
-void QuadPipeline::begin(std::int32_t w, std::int32_t h) {
+void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     releaseAndClear(savedTarget_);
     releaseAndClear(savedDepth_);
     context_->OMGetRenderTargets(1, &savedTarget_, &savedDepth_);
@@ -224,7 +224,7 @@ void QuadPipeline::begin(std::int32_t w, std::int32_t h) {
     context_->OMSetBlendState(blend_, blendFactor, 0xffffffffu);
 }
 
-void QuadPipeline::draw(void* view, float x, float y, float w, float h, const QuadTint& tint,
+void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h, const QuadTint& tint,
                         bool alphaOnly) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(context_->Map(constants_, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) ||
@@ -243,7 +243,7 @@ void QuadPipeline::draw(void* view, float x, float y, float w, float h, const Qu
     context_->Draw(4, 0);
 }
 
-void QuadPipeline::end() {
+void Direct3DQuadRenderer::end() {
     ID3D11ShaderResourceView* none = nullptr;
     context_->PSSetShaderResources(0, 1, &none);
     context_->OMSetRenderTargets(1, &savedTarget_, savedDepth_);
@@ -254,8 +254,8 @@ void QuadPipeline::end() {
 
 }  // namespace
 
-QuadRenderer& platformQuadPipeline() {
-    static QuadPipeline* pipeline = new QuadPipeline();  // never destroyed
+QuadRenderer& platformQuadRenderer() {
+    static Direct3DQuadRenderer* pipeline = new Direct3DQuadRenderer();  // never destroyed
     return *pipeline;
 }
 

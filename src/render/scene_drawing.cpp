@@ -4,19 +4,39 @@
 #include <cstdlib>
 #include <vector>
 
-#include "player_record.h"
-#include "shim_log.h"
-#include "value_conversions.h"
 #include "bitmap_text.h"
 #include "fonts.h"
 #include "gdraw.h"
+#include "player_record.h"
+#include "property_names.h"
 #include "quad_renderer.h"
 #include "scene_images.h"
+#include "shim_log.h"
 #include "texture_cache.h"
+#include "value_conversions.h"
 
 namespace shim {
 
 namespace {
+
+// Label layout, in display pixels: a list item's text is 26 high whatever
+// its scale; any other label is 22 high times the node's vertical scale.
+constexpr float kListItemTextHeight = 26.0f;
+constexpr float kLabelTextHeight = 22.0f;
+// The focus highlight reaches this far beyond the label's text on each side.
+constexpr float kHighlightMarginX = 14.0f;
+constexpr float kHighlightMarginY = 6.0f;
+// Tints as the premultiplied blend takes them: red, green, blue, alpha.
+constexpr float kHighlightTint[4] = {0.28f, 0.42f, 0.75f, 0.65f};
+constexpr float kFocusedTextTint[4] = {1.0f, 1.0f, 0.32f, 1.0f};
+// A node this transparent or more is not drawn, nor is its subtree.
+constexpr double kInvisibleAlpha = 0.001;
+// YOXI_SHIM_DEBUGQUAD=1: an opaque red square at this place and size.
+constexpr float kDebugQuadPosition = 100.0f;
+constexpr float kDebugQuadSize = 400.0f;
+// Draw log lines: draws 1 to 39, then every 300th.
+constexpr std::int64_t kLoggedFirstDraws = 39;
+constexpr std::int64_t kLoggedDrawInterval = 300;
 
 // Process-wide, unlocked: scenes are drawn from the game's draw calls only.
 struct SceneDrawingState {
@@ -31,123 +51,141 @@ SceneDrawingState& drawing() {
     return state;
 }
 
-QuadTint scaled(float a, float r, float g, float b, float alpha) {
-    return QuadTint{a * r, a * g, a * b, a * alpha};
+// A tint faded by the node's accumulated alpha.
+QuadTint fadedTint(const float (&tint)[4], float alpha) {
+    return QuadTint{alpha * tint[0], alpha * tint[1], alpha * tint[2], alpha * tint[3]};
 }
+
+// Where a node is drawn and what its children inherit: the position of its
+// origin in display pixels, its accumulated scale and alpha.
+struct Placement {
+    float x = 0.0f;
+    float y = 0.0f;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    float alpha = 0.0f;
+};
 
 // The label of a node, with the highlight behind it when the node has focus.
 // `image` is the node's texture record (null when it shows no image).
-void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, float X, float Y,
-                   float SX, float SY, float A) {
+void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, const Placement& at) {
     if (!bitmapFontCaptured()) return;
-    auto it = node.properties.find(u"label");
+    auto it = node.properties.find(props::kLabel);
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
         it->second.string.empty())
         return;
     const std::u16string label = it->second.string;  // a copy: drawing calls the game
-    const NodeValue* focusedEntry = node.findProperty(u"__focused");
+    const NodeValue* focusedEntry = node.findProperty(props::kFocused);
     const bool focused = focusedEntry != nullptr && toBoolean(*focusedEntry);
-    const bool listItem = node.hasProperty(u"__listItem");
+    const bool listItem = node.hasProperty(props::kListItem);
 
-    const float E = listItem ? 26.0f : 22.0f * SY;
-    const float W = measureText(label, E);
-    const float D = image != nullptr && image->width != 0 ? image->width * SX : 0.0f;
-    const float H = image != nullptr && image->height != 0 ? image->height * SY : E;
-    const float textX = W < D ? X + (D - W) * 0.5f : X;
-    const float textY = Y + (H - E) * 0.5f;
+    // The text is centred on the image horizontally when narrower than it,
+    // and vertically on the image's height (or its own without an image).
+    const float textHeight = listItem ? kListItemTextHeight : kLabelTextHeight * at.scaleY;
+    const float textWidth = measureText(label, textHeight);
+    const float imageWidth =
+        image != nullptr && image->width != 0 ? image->width * at.scaleX : 0.0f;
+    const float boxHeight =
+        image != nullptr && image->height != 0 ? image->height * at.scaleY : textHeight;
+    const float textX = textWidth < imageWidth ? at.x + (imageWidth - textWidth) * 0.5f : at.x;
+    const float textY = at.y + (boxHeight - textHeight) * 0.5f;
     if (focused) {
-        drawQuad(nullptr, textX - 14.0f, textY - 6.0f, W + 28.0f, E + 12.0f,
-                 scaled(A, 0.28f, 0.42f, 0.75f, 0.65f), false);
+        drawQuad(nullptr, textX - kHighlightMarginX, textY - kHighlightMarginY,
+                 textWidth + 2.0f * kHighlightMarginX, textHeight + 2.0f * kHighlightMarginY,
+                 fadedTint(kHighlightTint, at.alpha), false);
     }
-    const QuadTint colour = focused ? scaled(A, 1.0f, 1.0f, 0.32f, 1.0f) : QuadTint{A, A, A, A};
-    drawText(label, textX, textY, E, colour);
+    const QuadTint colour = focused ? fadedTint(kFocusedTextTint, at.alpha)
+                                    : QuadTint{at.alpha, at.alpha, at.alpha, at.alpha};
+    drawText(label, textX, textY, textHeight, colour);
 }
-
-}  // namespace
-
-namespace {
 
 // A node waiting to be drawn, with what it inherits from its parent. The
 // reference keeps the node alive even if a callback of the game's font
 // provider changes the tree while it is being drawn.
 struct PendingNode {
     NodeRef node;
-    float ox, oy, sx, sy, a;
+    Placement inherited;
 };
 
 // Draws one node's own image and label; returns false when the node and its
-// subtree are hidden. X, Y, SX, SY, A are what its children inherit.
-bool drawOneNode(const YoxiObjectNode& node, const PendingNode& p, float& X, float& Y, float& SX,
-                 float& SY, float& A) {
-    if (!node.visible || node.alpha <= 0.001) return false;
-    float sx = p.sx, sy = p.sy;
-    if (node.hasProperty(u"__listItem")) {
+// subtree are hidden. `own` receives what its children inherit.
+bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placement& own) {
+    if (!node.visible || node.alpha <= kInvisibleAlpha) return false;
+    float parentScaleX = inherited.scaleX;
+    float parentScaleY = inherited.scaleY;
+    if (node.hasProperty(props::kListItem)) {
         // List items are placed and sized in display pixels relative to their
         // parent's position.
-        sx = 1.0f;
-        sy = 1.0f;
+        parentScaleX = 1.0f;
+        parentScaleY = 1.0f;
     }
-    X = static_cast<float>(node.x) * sx + p.ox;
-    Y = static_cast<float>(node.y) * sy + p.oy;
-    SX = static_cast<float>(node.scaleX) * sx;
-    SY = static_cast<float>(node.scaleY) * sy;
-    A = static_cast<float>(node.alpha) * p.a;
+    own.x = static_cast<float>(node.x) * parentScaleX + inherited.x;
+    own.y = static_cast<float>(node.y) * parentScaleY + inherited.y;
+    own.scaleX = static_cast<float>(node.scaleX) * parentScaleX;
+    own.scaleY = static_cast<float>(node.scaleY) * parentScaleY;
+    own.alpha = static_cast<float>(node.alpha) * inherited.alpha;
 
     const TextureRecord* image = nullptr;
     const std::string path = resolveNodeImagePath(node);
     if (!path.empty()) {
         image = &textureForPath(path);
         if (image->texture != nullptr) {
-            drawQuad(image->texture->shaderResourceView, X, Y, image->width * SX,
-                     image->height * SY, QuadTint{A, A, A, A}, false);
+            drawQuad(image->texture->shaderResourceView, own.x, own.y, image->width * own.scaleX,
+                     image->height * own.scaleY,
+                     QuadTint{own.alpha, own.alpha, own.alpha, own.alpha}, false);
             ++drawing().quadCount;
         }
     }
-    drawNodeLabel(node, image, X, Y, SX, SY, A);
+    drawNodeLabel(node, image, own);
     return true;
 }
 
 // Children are pushed last first, so they are drawn in order.
-void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node, float X, float Y,
-                  float SX, float SY, float A) {
+void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node,
+                  const Placement& own) {
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-        if (*it) stack.push_back(PendingNode{*it, X, Y, SX, SY, A});
+        if (*it) stack.push_back(PendingNode{*it, own});
     }
 }
 
 }  // namespace
 
-void drawNode(const YoxiObjectNode& node, float ox, float oy, float sx, float sy, float a) {
+void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX,
+              float scaleY, float alpha) {
     // Depth first, in child order, without recursion: a tree of any depth
     // draws on a small stack.
     std::vector<PendingNode> stack;
-    float X = 0, Y = 0, SX = 0, SY = 0, A = 0;
-    const PendingNode top{nullptr, ox, oy, sx, sy, a};
-    if (!drawOneNode(node, top, X, Y, SX, SY, A)) return;
-    pushChildren(stack, node, X, Y, SX, SY, A);
+    Placement own;
+    if (!drawOneNode(node, Placement{originX, originY, scaleX, scaleY, alpha}, own)) return;
+    pushChildren(stack, node, own);
     while (!stack.empty()) {
-        const PendingNode p = std::move(stack.back());
+        const PendingNode pending = std::move(stack.back());
         stack.pop_back();
-        if (drawOneNode(*p.node, p, X, Y, SX, SY, A)) pushChildren(stack, *p.node, X, Y, SX, SY, A);
+        if (drawOneNode(*pending.node, pending.inherited, own)) {
+            pushChildren(stack, *pending.node, own);
+        }
     }
 }
 
 void drawScene(YoxiPlayer* player) {
     if (installedGDraw() == nullptr || player == nullptr || !player->root) return;
     SceneDrawingState& state = drawing();
-    if (!quadPipelineReady()) {
+    if (!quadRendererReady()) {
         if (state.white == nullptr) {
             static const std::uint8_t kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
             state.white = textureFromPixels(kWhite, 1, 1);
         }
-        if (state.white->texture == nullptr || !initQuadPipeline(state.white->texture)) return;
+        if (state.white->texture == nullptr || !initQuadRenderer(state.white->texture)) return;
     }
     beginQuads(player->displayWidth, player->displayHeight);
     if (state.debugQuad < 0) {
         const char* value = std::getenv("YOXI_SHIM_DEBUGQUAD");
         state.debugQuad = value != nullptr && value[0] == '1' ? 1 : 0;
     }
-    if (state.debugQuad == 1) drawQuad(nullptr, 100.0f, 100.0f, 400.0f, 400.0f, QuadTint{1, 0, 0, 1}, false);
+    if (state.debugQuad == 1) {
+        drawQuad(nullptr, kDebugQuadPosition, kDebugQuadPosition, kDebugQuadSize, kDebugQuadSize,
+                 QuadTint{1, 0, 0, 1}, false);
+    }
 
     const float scaleX = player->stageWidth != 0 ? static_cast<float>(player->displayWidth) /
                                                        static_cast<float>(player->stageWidth)
@@ -166,9 +204,9 @@ void drawScene(YoxiPlayer* player) {
     }
     endQuads();
 
-    const std::int64_t n = ++state.drawCount;
-    if (n <= 39 || n % 300 == 0) {
-        shimLog("draw#%lld %s: %d quads (display %dx%d)", static_cast<long long>(n),
+    const std::int64_t drawNumber = ++state.drawCount;
+    if (drawNumber <= kLoggedFirstDraws || drawNumber % kLoggedDrawInterval == 0) {
+        shimLog("draw#%lld %s: %d quads (display %dx%d)", static_cast<long long>(drawNumber),
                 player->sceneName.c_str(), state.quadCount, player->displayWidth,
                 player->displayHeight);
     }

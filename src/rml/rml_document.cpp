@@ -7,6 +7,7 @@
 
 #include "text_format.h"
 #include "utf.h"
+#include "property_names.h"
 
 namespace shim {
 
@@ -69,7 +70,7 @@ void writeNodeOpening(std::string& text, const YoxiObjectNode& node) {
     }
 
     text += "<div class=\"node\"";
-    const NodeValue* id = node.findProperty(u"id");
+    const NodeValue* id = node.findProperty(props::kId);
     if (id != nullptr && id->kind == ValueKind::Number) {
         text += " id=\"c";
         appendInt(text, idNumber(id->number));
@@ -79,7 +80,7 @@ void writeNodeOpening(std::string& text, const YoxiObjectNode& node) {
     text += style;
     text += "\">";
 
-    const NodeValue* label = node.findProperty(u"label");
+    const NodeValue* label = node.findProperty(props::kLabel);
     if (label != nullptr && label->kind == ValueKind::String && !label->string.empty()) {
         text += "<span class=\"label\">";
         appendEscaped(text, utf16ToUtf8(label->string));

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "utf.h"
 #include "text_lines.h"
+#include "property_names.h"
 
 namespace shim {
 namespace {
@@ -101,9 +102,10 @@ void SceneBundleLoader::addNavigation(std::string_view* fields) {
     // Only nodes read before this line, at depth 0, can be targets.
     YoxiObjectNode* target = findRootChild(toUtf16(fields[1]));
     if (target == nullptr) return;
-    static const char16_t* const kKeys[4] = {u"navUp", u"navDown", u"navLeft", u"navRight"};
+    static const std::u16string* const kLinks[4] = {&props::kNavUp, &props::kNavDown,
+                                                     &props::kNavLeft, &props::kNavRight};
     for (int i = 0; i < 4; ++i) {
-        target->propertyEntry(kKeys[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
+        target->propertyEntry(*kLinks[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
     }
 }
 

@@ -132,8 +132,8 @@ TEST_F(PixelTest, ImageQuadBlendsItsPremultipliedPixels) {
 
 TEST_F(PixelTest, TintedSolidQuadWithoutTexture) {
     makeTarget(32, 32, 0, 0, 1);
-    ASSERT_TRUE(shim::quadPipelineReady() ||
-                shim::initQuadPipeline(shim::textureFromPixels(
+    ASSERT_TRUE(shim::quadRendererReady() ||
+                shim::initQuadRenderer(shim::textureFromPixels(
                                            std::vector<std::uint8_t>(4, 255).data(), 1, 1)
                                            ->texture));
     shim::beginQuads(32, 32);
