@@ -24,6 +24,7 @@
 
 #include "player.h"
 #include "shim_state.h"
+#include "png_writer.h"
 #include "reference_gdraw.h"
 #include "quad_shader.h"
 
@@ -60,7 +61,7 @@ void finish(ID3D11Device* device, ID3D11DeviceContext* context) {
 void writeImage(const std::string& path, int w, int h, unsigned char shade) {
     std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, shade);
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 200;
-    refhost::writePng(path, w, h, px);
+    pngwriter::writePng(path, w, h, px);
 }
 
 YoxiPlayer* makeScene(bool directoryImages) {

@@ -26,8 +26,9 @@ for tree in "$@"; do
       -DYOXI_BUILD_TESTS=OFF -DYOXI_BUILD_BENCHMARKS=OFF" ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac
+  # Every tree of the test command treats warnings as errors.
   # shellcheck disable=SC2086
-  cmake -S "$root" -B "$root/build/$tree" -G Ninja $args >/dev/null
+  cmake -S "$root" -B "$root/build/$tree" -G Ninja -DYOXI_WARNINGS_AS_ERRORS=ON $args >/dev/null
   # The ThreadSanitizer build runs its test program to list the tests; like
   # the tests themselves, it runs without address randomization when the
   # system allows that (see run-tests.sh).

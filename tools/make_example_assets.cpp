@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "png_writer.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ public:
     }
 
     bool save(const std::string& path) const {
-        return stbi_write_png(path.c_str(), w_, h_, 4, px_.data(), w_ * 4) != 0;
+        return pngwriter::writePng(path, w_, h_, px_, 9);
     }
 
 private:
@@ -173,7 +172,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_example_assets <examples directory>\n");
         return 2;
     }
-    stbi_write_png_compression_level = 9;
     const std::string root = argv[1];
     const std::string scenes = root + "/uiassets/scenes";
     makeDir(root + "/uiassets");

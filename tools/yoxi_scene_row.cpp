@@ -19,6 +19,7 @@
 #endif
 
 #include "scene_registry.h"
+#include "scene_row.h"
 
 namespace {
 

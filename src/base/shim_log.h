@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "text_format.h"
+
 namespace shim {
 
 class LogFile {
@@ -33,11 +35,7 @@ LogFile& processLog();
 
 // Formats one message (printf conventions, see text_format.h) and writes it
 // as a line of the process log.
-void shimLog(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void shimLog(const char* format, ...) YOXI_PRINTF_FORMAT(1, 2);
 void shimLogV(const char* format, va_list args);
 
 }  // namespace shim

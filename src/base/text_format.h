@@ -12,13 +12,21 @@
 #include <cstdarg>
 #include <string>
 
+// The formatter follows the C99 conventions whatever the platform's C
+// runtime does (%zu, %lld, ...), so the compiler checks formats by those.
+#if defined(__clang__)
+#    define YOXI_PRINTF_FORMAT(formatIndex, firstArgument) \
+        __attribute__((format(printf, formatIndex, firstArgument)))
+#elif defined(__GNUC__)
+#    define YOXI_PRINTF_FORMAT(formatIndex, firstArgument) \
+        __attribute__((format(gnu_printf, formatIndex, firstArgument)))
+#else
+#    define YOXI_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif
+
 namespace shim {
 
 std::string formatTextV(const char* format, va_list args);
-std::string formatText(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+std::string formatText(const char* format, ...) YOXI_PRINTF_FORMAT(1, 2);
 
 }  // namespace shim

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "movie_identity.h"
+
 namespace shim {
 
 // One row of the registry.
@@ -34,9 +36,6 @@ const SceneRecord* identifyMovie(const void* bytes, std::uint32_t size);
 // The process-wide rows, in file order (empty before ensureSceneRegistry).
 const std::vector<SceneRecord>& sceneRegistryRecords();
 
-// CRC-32 (zlib/PNG) of the first min(size, 4096) bytes; 0 for no bytes.
-std::uint32_t movieCrc32(const void* bytes, std::uint32_t size);
-
 // Parsing, callable on a memory buffer without touching the process-wide
 // registry. `text` is the file's content; lines follow the rules of
 // text_lines.h.
@@ -49,15 +48,5 @@ SceneRecord parseSceneRow(std::string_view line);
 // The first record of `records` matching the movie, or null.
 const SceneRecord* findSceneRecord(const std::vector<SceneRecord>& records, const void* bytes,
                                    std::uint32_t size);
-
-// The registry row for a record, without line end: name, size in decimal,
-// CRC-32 as eight upper-case hex digits, width, height, frame rate (shortest
-// text that reads back as the same float) and doc, separated by TABs.
-std::string formatSceneRow(const SceneRecord& record);
-
-// Why a record cannot be written as a registry row that reads back as the
-// same record (a TAB or line end inside the name or doc, an empty name, or a
-// name starting with "#"), or null when it can.
-const char* sceneRowProblem(const SceneRecord& record);
 
 }  // namespace shim

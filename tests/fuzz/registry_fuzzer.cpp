@@ -14,6 +14,7 @@
 
 #include "fuzz_check.h"
 #include "scene_registry.h"
+#include "scene_row.h"
 #include "text_lines.h"
 
 namespace {

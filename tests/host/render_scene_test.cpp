@@ -8,9 +8,6 @@
 #include "render_fixture.h"
 
 namespace rendertest {
-
-void writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba);
-
 namespace {
 
 using shim::NodeRef;

@@ -18,9 +18,6 @@
 #include "test_files.h"
 
 namespace rendertest {
-
-void writePng(const std::string& path, int w, int h, const std::vector<std::uint8_t>& rgba);
-
 namespace {
 
 constexpr int kMillion = 1000000;

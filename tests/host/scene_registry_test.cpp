@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene_registry.h"
+#include "scene_row.h"
 #include "text_lines.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "player.h"
 #include "shim_state.h"
+#include "png_writer.h"
 #include "reference_gdraw.h"
 #include "bitmap_text.h"
 #include "fonts.h"
@@ -43,7 +44,7 @@ void writeImage(const char* path, int w, int h, Rgba c) {
         px[i + 2] = static_cast<unsigned char>(c.b);
         px[i + 3] = static_cast<unsigned char>(c.a);
     }
-    ASSERT_TRUE(refhost::writePng(path, w, h, px));
+    ASSERT_TRUE(pngwriter::writePng(path, w, h, px));
 }
 
 class PixelTest : public testing::Test {
@@ -385,7 +386,7 @@ TEST_F(PixelTest, RealFontLabelLiesInsideItsHighlight) {
     button->propertyEntry(u"label") = NodeValue::fromString(u"Quit gently, Wj\u00e9!");
     button->propertyEntry(u"__focused") = NodeValue::fromBoolean(true);
     drawAndRead();
-    refhost::writePng("label.png", target->width, target->height, pixels);
+    pngwriter::writePng("label.png", target->width, target->height, pixels);
 
     const float width = shim::measureText(u"Quit gently, Wj\u00e9!", 22);
     ASSERT_GT(width, 100.0f);

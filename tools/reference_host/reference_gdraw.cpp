@@ -5,17 +5,6 @@
 #include <cfloat>
 #include <cstring>
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace refhost {
 
 bool Device::create() {
@@ -374,12 +363,6 @@ void ReferenceGDraw::drawMeshImpl(const std::uint8_t* state, const std::uint8_t*
     }
     context_->DrawIndexed(static_cast<UINT>(indexCount), 0, 0);
     ++meshesDrawn;
-}
-
-bool writePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba) {
-    if (rgba.size() < static_cast<std::size_t>(width) * height * 4) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
 }  // namespace refhost

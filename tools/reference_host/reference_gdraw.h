@@ -97,8 +97,4 @@ private:
     ID3D11ShaderResourceView* meshWhite_ = nullptr;
 };
 
-// Writes RGBA pixels as a PNG file.
-bool writePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba);
-
 }  // namespace refhost

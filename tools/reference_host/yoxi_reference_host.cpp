@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "png_writer.h"
 #include "reference_gdraw.h"
 #include "truetype_font_provider.h"
 #include "yoxi_shim.h"
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
     target.clear(device.context, 0.06f, 0.07f, 0.10f, 1.0f);
     drawPlayer(player);
     const std::vector<std::uint8_t> pixels = target.readBack(device.device, device.context);
-    const bool written = refhost::writePng(outPath, target.width, target.height, pixels);
+    const bool written = pngwriter::writePng(outPath, target.width, target.height, pixels);
 
     const PlayerProperties* p = properties(player);
     std::printf("movie            %s (%zu bytes)\n", moviePath.c_str(), movie.size());
