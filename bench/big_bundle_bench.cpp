@@ -6,11 +6,11 @@
 
 #include "../tests/host/big_bundles.h"
 #include "player.h"
-#include "shim_state.h"
 #include "quad_renderer.h"
 #include "recording_quads.h"
-#include "scene_drawing.h"
 #include "scene_bundle.h"
+#include "scene_drawing.h"
+#include "shim_state.h"
 
 namespace {
 

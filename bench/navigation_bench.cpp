@@ -9,8 +9,8 @@
 #include "focus.h"
 #include "method_calls.h"
 #include "navigation.h"
-#include "player.h"
 #include "object_node.h"
+#include "player.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -31,7 +31,8 @@ void BM_DispatchArrowInList(benchmark::State& state) {
     YoxiMakeEventKey(&up, YOXI_EVENT_KEY_DOWN, 38, 0);
     bool goingDown = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(YoxiPlayerDispatchEventRS(player, goingDown ? &down : &up, nullptr));
+        benchmark::DoNotOptimize(
+            YoxiPlayerDispatchEventRS(player, goingDown ? &down : &up, nullptr));
         goingDown = !goingDown;
     }
     YoxiPlayerDestroy(player);

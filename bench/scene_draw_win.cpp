@@ -12,9 +12,9 @@
 //   wine-run.sh build/win build/win/bin/scene_draw_win.exe [frames]
 // (cmake --build build/win --target scene_draw_win builds it; it runs in a
 // scratch directory it makes under the working directory.)
-#include <windows.h>
 #include <d3d11.h>
 #include <d3dcompiler.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "player.h"
-#include "shim_state.h"
 #include "png_writer.h"
-#include "reference_gdraw.h"
 #include "quad_shader.h"
+#include "reference_gdraw.h"
+#include "shim_state.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ YoxiPlayer* makeScene(bool directoryImages) {
         shim::NodeRef n = shim::makeObjectNode();
         n->x = (i % 20) * 60;
         n->y = (i / 20) * 60;
-        n->image = directoryImages ? "frames/n" + std::to_string(i) : "img/" + std::to_string(i) + ".png";
+        n->image =
+            directoryImages ? "frames/n" + std::to_string(i) : "img/" + std::to_string(i) + ".png";
         player->root->appendChild(n);
     }
     return player;
@@ -94,21 +95,26 @@ struct BareLoop {
     bool init(ID3D11Device* device) {
         ID3DBlob* v = nullptr;
         ID3DBlob* p = nullptr;
-        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr, nullptr,
-                   "vs_main", "vs_4_0", 0, 0, &v, nullptr);
-        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr, nullptr,
-                   "ps_main", "ps_4_0", 0, 0, &p, nullptr);
+        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr,
+                   nullptr, "vs_main", "vs_4_0", 0, 0, &v, nullptr);
+        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr,
+                   nullptr, "ps_main", "ps_4_0", 0, 0, &p, nullptr);
         if (v == nullptr || p == nullptr) return false;
         device->CreateVertexShader(v->GetBufferPointer(), v->GetBufferSize(), nullptr, &vs);
         device->CreatePixelShader(p->GetBufferPointer(), p->GetBufferSize(), nullptr, &ps);
         v->Release();
         p->Release();
-        D3D11_BUFFER_DESC bd{48, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER,
-                             D3D11_CPU_ACCESS_WRITE, 0, 0};
+        D3D11_BUFFER_DESC bd{
+            48, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
         device->CreateBuffer(&bd, nullptr, &cb);
         D3D11_BLEND_DESC bl{};
-        bl.RenderTarget[0] = {TRUE, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
-                              D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+        bl.RenderTarget[0] = {TRUE,
+                              D3D11_BLEND_ONE,
+                              D3D11_BLEND_INV_SRC_ALPHA,
+                              D3D11_BLEND_OP_ADD,
+                              D3D11_BLEND_ONE,
+                              D3D11_BLEND_INV_SRC_ALPHA,
+                              D3D11_BLEND_OP_ADD,
                               D3D11_COLOR_WRITE_ENABLE_ALL};
         device->CreateBlendState(&bl, &blend);
         D3D11_SAMPLER_DESC sd{};
@@ -139,8 +145,18 @@ struct BareLoop {
         for (int i = 0; i < kNodes; ++i) {
             D3D11_MAPPED_SUBRESOURCE m{};
             if (FAILED(ctx->Map(cb, 0, D3D11_MAP_WRITE_DISCARD, 0, &m))) continue;
-            const float c[12] = {1, 1, 1, 1, float((i % 20) * 60), float((i / 20) * 60), 16, 16,
-                                 float(kWidth), float(kHeight), 0, 0};
+            const float c[12] = {1,
+                                 1,
+                                 1,
+                                 1,
+                                 float((i % 20) * 60),
+                                 float((i / 20) * 60),
+                                 16,
+                                 16,
+                                 float(kWidth),
+                                 float(kHeight),
+                                 0,
+                                 0};
             std::memcpy(m.pData, c, sizeof c);
             ctx->Unmap(cb, 0);
             ctx->VSSetConstantBuffers(0, 1, &cb);
@@ -182,8 +198,16 @@ int main(int argc, char** argv) {
     std::vector<ID3D11ShaderResourceView*> views;
     for (int i = 0; i < kNodes; ++i) {
         std::vector<std::uint8_t> px(16 * 16 * 4, static_cast<std::uint8_t>(40 + i));
-        D3D11_TEXTURE2D_DESC td{16, 16, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                D3D11_USAGE_IMMUTABLE, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+        D3D11_TEXTURE2D_DESC td{16,
+                                16,
+                                1,
+                                1,
+                                DXGI_FORMAT_R8G8B8A8_UNORM,
+                                {1, 0},
+                                D3D11_USAGE_IMMUTABLE,
+                                D3D11_BIND_SHADER_RESOURCE,
+                                0,
+                                0};
         D3D11_SUBRESOURCE_DATA init{px.data(), 64, 0};
         ID3D11Texture2D* t = nullptr;
         ID3D11ShaderResourceView* v = nullptr;
@@ -220,9 +244,9 @@ int main(int argc, char** argv) {
         // first or last.
         for (int k = 0; k < 3; ++k) {
             switch ((r + k) % 3) {
-            case 0: tBare += timeIt([&] { bare.frame(device.context, views.data()); }); break;
-            case 1: tFiles += timeIt([&] { YoxiPlayerDraw(files); }); break;
-            default: tDirs += timeIt([&] { YoxiPlayerDraw(dirs); }); break;
+                case 0: tBare += timeIt([&] { bare.frame(device.context, views.data()); }); break;
+                case 1: tFiles += timeIt([&] { YoxiPlayerDraw(files); }); break;
+                default: tDirs += timeIt([&] { YoxiPlayerDraw(dirs); }); break;
             }
         }
     }

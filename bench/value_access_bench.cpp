@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "live_players.h"
-#include "player.h"
 #include "fast_name_table.h"
+#include "live_players.h"
 #include "object_node.h"
+#include "player.h"
 #include "yoxi_shim.h"
 
 // ---------------------------------------------------------------------------
@@ -66,7 +66,8 @@ struct PathSetup {
             level.swap(next);
         }
         auto& names = shim::FastNameTable::instance();
-        YoxiValuePathMakeNameRefFast(&a, YoxiPlayerRootPath(player), names.intern(childName(position)));
+        YoxiValuePathMakeNameRefFast(&a, YoxiPlayerRootPath(player),
+                                     names.intern(childName(position)));
         YoxiValuePathMakeNameRefFast(&b, &a, names.intern(childName(position)));
         x = names.intern(u"x");
     }
@@ -167,7 +168,8 @@ void BM_HeapPerPlainNode(benchmark::State& state) {
     std::vector<shim::NodeRef> nodes;
     nodes.reserve(kNodes);
     for (auto _ : state) {
-        const auto a0 = g_allocations.load(), r0 = g_requestedBytes.load(), u0 = g_usableBytes.load();
+        const auto a0 = g_allocations.load(), r0 = g_requestedBytes.load(),
+                   u0 = g_usableBytes.load();
         for (int i = 0; i < kNodes; ++i) nodes.push_back(shim::makeObjectNode());
         allocations += g_allocations.load() - a0;
         requested += g_requestedBytes.load() - r0;
@@ -189,7 +191,8 @@ void BM_HeapPerNamedChild(benchmark::State& state) {
     for (int i = 0; i < kFanOut; ++i) names.push_back(childName(i));
     for (auto _ : state) {
         shim::NodeRef parent = shim::makeObjectNode();
-        const auto a0 = g_allocations.load(), r0 = g_requestedBytes.load(), u0 = g_usableBytes.load();
+        const auto a0 = g_allocations.load(), r0 = g_requestedBytes.load(),
+                   u0 = g_usableBytes.load();
         for (const auto& name : names) parent->findOrCreateChild(name);
         allocations += g_allocations.load() - a0;
         requested += g_requestedBytes.load() - r0;

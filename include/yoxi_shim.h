@@ -18,21 +18,21 @@ extern "C" {
 #endif
 
 #if defined(YOXI_SHIM_BUILDING)
-#  if defined(_WIN32)
+#    if defined(_WIN32)
 /* The .def file decides what is exported; nothing extra is needed here. */
-#    define YOXI_API
-#  else
-#    define YOXI_API __attribute__((visibility("default")))
-#  endif
+#        define YOXI_API
+#    else
+#        define YOXI_API __attribute__((visibility("default")))
+#    endif
 #else
-#  define YOXI_API
+#    define YOXI_API
 #endif
 
 /* ------------------------------------------------------------------------ */
 /* Handles                                                                   */
 
-typedef struct YoxiPlayer YoxiPlayer;     /* one per created movie */
-typedef struct YoxiGDraw YoxiGDraw;       /* the game's renderer function table */
+typedef struct YoxiPlayer YoxiPlayer; /* one per created movie */
+typedef struct YoxiGDraw YoxiGDraw;   /* the game's renderer function table */
 
 /* ------------------------------------------------------------------------ */
 /* Records                                                                   */
@@ -44,7 +44,7 @@ typedef struct PlayerProperties {
     float frameRate;
     float movieFrameRate;
     int32_t tickCount;
-    int32_t constantNine;       /* always 9 */
+    int32_t constantNine; /* always 9 */
     double elapsedSeconds;
     double lastTickSeconds;
     double secondsPerDrawnFrame;
@@ -110,7 +110,6 @@ YOXI_API void YoxiPlayerSetDisplaySize(YoxiPlayer* player, int32_t width, int32_
 YOXI_API void YoxiPlayerDraw(YoxiPlayer* player);
 YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t height);
 
-
 /* ------------------------------------------------------------------------ */
 /* Fast names, value paths and references; typed value access                */
 
@@ -175,16 +174,16 @@ YOXI_API YoxiValueRef YoxiValueRefCreateEmptyObject(YoxiPlayer* player);
 /* Typed reads and writes of the property named by the fast name (preferred)
  * or the UTF-8 name on the object the path resolves to. Reads return
  * YOXI_VALUE_OK or YOXI_VALUE_NOT_READ; writes return 1 when stored. */
-YOXI_API int32_t YoxiValueGetTypeRS(const YoxiValuePath* path, FastName name,
-                                    const char* nameUTF8, int32_t* type);
-YOXI_API int32_t YoxiValueGetF64RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, double* result);
-YOXI_API int32_t YoxiValueGetF32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, float* result);
-YOXI_API int32_t YoxiValueGetS32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, int32_t* result);
-YOXI_API int32_t YoxiValueGetU32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, uint32_t* result);
+YOXI_API int32_t YoxiValueGetTypeRS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                    int32_t* type);
+YOXI_API int32_t YoxiValueGetF64RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   double* result);
+YOXI_API int32_t YoxiValueGetF32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   float* result);
+YOXI_API int32_t YoxiValueGetS32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   int32_t* result);
+YOXI_API int32_t YoxiValueGetU32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   uint32_t* result);
 YOXI_API int32_t YoxiValueGetBooleanRS(const YoxiValuePath* path, FastName name,
                                        const char* nameUTF8, int32_t* result);
 YOXI_API int32_t YoxiValueGetArrayLengthRS(const YoxiValuePath* path, FastName name,
@@ -193,21 +192,20 @@ YOXI_API int32_t YoxiValueGetStringUTF16RS(const YoxiValuePath* path, FastName n
                                            const char* nameUTF8, int32_t bufferSize,
                                            uint16_t* buffer, int32_t* length);
 YOXI_API int32_t YoxiValueGetStringUTF8RS(const YoxiValuePath* path, FastName name,
-                                          const char* nameUTF8, int32_t bufferSize,
-                                          char* buffer, int32_t* length);
-YOXI_API int32_t YoxiValueSetF64RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, double value);
-YOXI_API int32_t YoxiValueSetF32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, float value);
-YOXI_API int32_t YoxiValueSetS32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, int32_t value);
-YOXI_API int32_t YoxiValueSetU32RS(const YoxiValuePath* path, FastName name,
-                                   const char* nameUTF8, uint32_t value);
+                                          const char* nameUTF8, int32_t bufferSize, char* buffer,
+                                          int32_t* length);
+YOXI_API int32_t YoxiValueSetF64RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   double value);
+YOXI_API int32_t YoxiValueSetF32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   float value);
+YOXI_API int32_t YoxiValueSetS32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   int32_t value);
+YOXI_API int32_t YoxiValueSetU32RS(const YoxiValuePath* path, FastName name, const char* nameUTF8,
+                                   uint32_t value);
 YOXI_API int32_t YoxiValueSetBooleanRS(const YoxiValuePath* path, FastName name,
                                        const char* nameUTF8, int32_t value);
 YOXI_API int32_t YoxiValueSetStringUTF8RS(const YoxiValuePath* path, FastName name,
-                                          const char* nameUTF8, const char* text,
-                                          int32_t length);
+                                          const char* nameUTF8, const char* text, int32_t length);
 YOXI_API int32_t YoxiValueSetStringUTF16RS(const YoxiValuePath* path, FastName name,
                                            const char* nameUTF8, const uint16_t* text,
                                            int32_t length);
@@ -222,7 +220,7 @@ YOXI_API int32_t YoxiValueGetUserDataRS(const YoxiValuePath* path, void** result
 /* and hands the id back; further arguments are ignored.                     */
 
 #ifndef __cplusplus
-#include <uchar.h> /* char16_t */
+#    include <uchar.h> /* char16_t */
 #endif
 YOXI_API int32_t YoxiLibraryCreateFromMemory(const char* url, ...);
 YOXI_API int32_t YoxiLibraryCreateFromMemoryUTF16(const char16_t* url, ...);
@@ -262,9 +260,9 @@ typedef struct TextureFillExtra {
 /* Slot 8: (draw state, mesh buffers, null, 48-byte report). */
 typedef void (*YoxiGDrawDrawMeshFn)(void* state, void* buffers, void* reserved, void* report);
 /* Slot 9: nonzero when the pixel buffer of `info` is ready to be filled. */
-typedef int32_t (*YoxiGDrawTextureOpenFn)(HostTexture** handleSlot, int32_t width,
-                                          int32_t height, int32_t zero1, int32_t zero2,
-                                          TextureFillInfo* info, TextureFillExtra* extra);
+typedef int32_t (*YoxiGDrawTextureOpenFn)(HostTexture** handleSlot, int32_t width, int32_t height,
+                                          int32_t zero1, int32_t zero2, TextureFillInfo* info,
+                                          TextureFillExtra* extra);
 /* Slot 10: the buffer is filled. */
 typedef void (*YoxiGDrawTextureUploadFn)(TextureFillInfo* info);
 /* Slot 11: the finished texture, or null. */
@@ -272,24 +270,24 @@ typedef HostTexture* (*YoxiGDrawTextureCloseFn)(TextureFillInfo* info, TextureFi
 
 /* Records of the bitmap-font provider. Bytes named unread* are never read. */
 typedef struct FontMetricsRecord {
-    float ascent;               /* fraction of the text size, line top to baseline */
+    float ascent; /* fraction of the text size, line top to baseline */
     uint8_t unread4[16];
 } FontMetricsRecord;
 
 typedef struct GlyphMetricsRecord {
     uint8_t unread0[16];
-    float advance;              /* fraction of the text size */
+    float advance; /* fraction of the text size */
 } GlyphMetricsRecord;
 
 typedef struct GlyphBitmapRecord {
-    const uint8_t* pixels;      /* 8-bit coverage */
+    const uint8_t* pixels; /* 8-bit coverage */
     int32_t width;
     int32_t height;
-    int32_t stride;             /* bytes per row */
+    int32_t stride; /* bytes per row */
     uint8_t unread20[8];
-    int32_t offsetX;            /* bitmap pixels from the pen to the left edge */
-    int32_t offsetY;            /* bitmap pixels from the baseline to the top edge, down */
-    float pixelScale;           /* bitmap pixels per unit of text size */
+    int32_t offsetX;  /* bitmap pixels from the pen to the left edge */
+    int32_t offsetY;  /* bitmap pixels from the baseline to the top edge, down */
+    float pixelScale; /* bitmap pixels per unit of text size */
     uint8_t unread40[16];
 } GlyphBitmapRecord;
 
@@ -298,7 +296,7 @@ typedef struct GlyphBitmapRecord {
  * callback gets providerContext first. */
 typedef struct BitmapFontProvider {
     FontMetricsRecord* (*fontMetricsFn)(void* context, FontMetricsRecord* out);
-    int32_t (*glyphIndexFn)(void* context, uint32_t codeUnit);  /* -1: none */
+    int32_t (*glyphIndexFn)(void* context, uint32_t codeUnit); /* -1: none */
     GlyphMetricsRecord* (*glyphMetricsFn)(void* context, int32_t glyph, GlyphMetricsRecord* out);
     int32_t (*glyphBlankFn)(void* context, int32_t glyph);
     void* unread32;
@@ -314,9 +312,8 @@ typedef struct BitmapFontProvider {
 /* Font entry points. A name length below 1 means the name ends at its NUL. */
 YOXI_API void YoxiFontInstallTruetypeUTF8(const void* data, int32_t index, const char* name,
                                           int32_t nameLength, uint32_t flags);
-YOXI_API void YoxiFontInstallTruetypeUTF16(const void* data, int32_t index,
-                                           const uint16_t* name, int32_t nameLength,
-                                           uint32_t flags);
+YOXI_API void YoxiFontInstallTruetypeUTF16(const void* data, int32_t index, const uint16_t* name,
+                                           int32_t nameLength, uint32_t flags);
 YOXI_API void YoxiFontInstallBitmapUTF8(const BitmapFontProvider* provider, const char* name,
                                         int32_t nameLength, uint32_t flags);
 YOXI_API void YoxiFontSetIndirectUTF8(const char* requestName, int32_t requestLength,
@@ -340,18 +337,18 @@ typedef struct MeshVertex {
  * only the named fields; every byte named gameData* is the game's. */
 typedef struct MeshDrawState {
     uint8_t gameData0[4];
-    int32_t flags;              /* 4, or 12 while the scissor region applies */
+    int32_t flags; /* 4, or 12 while the scissor region applies */
     uint8_t gameData8[1];
-    uint8_t textured;           /* 1 when `texture` is sampled */
+    uint8_t textured; /* 1 when `texture` is sampled */
     uint8_t gameData10[2];
-    uint8_t one;                /* always 1 */
+    uint8_t one; /* always 1 */
     uint8_t gameData13[19];
-    HostTexture* texture;       /* the texture when textured, else null */
+    HostTexture* texture; /* the texture when textured, else null */
     uint8_t gameData40[16];
-    const void* zeroBlock;      /* 16 zero bytes of the library, never written */
+    const void* zeroBlock; /* 16 zero bytes of the library, never written */
     uint8_t gameData64[8];
-    float colour[4];            /* r, g, b, a in 0..1, premultiplied */
-    int32_t scissor[4];         /* left, top, right, bottom; zeros when off */
+    float colour[4];    /* r, g, b, a in 0..1, premultiplied */
+    int32_t scissor[4]; /* left, top, right, bottom; zeros when off */
     uint8_t gameData104[136];
 } MeshDrawState;
 
@@ -365,7 +362,7 @@ typedef struct MeshBuffers {
     const uint16_t* indices;
     int32_t vertexCount;
     int32_t indexCount;
-    int32_t vertexFormat;       /* always 2 */
+    int32_t vertexFormat; /* always 2 */
     uint8_t gameData28[20];
 } MeshBuffers;
 
@@ -520,7 +517,6 @@ YOXI_API void YoxiIMEGetTextExtents(const void* unread, int32_t* out1, int32_t* 
 YOXI_API void YoxiIMEWin32GetCandidatePosition(const void* unread, int32_t* out1, int32_t* out2,
                                                int32_t* out3);
 
-
 /* ------------------------------------------------------------------------ */
 /* Method calls, game callbacks, input events and focus                      */
 
@@ -542,10 +538,10 @@ typedef struct CallValue {
     int32_t reserved0;  /* zero when the library writes the record; not read */
     uint64_t reserved1; /* zero when the library writes the record; not read */
     union {
-        int32_t boolean;        /* YOXI_TYPE_BOOLEAN: non-zero is true */
-        double number;          /* YOXI_TYPE_NUMBER */
-        const char* utf8;       /* YOXI_TYPE_STRING_UTF8: zero-terminated, null reads as "" */
-        const uint16_t* utf16;  /* YOXI_TYPE_STRING_UTF16: `length` units, zeros included */
+        int32_t boolean;       /* YOXI_TYPE_BOOLEAN: non-zero is true */
+        double number;         /* YOXI_TYPE_NUMBER */
+        const char* utf8;      /* YOXI_TYPE_STRING_UTF8: zero-terminated, null reads as "" */
+        const uint16_t* utf16; /* YOXI_TYPE_STRING_UTF16: `length` units, zeros included */
         uint64_t bits;
     } value;
     int32_t length;    /* YOXI_TYPE_STRING_UTF16: number of units; otherwise zero */
@@ -578,10 +574,10 @@ typedef struct GameCallRecord GameCallRecord;
  * null, is set to undefined first. A null `args` with a positive count reads
  * every argument as missing; a negative count counts as 0. */
 YOXI_API int32_t YoxiPlayerCallMethodRS(YoxiPlayer* player, CallValue* result,
-                                        const YoxiValuePath* target, FastName method,
-                                        int32_t argc, const CallValue* args);
-YOXI_API int32_t YoxiPlayerCallFunctionRS(YoxiPlayer* player, CallValue* result,
-                                          FastName function, int32_t argc, const CallValue* args);
+                                        const YoxiValuePath* target, FastName method, int32_t argc,
+                                        const CallValue* args);
+YOXI_API int32_t YoxiPlayerCallFunctionRS(YoxiPlayer* player, CallValue* result, FastName function,
+                                          int32_t argc, const CallValue* args);
 
 /* Input event kinds (InputEventRecord.type). */
 #define YOXI_EVENT_NONE 0
@@ -596,11 +592,11 @@ YOXI_API int32_t YoxiPlayerCallFunctionRS(YoxiPlayer* player, CallValue* result,
 
 /* An input event as the game builds it with the YoxiMakeEvent* functions. */
 typedef struct InputEventRecord {
-    int32_t type;   /* YOXI_EVENT_* */
-    int32_t second; /* 0 from every constructor; copied into the event result */
-    int32_t x;      /* mouse move */
-    int32_t y;      /* mouse move */
-    int32_t code;   /* key code (Windows virtual key), character, wheel delta, focus argument */
+    int32_t type;     /* YOXI_EVENT_* */
+    int32_t second;   /* 0 from every constructor; copied into the event result */
+    int32_t x;        /* mouse move */
+    int32_t y;        /* mouse move */
+    int32_t code;     /* key code (Windows virtual key), character, wheel delta, focus argument */
     int32_t location; /* key events */
 } InputEventRecord;
 
@@ -657,9 +653,9 @@ YOXI_API int32_t YoxiPlayerCopyUTF16(YoxiPlayer* player, ...);
 /* Layout checks of the boundary records                                     */
 
 #ifdef __cplusplus
-#  define YOXI_STATIC_ASSERT static_assert
+#    define YOXI_STATIC_ASSERT static_assert
 #else
-#  define YOXI_STATIC_ASSERT _Static_assert
+#    define YOXI_STATIC_ASSERT _Static_assert
 #endif
 
 YOXI_STATIC_ASSERT(sizeof(void*) == 8, "the interface is 64-bit only");

@@ -25,7 +25,8 @@ struct Rgba {
 };
 
 Rgba mix(Rgba x, Rgba y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+            x.a + (y.a - x.a) * t};
 }
 
 class Image {
@@ -63,8 +64,10 @@ public:
     void roundedRect(int x0, int y0, int x1, int y1, int radius, Rgba c) {
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const int dx = x < x0 + radius ? x0 + radius - x : (x >= x1 - radius ? x - (x1 - radius - 1) : 0);
-                const int dy = y < y0 + radius ? y0 + radius - y : (y >= y1 - radius ? y - (y1 - radius - 1) : 0);
+                const int dx = x < x0 + radius ? x0 + radius - x
+                                               : (x >= x1 - radius ? x - (x1 - radius - 1) : 0);
+                const int dy = y < y0 + radius ? y0 + radius - y
+                                               : (y >= y1 - radius ? y - (y1 - radius - 1) : 0);
                 if (dx * dx + dy * dy <= radius * radius) blend(x, y, c);
             }
         }
@@ -89,9 +92,7 @@ public:
         }
     }
 
-    bool save(const std::string& path) const {
-        return pngwriter::writePng(path, w_, h_, px_, 9);
-    }
+    bool save(const std::string& path) const { return pngwriter::writePng(path, w_, h_, px_, 9); }
 
 private:
     int w_, h_;
@@ -107,7 +108,8 @@ Image buttonPlate(int w, int h, Rgba body, Rgba border, bool highlighted) {
     const Rgba fill = highlighted ? mix(body, {1, 1, 1, 1}, 0.25f) : body;
     img.roundedRect(inset, inset, w - inset, h - inset, h / 4 - inset / 2, fill);
     // A lighter band across the top half gives the plate some depth.
-    img.roundedRect(inset + 2, inset + 2, w - inset - 2, h / 2, h / 8, {1, 1, 1, highlighted ? 0.18f : 0.10f});
+    img.roundedRect(inset + 2, inset + 2, w - inset - 2, h / 2, h / 8,
+                    {1, 1, 1, highlighted ? 0.18f : 0.10f});
     return img;
 }
 
@@ -141,7 +143,8 @@ std::vector<unsigned char> movieBytes(std::size_t size, std::uint32_t seed) {
         bytes[i] = static_cast<unsigned char>(state >> 24);
     }
     const char signature[] = {'F', 'W', 'S', 10};
-    for (std::size_t i = 0; i < 4 && i < size; ++i) bytes[i] = static_cast<unsigned char>(signature[i]);
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(signature[i]);
     return bytes;
 }
 
@@ -189,9 +192,12 @@ int main(int argc, char** argv) {
     for (int frame = 1; frame <= 2; ++frame) {
         const bool hi = frame == 2;
         const std::string n = "/" + std::to_string(frame) + ".png";
-        save(buttonPlate(320, 64, {0.10f, 0.45f, 0.30f, 1}, {0.05f, 0.20f, 0.15f, 1}, hi), mm + "/play" + n);
-        save(buttonPlate(320, 64, {0.20f, 0.25f, 0.45f, 1}, {0.08f, 0.10f, 0.20f, 1}, hi), mm + "/button" + n);
-        save(buttonPlate(200, 140, {0.35f, 0.20f, 0.40f, 1}, {0.12f, 0.06f, 0.15f, 1}, hi), mm + "/news" + n);
+        save(buttonPlate(320, 64, {0.10f, 0.45f, 0.30f, 1}, {0.05f, 0.20f, 0.15f, 1}, hi),
+             mm + "/play" + n);
+        save(buttonPlate(320, 64, {0.20f, 0.25f, 0.45f, 1}, {0.08f, 0.10f, 0.20f, 1}, hi),
+             mm + "/button" + n);
+        save(buttonPlate(200, 140, {0.35f, 0.20f, 0.40f, 1}, {0.12f, 0.06f, 0.15f, 1}, hi),
+             mm + "/news" + n);
     }
 
     // Options menu: background, a panel behind the list, a back button.

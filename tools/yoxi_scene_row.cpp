@@ -15,7 +15,7 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <windows.h>
+#    include <windows.h>
 #endif
 
 #include "scene_registry.h"
@@ -24,7 +24,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: yoxi_scene_row [--width W] [--height H] [--fps F] [--doc TEXT] <scene name> <movie file>\n";
+    "usage: yoxi_scene_row [--width W] [--height H] [--fps F] [--doc TEXT] <scene name> <movie "
+    "file>\n";
 
 // The whole text must be the number.
 bool parseInt(const std::string& text, std::int32_t& out) {
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
         } else if (a == "--doc" && hasValue) {
             record.doc = args[++i];
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            std::fprintf(stderr, "yoxi_scene_row: unknown option or missing value: %s\n%s", a.c_str(),
-                         kUsage);
+            std::fprintf(stderr, "yoxi_scene_row: unknown option or missing value: %s\n%s",
+                         a.c_str(), kUsage);
             return 2;
         } else {
             positional.push_back(a);

@@ -53,20 +53,20 @@ constexpr bool zeroBodyFits() {
 // visibility; the checks stop a name whose declared result the shared body
 // cannot give. The zero aliases differ from their body in the declared result
 // type only, which the compiler would warn about.
-#define YOXI_INERT_NONE(name)                                                         \
-    static_assert(std::is_void<ResultOf<decltype(name)>::type>::value,                \
-                  #name " is listed as 'none' but declared with a result");           \
+#define YOXI_INERT_NONE(name)                                               \
+    static_assert(std::is_void<ResultOf<decltype(name)>::type>::value,      \
+                  #name " is listed as 'none' but declared with a result"); \
     extern "C" decltype(name) name __attribute__((alias("yoxiInertNoEffect")));
 
-#define YOXI_INERT_ZERO(name)                                                         \
-    static_assert(zeroBodyFits<decltype(name)>(),                                     \
-                  #name " is listed as 'zero' but its result is not an integer or a " \
-                  "pointer");                                                         \
+#define YOXI_INERT_ZERO(name)                                                   \
+    static_assert(zeroBodyFits<decltype(name)>(), #name                         \
+                  " is listed as 'zero' but its result is not an integer or a " \
+                  "pointer");                                                   \
     extern "C" decltype(name) name __attribute__((alias("yoxiInertZero")));
 
 #pragma GCC diagnostic push
 #if !defined(__clang__)  // a GCC warning only; clang does not know it
-#pragma GCC diagnostic ignored "-Wattribute-alias"
+#    pragma GCC diagnostic ignored "-Wattribute-alias"
 #endif
 #include "inert_exports.inc"
 #pragma GCC diagnostic pop

@@ -53,7 +53,8 @@ YOXI_API void YoxiMakeEventMouseWheel(InputEventRecord* event, int32_t delta) {
     makeEvent(event, YOXI_EVENT_MOUSE_WHEEL);
     if (event == nullptr) return;
     // The low 16 bits, sign-extended.
-    event->code = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(delta) & 0xFFFFu));
+    event->code =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(delta) & 0xFFFFu));
 }
 
 YOXI_API void YoxiMakeEventKey(InputEventRecord* event, int32_t kind, int32_t keyCode,

@@ -1,7 +1,7 @@
 // Exported entry points: libraries.
 #include "boundary.h"
-#include "text_arguments.h"
 #include "library_table.h"
+#include "text_arguments.h"
 #include "yoxi_shim.h"
 
 using namespace shim;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "boundary.h"
+#include "gdraw_warning.h"
 #include "shim_log.h"
 #include "shim_state.h"
 #include "text_format.h"
@@ -70,16 +71,7 @@ YOXI_API void YoxiGDrawFree(void* block) { std::free(block); }
 YOXI_API void YoxiGDrawSendWarning(void* context, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    guardedVoid([&] {
-        // The message is cut to the 1023 characters of the runtime's buffer,
-        // for the log and the callback alike.
-        std::string message = formatTextV(format, args);
-        if (message.size() > 1023) message.resize(1023);
-        shimLog("GDrawWarning: %s", message.c_str());
-        ShimState& s = shimState();
-        if (YoxiWarningCallback callback = s.warningCallback.load())
-            callback(s.warningUserData.load(), context, 101, message.c_str());
-    });
+    guardedVoid([&] { sendGDrawWarning(context, formatTextV(format, args)); });
     va_end(args);
 }
 

@@ -23,9 +23,8 @@ YOXI_API FastName YoxiPlayerCreateFastName(YoxiPlayer* /*player*/, const uint16_
 YOXI_API FastName YoxiPlayerCreateFastNameUTF8(YoxiPlayer* /*player*/, const char* text,
                                                int32_t length) {
     // A null text gives the empty name.
-    return guarded<FastName>(nullptr, [&] {
-        return FastNameTable::instance().intern(textFromUtf8Bytes(text, length));
-    });
+    return guarded<FastName>(
+        nullptr, [&] { return FastNameTable::instance().intern(textFromUtf8Bytes(text, length)); });
 }
 
 YOXI_API YoxiValuePath* YoxiPlayerRootPath(YoxiPlayer* player) {
@@ -116,7 +115,8 @@ YOXI_API int32_t YoxiIsValueRefSameObjectAsValuePath(YoxiValueRef ref, const Yox
 }
 
 YOXI_API YoxiValueRef YoxiValueRefCreateArray(YoxiPlayer* player, int32_t count) {
-    return guarded<YoxiValueRef>(nullptr, [&] { return createArrayRef(livePlayer(player), count); });
+    return guarded<YoxiValueRef>(nullptr,
+                                 [&] { return createArrayRef(livePlayer(player), count); });
 }
 
 YOXI_API YoxiValueRef YoxiValueRefCreateEmptyObject(YoxiPlayer* player) {

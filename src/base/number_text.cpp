@@ -45,11 +45,12 @@ bool magnitudeIsLarge(std::string_view digits, bool hex) {
         if (!seenNonzero && seenDot) ++position;
     }
     long long exponent = 0;
-    if (i < digits.size() && (digits[i] == 'e' || digits[i] == 'E' || digits[i] == 'p' ||
-                              digits[i] == 'P')) {
+    if (i < digits.size() &&
+        (digits[i] == 'e' || digits[i] == 'E' || digits[i] == 'p' || digits[i] == 'P')) {
         std::size_t j = i + 1;
         bool negative = false;
-        if (j < digits.size() && (digits[j] == '+' || digits[j] == '-')) negative = digits[j++] == '-';
+        if (j < digits.size() && (digits[j] == '+' || digits[j] == '-'))
+            negative = digits[j++] == '-';
         for (; j < digits.size() && digits[j] >= '0' && digits[j] <= '9'; ++j) {
             if (exponent < 100000000) exponent = exponent * 10 + (digits[j] - '0');
         }
@@ -113,7 +114,7 @@ double parseCDouble(std::string_view text) {
             }
         }
         if (plain && digits > 0 && digits <= 15) {
-            static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+            static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double value = static_cast<double>(mantissa) / kPowers[fraction];
             return negative ? -value : value;
@@ -134,11 +135,12 @@ double parseCDouble(std::string_view text) {
     }
     const char* first = rest.data();
     const char* last = rest.data() + (hex ? hexNumberLength(rest) : rest.size());
-    const auto result =
-        std::from_chars(first, last, value, hex ? std::chars_format::hex : std::chars_format::general);
+    const auto result = std::from_chars(first, last, value,
+                                        hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Only the text that forms the number counts: "4e400x1e-999" is large.
-        const std::string_view number = rest.substr(0, static_cast<std::size_t>(result.ptr - first));
+        const std::string_view number =
+            rest.substr(0, static_cast<std::size_t>(result.ptr - first));
         value = magnitudeIsLarge(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
         // No number at all: C gives a positive zero whatever sign came first.

@@ -34,7 +34,9 @@ LogFile& processLog() {
     return *log;
 }
 
-void shimLogV(const char* format, va_list args) { processLog().writeLine(formatTextV(format, args)); }
+void shimLogV(const char* format, va_list args) {
+    processLog().writeLine(formatTextV(format, args));
+}
 
 void shimLog(const char* format, ...) {
     va_list args;

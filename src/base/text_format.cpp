@@ -114,12 +114,18 @@ std::string formatTextV(const char* format, va_list args) {
         ++p;
         Spec spec;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '+') spec.plus = true;
-            else if (*p == ' ') spec.space = true;
-            else if (*p == '0') spec.zero = true;
-            else if (*p == '#') spec.alt = true;
-            else break;
+            if (*p == '-')
+                spec.left = true;
+            else if (*p == '+')
+                spec.plus = true;
+            else if (*p == ' ')
+                spec.space = true;
+            else if (*p == '0')
+                spec.zero = true;
+            else if (*p == '#')
+                spec.alt = true;
+            else
+                break;
         }
         if (*p == '*') {
             spec.width = va_arg(args, int);
@@ -170,9 +176,12 @@ std::string formatTextV(const char* format, va_list args) {
             case 'd':
             case 'i': {
                 std::int64_t v;
-                if (size == 2) v = va_arg(args, long long);
-                else if (size == 1) v = va_arg(args, long);
-                else v = va_arg(args, int);
+                if (size == 2)
+                    v = va_arg(args, long long);
+                else if (size == 1)
+                    v = va_arg(args, long);
+                else
+                    v = va_arg(args, int);
                 if (size == -1) v = static_cast<short>(v);
                 if (size == -2) v = static_cast<signed char>(v);
                 const bool negative = v < 0;
@@ -187,9 +196,12 @@ std::string formatTextV(const char* format, va_list args) {
             case 'x':
             case 'X': {
                 std::uint64_t v;
-                if (size == 2) v = va_arg(args, unsigned long long);
-                else if (size == 1) v = va_arg(args, unsigned long);
-                else v = va_arg(args, unsigned int);
+                if (size == 2)
+                    v = va_arg(args, unsigned long long);
+                else if (size == 1)
+                    v = va_arg(args, unsigned long);
+                else
+                    v = va_arg(args, unsigned int);
                 if (size == -1) v = static_cast<unsigned short>(v);
                 if (size == -2) v = static_cast<unsigned char>(v);
                 const unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
@@ -224,9 +236,7 @@ std::string formatTextV(const char* format, va_list args) {
             case 'G':
                 pad(out, floatBody(va_arg(args, double), conversion, spec), spec, true);
                 break;
-            case '%':
-                out.push_back('%');
-                break;
+            case '%': out.push_back('%'); break;
             case 'n':
                 // Never write through a pointer taken from the argument list.
                 (void)va_arg(args, void*);
@@ -235,9 +245,7 @@ std::string formatTextV(const char* format, va_list args) {
                 // A lone '%' at the end is written as it stands.
                 out.append(start);
                 return out;
-            default:
-                out.append(start, static_cast<std::size_t>(p - start + 1));
-                break;
+            default: out.append(start, static_cast<std::size_t>(p - start + 1)); break;
         }
     }
     return out;

@@ -27,8 +27,9 @@ bool FileLineReader::next(std::string_view& line) {
     for (;;) {
         const char* base = buffer_.data() + start_;
         const std::size_t available = buffer_.size() - start_;
-        const void* feed =
-            scanned_ < available ? std::memchr(base + scanned_, '\n', available - scanned_) : nullptr;
+        const void* feed = scanned_ < available
+                               ? std::memchr(base + scanned_, '\n', available - scanned_)
+                               : nullptr;
         if (feed != nullptr) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - base);
             std::size_t length = at;

@@ -48,8 +48,8 @@ private:
 
     std::FILE* file_;
     std::string buffer_;
-    std::size_t start_ = 0;   // first byte of the current line in buffer_
-    std::size_t scanned_ = 0; // bytes from start_ known to hold no line feed
+    std::size_t start_ = 0;    // first byte of the current line in buffer_
+    std::size_t scanned_ = 0;  // bytes from start_ known to hold no line feed
     bool atEnd_ = false;
 };
 

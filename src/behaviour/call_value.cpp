@@ -9,10 +9,8 @@ namespace shim {
 
 NodeValue nodeValueOfCall(const CallValue& value) {
     switch (value.type) {
-        case YOXI_TYPE_BOOLEAN:
-            return NodeValue::fromBoolean(value.value.boolean != 0);
-        case YOXI_TYPE_NUMBER:
-            return NodeValue::fromNumber(value.value.number);
+        case YOXI_TYPE_BOOLEAN: return NodeValue::fromBoolean(value.value.boolean != 0);
+        case YOXI_TYPE_NUMBER: return NodeValue::fromNumber(value.value.number);
         case YOXI_TYPE_STRING_UTF8: {
             const char* text = value.value.utf8;
             if (text == nullptr) return NodeValue::fromString(std::u16string());
@@ -20,14 +18,14 @@ NodeValue nodeValueOfCall(const CallValue& value) {
         }
         case YOXI_TYPE_STRING_UTF16: {
             const std::uint16_t* units = value.value.utf16;
-            if (units == nullptr || value.length <= 0) return NodeValue::fromString(std::u16string());
+            if (units == nullptr || value.length <= 0)
+                return NodeValue::fromString(std::u16string());
             // Copied unit by unit: the game's buffer need not be aligned for char16_t.
             std::u16string text(static_cast<std::size_t>(value.length), u'\0');
             std::memcpy(&text[0], units, text.size() * sizeof(char16_t));
             return NodeValue::fromString(std::move(text));
         }
-        default:
-            return NodeValue();
+        default: return NodeValue();
     }
 }
 

@@ -5,8 +5,8 @@
 #include "game_callbacks.h"
 #include "live_nodes.h"
 #include "player_record.h"
-#include "value_conversions.h"
 #include "property_names.h"
+#include "value_conversions.h"
 
 namespace shim {
 
@@ -77,8 +77,7 @@ void setFocus(YoxiPlayer* player, const NodeRef& node, bool initial) {
     if (!node) return;
     markFocused(*node, true);
     // Last: the game's callback may edit the tree or destroy the player.
-    emitToGame(player, initial ? u"handleInitFocus" : u"handleFocusChange", 2, nodeId(*node),
-               0.0);
+    emitToGame(player, initial ? u"handleInitFocus" : u"handleFocusChange", 2, nodeId(*node), 0.0);
 }
 
 void setFocusByAddress(YoxiPlayer* player, void* nodeAddress) {

@@ -42,7 +42,8 @@ EmitNameBuffer& emitNameBuffer() {
 std::u16string boundedName(const char16_t* name) {
     std::u16string text;
     if (name == nullptr) return text;
-    while (text.size() < kEmitNameCapacity && name[text.size()] != u'\0') text.push_back(name[text.size()]);
+    while (text.size() < kEmitNameCapacity && name[text.size()] != u'\0')
+        text.push_back(name[text.size()]);
     return text;
 }
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "focus.h"
-#include "player_record.h"
-#include "shim_log.h"
 #include "fast_name_table.h"
+#include "focus.h"
 #include "number_text.h"
-#include "utf.h"
+#include "player_record.h"
 #include "property_names.h"
+#include "shim_log.h"
+#include "utf.h"
+#include "value_path.h"
 
 namespace shim {
 
@@ -146,6 +147,19 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
     } else {
         logUnhandled(player, name, n);
     }
+}
+
+void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,
+                      const CallArguments& args) {
+    if (player == nullptr || method == nullptr) return;
+    const NodeRef node = resolveValuePath(target, true);
+    if (node) callMethod(player, node, method, args);
+}
+
+void callFunction(YoxiPlayer* player, FastName function, const CallArguments& args) {
+    if (player == nullptr || function == nullptr) return;
+    const NodeRef root = player->root;
+    if (root) callMethod(player, root, function, args);
 }
 
 }  // namespace shim

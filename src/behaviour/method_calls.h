@@ -20,6 +20,15 @@ constexpr double kListItemSpacing = 44.0;
 void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
                 const CallArguments& args);
 
+// YoxiPlayerCallMethodRS: the method on the node the path names (made when
+// missing); nothing for a null method or a path that names no node.
+void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,
+                      const CallArguments& args);
+
+// YoxiPlayerCallFunctionRS: the function on the player's root; nothing for a
+// null name.
+void callFunction(YoxiPlayer* player, FastName function, const CallArguments& args);
+
 // Appends a list item to `list`: named "__item<n>" after the number n of
 // children before the call, at y = n x 44, with two frames, "label", "id"
 // (n unless given) and "__listItem"; marks the list with "__isList".

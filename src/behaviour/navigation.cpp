@@ -7,9 +7,9 @@
 #include "game_callbacks.h"
 #include "live_players.h"
 #include "player_record.h"
+#include "property_names.h"
 #include "shim_log.h"
 #include "utf.h"
-#include "property_names.h"
 
 namespace shim {
 
@@ -146,15 +146,12 @@ std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
 
     switch (key) {
         case kKeyEnter:
-        case kKeySpace:
-            return press(player, focus);
+        case kKeySpace: return press(player, focus);
         case kKeyLeft:
         case kKeyUp:
         case kKeyRight:
-        case kKeyDown:
-            return navigate(player, root, key);
-        default:
-            return 0;
+        case kKeyDown: return navigate(player, root, key);
+        default: return 0;
     }
 }
 

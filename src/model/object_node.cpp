@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "live_nodes.h"
-#include "value_conversions.h"
 #include "property_names.h"
+#include "value_conversions.h"
 
 namespace shim {
 
@@ -65,7 +65,18 @@ NodeRef YoxiObjectNode::findOrCreateChild(const std::u16string& wanted) {
 
 namespace {
 
-enum class Special { None, X, Y, Alpha, ScaleX, ScaleY, Visible, Rotation, CurrentFrame, TotalFrames };
+enum class Special {
+    None,
+    X,
+    Y,
+    Alpha,
+    ScaleX,
+    ScaleY,
+    Visible,
+    Rotation,
+    CurrentFrame,
+    TotalFrames
+};
 
 Special specialOf(const std::u16string& key) {
     if (key == props::kX) return Special::X;

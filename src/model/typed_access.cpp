@@ -64,8 +64,8 @@ bool readValue(const YoxiValuePath* path, FastName name, const char* nameUtf8, N
 }
 
 template <class Result, class Convert>
-std::int32_t readAs(const YoxiValuePath* path, FastName name, const char* nameUtf8,
-                    Result* result, Convert convert) {
+std::int32_t readAs(const YoxiValuePath* path, FastName name, const char* nameUtf8, Result* result,
+                    Convert convert) {
     if (result == nullptr) return kValueNotRead;
     NodeValue value;
     if (!readValue(path, name, nameUtf8, value)) return kValueNotRead;
@@ -177,8 +177,7 @@ bool valueSetStringUtf16(const YoxiValuePath* path, FastName name, const char* n
     return true;
 }
 
-bool valueSetRef(const YoxiValuePath* path, FastName name, const char* nameUtf8,
-                 YoxiValueRef ref) {
+bool valueSetRef(const YoxiValuePath* path, FastName name, const char* nameUtf8, YoxiValueRef ref) {
     const ResolvedTarget target = resolveTarget(path, name, nameUtf8, true);
     if (!target.hasName) return false;
     if (ref == nullptr) {

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "live_players.h"
-#include "player_record.h"
 #include "fast_name_table.h"
 #include "live_nodes.h"
-#include "utf.h"
+#include "live_players.h"
+#include "player_record.h"
 #include "property_names.h"
+#include "utf.h"
 
 namespace shim {
 
@@ -77,15 +77,13 @@ NodeRef resolveStep(const YoxiValuePath& step, const NodeRef& parent, bool creat
         case PathKind::FromRef:
             // The parent only had to resolve.
             return step.ref != nullptr ? nodeOfRef(step.ref) : nullptr;
-        case PathKind::ArrayIndex:
-            return resolveArrayStep(parent, step.arrayIndex, create);
+        case PathKind::ArrayIndex: return resolveArrayStep(parent, step.arrayIndex, create);
         case PathKind::Name: {
             if (step.name == nullptr) return nullptr;
             const std::u16string& name = fastNameText(step.name);
             return create ? parent->findOrCreateChild(name) : parent->findChild(name);
         }
-        case PathKind::Root:
-            break;
+        case PathKind::Root: break;
     }
     return nullptr;
 }

@@ -90,7 +90,8 @@ void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t now) {
     }
     player->lastTickNs = now;
     // Wraps instead of overflowing after 2^31 ticks.
-    player->tickCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(player->tickCount) + 1u);
+    player->tickCount =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(player->tickCount) + 1u);
 
     // The due time advances one period per tick. A delay of up to two periods
     // is made up by ticking early; after a longer stall the schedule restarts

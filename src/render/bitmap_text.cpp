@@ -106,8 +106,8 @@ float drawText(const std::u16string& text, float x, float y, float size, const Q
         if (!g.ready) continue;
         if (!advancesOnly(unit) && g.texture != nullptr) {
             const float s = size / g.pixelScale;
-            drawQuad(g.texture->shaderResourceView, x + pen + g.offsetX * s, baseline + g.offsetY * s,
-                     g.width * s, g.height * s, colour, false);
+            drawQuad(g.texture->shaderResourceView, x + pen + g.offsetX * s,
+                     baseline + g.offsetY * s, g.width * s, g.height * s, colour, false);
         }
         pen += g.advance * size;
     }

@@ -45,8 +45,7 @@ void setQuadRendererForTesting(QuadRenderer* renderer);
 bool quadRendererReady();
 bool initQuadRenderer(HostTexture* texture);
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight);
-void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint,
-              bool alphaOnly);
+void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint, bool alphaOnly);
 void endQuads();
 
 }  // namespace shim

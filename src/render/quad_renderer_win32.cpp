@@ -1,16 +1,16 @@
 // The Direct3DQuadRenderer: the library's own small Direct3D 11 quad pipeline. It links
 // no Direct3D library: the device comes from a texture the game's GDraw made,
 // and only interface methods are called. D3DCompile is the one import.
-#include <windows.h>
 #include <d3d11.h>
 #include <d3dcompiler.h>
+#include <windows.h>
 
 #include <cfloat>
 #include <cstring>
 
-#include "shim_log.h"
 #include "quad_renderer.h"
 #include "quad_shader.h"
+#include "shim_log.h"
 
 namespace shim {
 
@@ -224,8 +224,8 @@ void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     context_->OMSetBlendState(blend_, blendFactor, 0xffffffffu);
 }
 
-void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h, const QuadTint& tint,
-                        bool alphaOnly) {
+void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h,
+                                const QuadTint& tint, bool alphaOnly) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(context_->Map(constants_, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) ||
         mapped.pData == nullptr)

@@ -150,8 +150,8 @@ void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node,
 
 }  // namespace
 
-void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX,
-              float scaleY, float alpha) {
+void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX, float scaleY,
+              float alpha) {
     // Depth first, in child order, without recursion: a tree of any depth
     // draws on a small stack.
     std::vector<PendingNode> stack;

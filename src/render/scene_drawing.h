@@ -14,8 +14,8 @@ void drawScene(YoxiPlayer* player);
 
 // Draws a node and its subtree at an origin and scale (display pixels) and
 // with an inherited alpha.
-void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX,
-              float scaleY, float alpha);
+void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX, float scaleY,
+              float alpha);
 
 // Tests only: forgets the white texture, the debug switch and the draw count.
 void resetSceneDrawingForTesting();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "text_format.h"
-#include "object_node.h"
 #include "frame_directory.h"
+#include "object_node.h"
+#include "text_format.h"
 
 namespace shim {
 
@@ -44,7 +44,8 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     // are tried one by one.)
     if (image.size() + kLongestFrameSuffix <= kFramePathLimit && frameDirectoryIsMissing(image))
         return std::string();
-    const std::int32_t last = std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
+    const std::int32_t last =
+        std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
     for (std::int32_t i = 1; i <= last; ++i) {
         path = frameFilePath(image, i);
         if (fileOpens(path)) return path;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "shim_log.h"
 #include "gdraw.h"
+#include "shim_log.h"
 #include "stb_image_decoder.h"
 
 namespace shim {

@@ -20,8 +20,8 @@ Rml::CompiledGeometryHandle GDrawRenderInterface::CompileGeometry(
 
 void GDrawRenderInterface::RenderGeometry(Rml::CompiledGeometryHandle geometry,
                                           Rml::Vector2f translation, Rml::TextureHandle texture) {
-    drawMesh(reinterpret_cast<const CompiledMesh*>(geometry), translation.x, translation.y,
-             texture, scissor_);
+    drawMesh(reinterpret_cast<const CompiledMesh*>(geometry), translation.x, translation.y, texture,
+             scissor_);
 }
 
 void GDrawRenderInterface::ReleaseGeometry(Rml::CompiledGeometryHandle geometry) {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "player_record.h"
-#include "shim_log.h"
 #include "rml_document.h"
 #include "rml_engine.h"
+#include "shim_log.h"
 
 namespace shim {
 
@@ -70,8 +70,9 @@ bool bringUpRml() {
     }
     RmlEngine* rml = engine();
     if (rml == nullptr) {
-        shimLog("rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing with the "
-                "direct renderer)");
+        shimLog(
+            "rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing with the "
+            "direct renderer)");
         return false;
     }
     if (!rml->initialise()) {
@@ -89,8 +90,8 @@ double rmlElapsedTime() { return backend().elapsedSeconds; }
 
 std::string playerContextName(const YoxiPlayer* player) {
     char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits,
-                                      reinterpret_cast<std::uintptr_t>(player));
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, reinterpret_cast<std::uintptr_t>(player));
     return "scene_" + std::string(digits, result.ptr);
 }
 
@@ -105,8 +106,8 @@ void buildPlayerDocument(YoxiPlayer* player) {
     void* context = rml->createContext(playerContextName(player), width, height);
     if (context == nullptr) return;
 
-    const std::string text = documentRml(player->root.get(), player->stageWidth,
-                                         player->stageHeight);
+    const std::string text =
+        documentRml(player->root.get(), player->stageWidth, player->stageHeight);
     ContextEntry entry;
     entry.context = context;
     entry.document = rml->loadDocument(context, text);
@@ -123,8 +124,7 @@ void renderPlayerContext(YoxiPlayer* player) {
     if (rml == nullptr) return;
     // A display dimension of 0 falls back to the stage's, as when the
     // context was made: RmlUi cannot lay out a document in an empty context.
-    rml->renderContext(it->second.context,
-                       contextSize(player->displayWidth, player->stageWidth),
+    rml->renderContext(it->second.context, contextSize(player->displayWidth, player->stageWidth),
                        contextSize(player->displayHeight, player->stageHeight));
 }
 

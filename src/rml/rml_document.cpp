@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "property_names.h"
 #include "text_format.h"
 #include "utf.h"
-#include "property_names.h"
 
 namespace shim {
 
@@ -44,10 +44,10 @@ bool endsWithPng(const std::string& s) {
 void appendEscaped(std::string& text, const std::string& bytes) {
     for (char c : bytes) {
         switch (c) {
-        case '&': text += "&amp;"; break;
-        case '>': text += "&gt;"; break;
-        case '<': text += "&lt;"; break;
-        default: text.push_back(c);
+            case '&': text += "&amp;"; break;
+            case '>': text += "&gt;"; break;
+            case '<': text += "&lt;"; break;
+            default: text.push_back(c);
         }
     }
 }

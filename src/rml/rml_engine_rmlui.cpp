@@ -37,14 +37,13 @@ public:
     bool loadFontFace(const std::string& path) override {
         return Rml::LoadFontFace(path, true, Rml::Style::FontWeight::Auto, 0);
     }
-    void* createContext(const std::string& name, std::int32_t width,
-                        std::int32_t height) override {
+    void* createContext(const std::string& name, std::int32_t width, std::int32_t height) override {
         return Rml::CreateContext(name, Rml::Vector2i(width, height));
     }
     void* loadDocument(void* context, const std::string& rml) override {
         Rml::ElementDocument* document =
             static_cast<Rml::Context*>(context)->LoadDocumentFromMemory(rml,
-                                                                       "[document from memory]");
+                                                                        "[document from memory]");
         if (document != nullptr) document->Show();
         return document;
     }

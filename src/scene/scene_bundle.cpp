@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "shim_log.h"
 #include "number_text.h"
-#include "utf.h"
-#include "text_lines.h"
 #include "property_names.h"
+#include "shim_log.h"
+#include "text_lines.h"
+#include "utf.h"
 
 namespace shim {
 namespace {
@@ -103,7 +103,7 @@ void SceneBundleLoader::addNavigation(std::string_view* fields) {
     YoxiObjectNode* target = findRootChild(toUtf16(fields[1]));
     if (target == nullptr) return;
     static const std::u16string* const kLinks[4] = {&props::kNavUp, &props::kNavDown,
-                                                     &props::kNavLeft, &props::kNavRight};
+                                                    &props::kNavLeft, &props::kNavRight};
     for (int i = 0; i < 4; ++i) {
         target->propertyEntry(*kLinks[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
     }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "shim_log.h"
 #include "number_text.h"
+#include "shim_log.h"
 #include "text_lines.h"
 
 namespace shim {

@@ -102,9 +102,9 @@ TEST(LoadTimeImports, CallsThroughTheImportsWorkAfterShutdown) {
     YoxiShutdown();
     void* player = reinterpret_cast<Create>(&YoxiPlayerCreateFromMemory)("FWS", 3, nullptr);
     ASSERT_NE(player, nullptr);
-    reinterpret_cast<SetStageSize>(&YoxiPlayerSetStageSize)(player, 321, 123);
+    reinterpret_cast<SetStageSize> (&YoxiPlayerSetStageSize)(player, 321, 123);
     EXPECT_EQ(reinterpret_cast<Properties>(&YoxiPlayerProperties)(player)[0], 321);
-    reinterpret_cast<Destroy>(&YoxiPlayerDestroy)(player);
+    reinterpret_cast<Destroy> (&YoxiPlayerDestroy)(player);
 }
 
 }  // namespace

@@ -16,17 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "player.h"
-#include "shim_state.h"
 #include "fuzz_check.h"
 #include "number_text.h"
-#include "utf.h"
+#include "player.h"
 #include "quad_renderer.h"
 #include "recording_quads.h"
-#include "scene_drawing.h"
-#include "texture_cache.h"
 #include "scene_bundle.h"
+#include "scene_drawing.h"
+#include "shim_state.h"
 #include "text_lines.h"
+#include "texture_cache.h"
+#include "utf.h"
 
 namespace {
 
@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char dir[] = "/tmp/yoxi_bundle_fuzz_XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
     // The scratch directory goes when the run ends normally.
-    std::atexit([] { std::error_code ignored; std::filesystem::remove_all(dir, ignored); });
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
     // Every draw writes a log line: millions of runs would fill a real log.
     if (symlink("/dev/null", "yoxi_shim.log") != 0) std::abort();
     gFakeTable[YOXI_GDRAW_SLOT_TEXTURE_OPEN] = reinterpret_cast<void*>(&refuseOpen);
@@ -88,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const int child : model[0].children) {
                 if (model[child].name != target) continue;
                 std::vector<std::u16string> links;
-                for (int k = 2; k < 6; ++k) links.push_back(shim::utf8ToUtf16(f[k].data(), f[k].size()));
+                for (int k = 2; k < 6; ++k)
+                    links.push_back(shim::utf8ToUtf16(f[k].data(), f[k].size()));
                 linkTexts.push_back(std::move(links));
                 model[child].links = linkTexts.back().data();
                 break;

@@ -89,12 +89,15 @@ void checkPrinters(double d, int precision) {
     FUZZ_CHECK(shim::formatInt64(i) == expected);
 
     const std::int32_t t32 = shim::truncateToInt32(d);
-    if (d > -2147483649.0 && d < 2147483648.0) FUZZ_CHECK(t32 == static_cast<std::int32_t>(d));
-    else FUZZ_CHECK(t32 == INT32_MIN);
+    if (d > -2147483649.0 && d < 2147483648.0)
+        FUZZ_CHECK(t32 == static_cast<std::int32_t>(d));
+    else
+        FUZZ_CHECK(t32 == INT32_MIN);
     const std::int64_t t64 = shim::truncateToInt64(d);
     if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
         FUZZ_CHECK(t64 == static_cast<std::int64_t>(d));
-    else FUZZ_CHECK(t64 == INT64_MIN);
+    else
+        FUZZ_CHECK(t64 == INT64_MIN);
 
     const shim::NodeValue value = shim::NodeValue::fromNumber(d);
     (void)shim::toDisplayString(value);

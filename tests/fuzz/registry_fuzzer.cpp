@@ -32,8 +32,8 @@ std::uint32_t referenceCrc32(const std::uint8_t* p, std::size_t n) {
 bool sameRecord(const shim::SceneRecord& a, const shim::SceneRecord& b) {
     const bool sameRate = (std::isnan(a.frameRate) && std::isnan(b.frameRate)) ||
                           std::memcmp(&a.frameRate, &b.frameRate, sizeof(float)) == 0;
-    return a.name == b.name && a.movieSize == b.movieSize && a.crc == b.crc &&
-           a.width == b.width && a.height == b.height && sameRate && a.doc == b.doc;
+    return a.name == b.name && a.movieSize == b.movieSize && a.crc == b.crc && a.width == b.width &&
+           a.height == b.height && sameRate && a.doc == b.doc;
 }
 
 }  // namespace

@@ -21,11 +21,21 @@ bool wellFormedUtf8(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         std::size_t n;
         std::uint32_t cp;
-        if (b < 0x80) { ++i; continue; }
-        if (b >= 0xC2 && b <= 0xDF) { n = 1; cp = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) { n = 2; cp = b & 0x0F; }
-        else if (b >= 0xF0 && b <= 0xF4) { n = 3; cp = b & 0x07; }
-        else return false;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            cp = b & 0x07;
+        } else
+            return false;
         if (i + n >= s.size()) return false;
         for (std::size_t k = 1; k <= n; ++k) {
             const auto c = static_cast<unsigned char>(s[i + k]);

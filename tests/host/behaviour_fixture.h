@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fast_name_table.h"
 #include "live_players.h"
+#include "object_node.h"
 #include "player.h"
 #include "shim_state.h"
-#include "fast_name_table.h"
-#include "object_node.h"
+#include "test_files.h"
 #include "utf.h"
 #include "value_path.h"
-#include "test_files.h"
 #include "yoxi_shim.h"
 
 namespace behaviourtest {
@@ -154,7 +154,8 @@ inline int countLines(const std::string& text, const std::string& prefix) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = text.find('\n', pos);
-        const std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        const std::string line =
+            text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (line.compare(0, prefix.size(), prefix) == 0) ++n;
         if (end == std::string::npos) break;
         pos = end + 1;

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "live_players.h"
-#include "player.h"
+#include "fast_name_table.h"
 #include "fonts.h"
 #include "library_table.h"
-#include "fast_name_table.h"
 #include "live_nodes.h"
+#include "live_players.h"
 #include "object_node.h"
+#include "player.h"
 #include "value_path.h"
 #include "yoxi_shim.h"
 
@@ -56,14 +56,16 @@ TEST(ConcurrentFirstUse, ProcessWideRecordsStartedByEightThreadsAtOnce) {
     runTogether([&](int t) {
         for (int step = 0; step < 4; ++step) {
             switch ((step + t) % 4) {
-            case 0: players[t] = YoxiPlayerCreateFromMemory(kMovie, sizeof kMovie, nullptr); break;
-            case 1: names[t] = YoxiPlayerCreateFastNameUTF8(nullptr, "firstUse", -1); break;
-            case 2: libraries[t] = YoxiLibraryCreateFromMemory("first/use.swf"); break;
-            default: {
-                shim::NodeRef node = shim::makeObjectNode();
-                EXPECT_EQ(shim::liveNodeFromAddress(node.get()), node);
-                break;
-            }
+                case 0:
+                    players[t] = YoxiPlayerCreateFromMemory(kMovie, sizeof kMovie, nullptr);
+                    break;
+                case 1: names[t] = YoxiPlayerCreateFastNameUTF8(nullptr, "firstUse", -1); break;
+                case 2: libraries[t] = YoxiLibraryCreateFromMemory("first/use.swf"); break;
+                default: {
+                    shim::NodeRef node = shim::makeObjectNode();
+                    EXPECT_EQ(shim::liveNodeFromAddress(node.get()), node);
+                    break;
+                }
             }
         }
         objects[t] = YoxiValueRefCreateEmptyObject(players[t]);
@@ -95,8 +97,10 @@ TEST(ConcurrentLibraryTable, IdsStayUniqueWhileThreadsCreateAndDestroy) {
             const std::u16string url16(url.begin(), url.end());
             const std::int32_t id = i % 2 ? YoxiLibraryCreateFromMemory(url.c_str())
                                           : YoxiLibraryCreateFromMemoryUTF16(url16.c_str());
-            if (i % 3 == 0) YoxiLibraryDestroy(id);
-            else kept[t].push_back(id);
+            if (i % 3 == 0)
+                YoxiLibraryDestroy(id);
+            else
+                kept[t].push_back(id);
         }
     });
     std::set<std::int32_t> all;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "utf.h"
 #include "scene_bundle.h"
 #include "scene_registry.h"
+#include "utf.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST(ExampleGame, EveryBundleLoadsAndNamesExistingImages) {
             } else {
                 // A frame directory: one image per frame, "<dir>/<frame>.png".
                 for (int frame = 1; frame <= n->totalFrames; ++frame) {
-                    EXPECT_TRUE(isPng(path + "/" + std::to_string(frame) + ".png")) << path << " " << frame;
+                    EXPECT_TRUE(isPng(path + "/" + std::to_string(frame) + ".png"))
+                        << path << " " << frame;
                 }
             }
         }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "behaviour_fixture.h"
 #include "focus.h"
 #include "navigation.h"
-#include "behaviour_fixture.h"
 #include "value_conversions.h"
 
 namespace {
@@ -48,8 +48,8 @@ TEST_F(BehaviourTest, SetFocusMarksBothNodesAndTellsTheGame) {
     EXPECT_TRUE(a->hasProperty(u"__focused"));  // false, not removed
     EXPECT_EQ(a->currentFrame, 1);
     EXPECT_TRUE(focusedFlag(b));
-    EXPECT_EQ(b->currentFrame, 1);  // one frame: no frame change
-    shim::setFocus(player, b, false);  // already focused: nothing
+    EXPECT_EQ(b->currentFrame, 1);           // one frame: no frame change
+    shim::setFocus(player, b, false);        // already focused: nothing
     shim::setFocus(player, nullptr, false);  // cleared: nothing emitted
     EXPECT_FALSE(focusedFlag(b));
     EXPECT_EQ(focus(), nullptr);
@@ -81,10 +81,14 @@ TEST_F(BehaviourTest, WhatMakesANodeFocusable) {
         {"list item without id", NodeValue(), true, false, {}, true, true},
         {"list item, id -1", NodeValue::fromNumber(-1), true, false, {}, true, true},
         {"list item disabled", NodeValue(), true, true, NodeValue::fromBoolean(false), true, false},
-        {"enabled 0.0", NodeValue::fromNumber(2), false, true, NodeValue::fromNumber(0.0), true, false},
-        {"enabled NaN", NodeValue::fromNumber(2), false, true, NodeValue::fromNumber(kNaN), true, true},
-        {"enabled empty text", NodeValue::fromNumber(2), false, true, NodeValue::fromString(u""), true, false},
-        {"enabled text", NodeValue::fromNumber(2), false, true, NodeValue::fromString(u"no"), true, true},
+        {"enabled 0.0", NodeValue::fromNumber(2), false, true, NodeValue::fromNumber(0.0), true,
+         false},
+        {"enabled NaN", NodeValue::fromNumber(2), false, true, NodeValue::fromNumber(kNaN), true,
+         true},
+        {"enabled empty text", NodeValue::fromNumber(2), false, true, NodeValue::fromString(u""),
+         true, false},
+        {"enabled text", NodeValue::fromNumber(2), false, true, NodeValue::fromString(u"no"), true,
+         true},
         {"enabled undefined", NodeValue::fromNumber(2), false, true, NodeValue(), true, false},
         {"hidden", NodeValue::fromNumber(2), false, false, {}, false, false},
     };
@@ -149,16 +153,33 @@ TEST_F(BehaviourTest, ScreenRectanglesAccumulatePositionsAndScales) {
     const Case cases[] = {
         {"defaults 200 x 40", plain, {}, {}, {10, 20, 210, 60}},
         {"scaled defaults", button, {}, {}, {120, 110, 320, 170}},
-        {"own size", button, NodeValue::fromNumber(80), NodeValue::fromNumber(30), {120, 110, 200, 155}},
-        {"zero and negative sizes", plain, NodeValue::fromNumber(0), NodeValue::fromNumber(-5), {10, 20, 210, 60}},
-        {"sizes as text", plain, NodeValue::fromString(u"50"), NodeValue::fromString(u"50"), {10, 20, 210, 60}},
-        {"NaN sizes", plain, NodeValue::fromNumber(kNaN), NodeValue::fromNumber(kNaN), {10, 20, 210, 60}},
+        {"own size",
+         button,
+         NodeValue::fromNumber(80),
+         NodeValue::fromNumber(30),
+         {120, 110, 200, 155}},
+        {"zero and negative sizes",
+         plain,
+         NodeValue::fromNumber(0),
+         NodeValue::fromNumber(-5),
+         {10, 20, 210, 60}},
+        {"sizes as text",
+         plain,
+         NodeValue::fromString(u"50"),
+         NodeValue::fromString(u"50"),
+         {10, 20, 210, 60}},
+        {"NaN sizes",
+         plain,
+         NodeValue::fromNumber(kNaN),
+         NodeValue::fromNumber(kNaN),
+         {10, 20, 210, 60}},
     };
     for (const auto& c : cases) {
         c.node->properties.erase(u"width");
         c.node->properties.erase(u"height");
         if (c.width.kind != shim::ValueKind::Undefined) c.node->propertyEntry(u"width") = c.width;
-        if (c.height.kind != shim::ValueKind::Undefined) c.node->propertyEntry(u"height") = c.height;
+        if (c.height.kind != shim::ValueKind::Undefined)
+            c.node->propertyEntry(u"height") = c.height;
         const shim::ScreenRect r = shim::nodeScreenRect(*c.node);
         EXPECT_EQ(r.x0, c.expected.x0) << c.what;
         EXPECT_EQ(r.y0, c.expected.y0) << c.what;
@@ -192,17 +213,31 @@ TEST_F(BehaviourTest, SpatialSearchPicksTheNearestNodeInTheDirection) {
     // Every node is 200 x 40, so centres are the positions moved by (100, 20).
     const SearchCase cases[] = {
         {"down: nearest", shim::kKeyDown, {{u"Far", 0, 100}, {u"Near", 0, 60}}, u"Near"},
-        {"down: the cross distance counts three times", shim::kKeyDown,
-         {{u"Aside", 90, 50}, {u"Below", 0, 150}}, u"Below"},
-        {"down: a tie goes to the earlier node", shim::kKeyDown,
-         {{u"Left", -30, 100}, {u"Right", 30, 100}}, u"Left"},
-        {"down: a tie goes to the earlier node, other order", shim::kKeyDown,
-         {{u"Right", 30, 100}, {u"Left", -30, 100}}, u"Right"},
-        {"up: within one unit vertically is not above", shim::kKeyUp,
-         {{u"Level", 300, 0.5}, {u"JustOne", -300, -1}}, nullptr},
-        {"up: just over one unit", shim::kKeyUp, {{u"Level", 300, 0}, {u"Above", 500, -1.5}}, u"Above"},
+        {"down: the cross distance counts three times",
+         shim::kKeyDown,
+         {{u"Aside", 90, 50}, {u"Below", 0, 150}},
+         u"Below"},
+        {"down: a tie goes to the earlier node",
+         shim::kKeyDown,
+         {{u"Left", -30, 100}, {u"Right", 30, 100}},
+         u"Left"},
+        {"down: a tie goes to the earlier node, other order",
+         shim::kKeyDown,
+         {{u"Right", 30, 100}, {u"Left", -30, 100}},
+         u"Right"},
+        {"up: within one unit vertically is not above",
+         shim::kKeyUp,
+         {{u"Level", 300, 0.5}, {u"JustOne", -300, -1}},
+         nullptr},
+        {"up: just over one unit",
+         shim::kKeyUp,
+         {{u"Level", 300, 0}, {u"Above", 500, -1.5}},
+         u"Above"},
         {"left", shim::kKeyLeft, {{u"Straight", -100, 0}, {u"Diagonal", -50, 30}}, u"Straight"},
-        {"right: nothing to the right", shim::kKeyRight, {{u"Behind", -100, 0}, {u"Edge", 1, 0}}, nullptr},
+        {"right: nothing to the right",
+         shim::kKeyRight,
+         {{u"Behind", -100, 0}, {u"Edge", 1, 0}},
+         nullptr},
         {"right", shim::kKeyRight, {{u"Behind", -100, 0}, {u"Ahead", 400, -300}}, u"Ahead"},
         {"not an arrow key", shim::kKeyEnter, {{u"Below", 0, 100}}, nullptr},
     };
@@ -283,7 +318,8 @@ TEST_F(BehaviourTest, OnlyKeyDownEventsDoAnything) {
     EXPECT_EQ(result.second, 77);
     EXPECT_EQ(YoxiPlayerDispatchEventRS(player, nullptr, &result), 0);
     EXPECT_EQ(result.second, 0);
-    EXPECT_EQ(YoxiPlayerDispatchEventRS(player, &keyA, nullptr), 0);  // any other key: first focus only
+    EXPECT_EQ(YoxiPlayerDispatchEventRS(player, &keyA, nullptr),
+              0);  // any other key: first focus only
     EXPECT_EQ(recorder.names(), std::vector<std::string>{"handleFocusChange"});
 }
 
@@ -328,7 +364,8 @@ TEST_F(BehaviourTest, FirstKeyGivesTheFirstFocusThenActs) {
     shim::setFocus(player, nullptr, false);
     recorder.calls.clear();
     EXPECT_EQ(key(shim::kKeyDown), 1);  // first focus on Top, then a move to Bottom
-    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"handleFocusChange", "handleFocusChange"}));
+    EXPECT_EQ(recorder.names(),
+              (std::vector<std::string>{"handleFocusChange", "handleFocusChange"}));
     EXPECT_EQ(recorder.calls[1].a0, 6.0);
     EXPECT_EQ(focus()->name, u"Bottom");
     EXPECT_EQ(key(shim::kKeyDown), 0);  // nothing further down
@@ -341,12 +378,14 @@ TEST_F(BehaviourTest, KeysWithNothingFocusable) {
     EXPECT_EQ(key(shim::kKeyEnter), 0);
     EXPECT_EQ(key(shim::kKeyUp), 0);
     EXPECT_TRUE(recorder.calls.empty());
-    EXPECT_NE(log.text().find("dispatch TestScene key=13 focus='(none)' id=-1\n"), std::string::npos);
+    EXPECT_NE(log.text().find("dispatch TestScene key=13 focus='(none)' id=-1\n"),
+              std::string::npos);
 }
 
 TEST_F(BehaviourTest, PressOnAListItemSendsTheListsIdToo) {
     NodeRef list = child(root, u"List", 0, 0, 7);
-    list->propertyEntry(u"enabled") = NodeValue::fromBoolean(false);  // the list itself is not focusable
+    list->propertyEntry(u"enabled") =
+        NodeValue::fromBoolean(false);  // the list itself is not focusable
     call(list, "addNewItem", {utf8Arg("zero")});
     call(list, "addNewItem", {utf8Arg("one")});
     call(list, "addNewItem", {utf8Arg("two"), numberArg(2)});
@@ -472,8 +511,8 @@ TEST_F(BehaviourTest, SetFocusRsAcceptsOnlyNodesOfThisPlayersTree) {
     YoxiPlayerSetFocusRS(nullptr, b.get());
     YoxiPlayerSetFocusRS(other, b.get());  // b is not the other player's
     EXPECT_EQ(other->focusedNode.lock(), nullptr);
-    EXPECT_EQ(recorder.names(),
-              (std::vector<std::string>{"handleFocusChange", "handleFocusChange", "handleFocusChange"}));
+    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"handleFocusChange", "handleFocusChange",
+                                                          "handleFocusChange"}));
     YoxiPlayerDestroy(other);
 }
 

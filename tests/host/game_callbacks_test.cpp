@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "game_callbacks.h"
 #include "behaviour_fixture.h"
+#include "game_callbacks.h"
 #include "live_players.h"
 #include "player.h"
 
@@ -92,9 +92,9 @@ TEST_F(BehaviourTest, AnimationEndOnlyOnTheNinetiethTickOfIntroAndCreditsScenes)
         const char* scene;
         bool emits;
     } cases[] = {
-        {"Intro", true},      {"IntroLogo", true}, {"Credits", true}, {"CreditsRoll", true},
-        {"MyIntro", false},   {"Intr", false},     {"intro", false},  {"", false},
-        {"MainMenu", false},
+        {"Intro", true},       {"IntroLogo", true}, {"Credits", true},
+        {"CreditsRoll", true}, {"MyIntro", false},  {"Intr", false},
+        {"intro", false},      {"", false},         {"MainMenu", false},
     };
     for (const auto& c : cases) {
         YoxiPlayer* p = YoxiPlayerCreateFromFileAndPlay(c.scene);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "behaviour_fixture.h"
 #include "call_value.h"
 #include "focus.h"
 #include "navigation.h"
-#include "behaviour_fixture.h"
 #include "value_conversions.h"
 
 namespace {
@@ -66,10 +66,11 @@ TEST(CallArguments, ReadEveryTypeCode) {
         ValueKind kind;
         std::u16string text;
     } expected[] = {
-        {ValueKind::Boolean, u"false"}, {ValueKind::Boolean, u"true"}, {ValueKind::Number, u"2.5"},
-        {ValueKind::String, u"h\u00e9"}, {ValueKind::String, u""},
-        {ValueKind::String, std::u16string(withZeros, 3)}, {ValueKind::String, u""},
-        {ValueKind::String, u""},       {ValueKind::String, u""},       {ValueKind::Undefined, u""},
+        {ValueKind::Boolean, u"false"}, {ValueKind::Boolean, u"true"},
+        {ValueKind::Number, u"2.5"},    {ValueKind::String, u"h\u00e9"},
+        {ValueKind::String, u""},       {ValueKind::String, std::u16string(withZeros, 3)},
+        {ValueKind::String, u""},       {ValueKind::String, u""},
+        {ValueKind::String, u""},       {ValueKind::Undefined, u""},
         {ValueKind::Undefined, u""},    {ValueKind::Undefined, u""},
     };
     for (int k = 0; k < 12; ++k) {
@@ -100,7 +101,11 @@ TEST(CallArguments, IndexesTruncateTowardZeroAndRejectWhatDoesNotFit) {
     const struct {
         double in;
         int32_t out;
-    } cases[] = {{2.9, 2}, {-0.5, 0}, {-1.5, -1}, {kNaN, -2147483647 - 1}, {3e9, -2147483647 - 1},
+    } cases[] = {{2.9, 2},
+                 {-0.5, 0},
+                 {-1.5, -1},
+                 {kNaN, -2147483647 - 1},
+                 {3e9, -2147483647 - 1},
                  {2147483647.0, 2147483647}};
     for (const auto& c : cases) {
         const CallValue v = numberArg(c.in);
@@ -170,25 +175,97 @@ TEST_F(BehaviourTest, MethodTable) {
     const char16_t zeros[] = {u'O', 0, u'K'};
     const MethodCase cases[] = {
         {"Init without arguments", "Init", {}, u"", 0, -1, -1, 1, true},
-        {"Init with a check state", "Init", {utf8Arg("Play"), numberArg(4), boolArg(1)}, u"Play", 4, 1, -1, 1, true},
-        {"Init with a number label", "Init", {numberArg(3), utf8Arg("12")}, u"3", 12, -1, -1, 1, true},
-        {"Init with an unknown id type", "Init", {utf8Arg("a"), codeArg(9), numberArg(0)}, u"a", 0, 0, -1, 1, true},
+        {"Init with a check state",
+         "Init",
+         {utf8Arg("Play"), numberArg(4), boolArg(1)},
+         u"Play",
+         4,
+         1,
+         -1,
+         1,
+         true},
+        {"Init with a number label",
+         "Init",
+         {numberArg(3), utf8Arg("12")},
+         u"3",
+         12,
+         -1,
+         -1,
+         1,
+         true},
+        {"Init with an unknown id type",
+         "Init",
+         {utf8Arg("a"), codeArg(9), numberArg(0)},
+         u"a",
+         0,
+         0,
+         -1,
+         1,
+         true},
         {"SetText", "SetText", {numberArg(2.5)}, u"2.5", -999, -1, -1, 1, true},
-        {"SetLabel with zero units", "SetLabel", {utf16Arg(zeros, 3)}, nullptr, -999, -1, -1, 1, true},
+        {"SetLabel with zero units",
+         "SetLabel",
+         {utf16Arg(zeros, 3)},
+         nullptr,
+         -999,
+         -1,
+         -1,
+         1,
+         true},
         {"SetLabel with a boolean", "SetLabel", {boolArg(1)}, u"true", -999, -1, -1, 1, true},
         {"EnableButton", "EnableButton", {boolArg(0)}, nullptr, -999, -1, 0, 1, true},
-        {"EnableButton with a number", "EnableButton", {numberArg(2)}, nullptr, -999, -1, 1, 1, true},
+        {"EnableButton with a number",
+         "EnableButton",
+         {numberArg(2)},
+         nullptr,
+         -999,
+         -1,
+         1,
+         1,
+         true},
         {"SetChecked", "SetChecked", {boolArg(1)}, nullptr, -999, 1, -1, 1, true},
         {"SetCheckBox without argument", "SetCheckBox", {}, nullptr, -999, 0, -1, 1, true},
-        {"SetControlAlpha is not clamped", "SetControlAlpha", {numberArg(2.5)}, nullptr, -999, -1, -1, 2.5, true},
-        {"SetSafeZone", "SetSafeZone", {numberArg(1), numberArg(2), numberArg(3), numberArg(4)}, nullptr, -999, -1, -1, 1, true},
+        {"SetControlAlpha is not clamped",
+         "SetControlAlpha",
+         {numberArg(2.5)},
+         nullptr,
+         -999,
+         -1,
+         -1,
+         2.5,
+         true},
+        {"SetSafeZone",
+         "SetSafeZone",
+         {numberArg(1), numberArg(2), numberArg(3), numberArg(4)},
+         nullptr,
+         -999,
+         -1,
+         -1,
+         1,
+         true},
         {"Show", "Show", {}, nullptr, -999, -1, -1, 1, true},
         {"Show false", "Show", {boolArg(0)}, nullptr, -999, -1, -1, 1, false},
         {"ShowPanel", "ShowPanel", {}, nullptr, -999, -1, -1, 1, true},
-        {"Show with two arguments is unhandled", "Show", {boolArg(0), boolArg(0)}, nullptr, -999, -1, -1, 1, true},
+        {"Show with two arguments is unhandled",
+         "Show",
+         {boolArg(0), boolArg(0)},
+         nullptr,
+         -999,
+         -1,
+         -1,
+         1,
+         true},
         {"Hide", "Hide", {}, nullptr, -999, -1, -1, 1, false},
         {"HideEverything", "HideEverything", {}, nullptr, -999, -1, -1, 1, false},
-        {"Hide with an argument is unhandled", "Hide", {boolArg(1)}, nullptr, -999, -1, -1, 1, true},
+        {"Hide with an argument is unhandled",
+         "Hide",
+         {boolArg(1)},
+         nullptr,
+         -999,
+         -1,
+         -1,
+         1,
+         true},
         {"names are case-sensitive", "setlabel", {utf8Arg("x")}, nullptr, -999, -1, -1, 1, true},
         {"hide prefix is case-sensitive", "hide", {}, nullptr, -999, -1, -1, 1, true},
     };
@@ -358,7 +435,7 @@ TEST_F(BehaviourTest, SetFocusAndHighlightItemTellTheGame) {
     EXPECT_EQ(focus()->name, u"First");
     call(root, "SetFocus", {numberArg(9)});
     EXPECT_EQ(focus(), second);
-    call(root, "SetFocus", {numberArg(9)});  // already focused: nothing
+    call(root, "SetFocus", {numberArg(9)});   // already focused: nothing
     call(root, "SetFocus", {numberArg(-1)});  // negative: the first focusable
     EXPECT_EQ(focus()->name, u"First");
     ASSERT_EQ(recorder.calls.size(), 3u);
@@ -400,7 +477,8 @@ TEST_F(BehaviourTest, CallbacksMayReenterAndDestroyThePlayer) {
     testfiles::ProcessLogTail log;
     EXPECT_EQ(key(shim::kKeyEnter), 0);
     EXPECT_FALSE(shim::isLivePlayer(player));
-    EXPECT_NE(log.text().find("emit handleFocusChange(2) -> game [TestScene]\n"), std::string::npos);
+    EXPECT_NE(log.text().find("emit handleFocusChange(2) -> game [TestScene]\n"),
+              std::string::npos);
     EXPECT_EQ(countLines(log.text(), "dispatch "), 0);
     player = nullptr;
 }

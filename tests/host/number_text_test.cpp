@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "number_text.h"
@@ -43,13 +43,16 @@ TEST(ParseCUnsigned32, FollowsStrtoulWithA32BitUnsignedLong) {
         {"0xcbf43926", 16, 0xCBF43926u},
         {"0XCBF43926", 16, 0xCBF43926u},
         {" -0x1", 16, 0xFFFFFFFFu},
-        {"0x", 16, 0u},     // "0" read, the x stops it
+        {"0x", 16, 0u},  // "0" read, the x stops it
         {"0xg1", 16, 0u},
         {"0x0x1", 16, 0u},
         {"1FFFFFFFF", 16, 0xFFFFFFFFu},
         {"ffffffff", 16, 0xFFFFFFFFu},
         {"12g4", 16, 0x12u},
-        {std::string("12\0" "34", 5), 16, 0x12u},
+        {std::string("12\0"
+                     "34",
+                     5),
+         16, 0x12u},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shim::parseCUnsigned32(c.text, c.base), c.expected)
@@ -63,11 +66,19 @@ TEST(ParseCInt32, FollowsAtoi) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"1280", 1280},     {" \n-720", -720},   {"+3", 3},
-        {"12.9", 12},       {"", 0},             {"x1", 0},
-        {"--1", 0},         {"0x10", 0},         {"2147483647", 2147483647},
-        {"2147483648", 2147483647},              {"-2147483648", -2147483647 - 1},
-        {"-99999999999", -2147483647 - 1},       {"1 2", 1},
+        {"1280", 1280},
+        {" \n-720", -720},
+        {"+3", 3},
+        {"12.9", 12},
+        {"", 0},
+        {"x1", 0},
+        {"--1", 0},
+        {"0x10", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+        {"1 2", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(shim::parseCInt32(c.text), c.expected) << c.text;
 }
@@ -78,10 +89,10 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
         double expected;
     };
     const Case cases[] = {
-        {"30", 30.0},       {"29.97", 29.97},   {"  -1.5e2x", -150.0}, {".5", 0.5},
-        {"5.", 5.0},        {"1e", 1.0},        {"1e+", 1.0},          {"0x10", 16.0},
-        {"0x1p3", 8.0},     {"0x", 0.0},        {"2,5", 2.0},          {"", 0.0},
-        {"abc", 0.0},       {"+-1", 0.0},       {"1e-400", 0.0},       {"-0", -0.0},
+        {"30", 30.0},   {"29.97", 29.97}, {"  -1.5e2x", -150.0}, {".5", 0.5},
+        {"5.", 5.0},    {"1e", 1.0},      {"1e+", 1.0},          {"0x10", 16.0},
+        {"0x1p3", 8.0}, {"0x", 0.0},      {"2,5", 2.0},          {"", 0.0},
+        {"abc", 0.0},   {"+-1", 0.0},     {"1e-400", 0.0},       {"-0", -0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
     EXPECT_EQ(shim::parseCDouble("1e400"), std::numeric_limits<double>::infinity());
@@ -102,9 +113,9 @@ TEST(ParseCDouble, FollowsAtofInTheCLocale) {
     const struct {
         const char* text;
         double expected;
-    } exponents[] = {{"0x3p+-220", 3.0}, {"0x1p-+2", 1.0},   {"0x1.8p--1", 1.5},
-                     {"0x10p+", 16.0},   {"0x10p", 16.0},    {"0x1p+2", 4.0},
-                     {"-0x1p-2x", -0.25}, {"0x.8P3", 4.0},    {"0x1p+-1e5", 1.0}};
+    } exponents[] = {{"0x3p+-220", 3.0},  {"0x1p-+2", 1.0}, {"0x1.8p--1", 1.5},
+                     {"0x10p+", 16.0},    {"0x10p", 16.0},  {"0x1p+2", 4.0},
+                     {"-0x1p-2x", -0.25}, {"0x.8P3", 4.0},  {"0x1p+-1e5", 1.0}};
     for (const auto& c : exponents) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
     // A sign without a number is no conversion: positive zero, as strtod
     // gives (a negative zero would print as "-0").
@@ -139,7 +150,7 @@ TEST(ParseCDouble, ReadsHexInfinityAndNanForms) {
         double expected;
     };
     const Case cases[] = {
-        {"0X1p4", 16.0}, {"0x.8", 0.5},    {"-0x10", -16.0},      {"0xg", 0.0},
+        {"0X1p4", 16.0},     {"0x.8", 0.5},    {"-0x10", -16.0},   {"0xg", 0.0},
         {"-Infinity", -inf}, {"-1e400", -inf}, {"0x1p99999", inf}, {"\t\n\v\f\r 7", 7.0},
     };
     for (const auto& c : cases) EXPECT_EQ(shim::parseCDouble(c.text), c.expected) << c.text;
@@ -154,9 +165,14 @@ TEST(FormatNumbers, MatchPrintfInTheCLocale) {
         const char* expected;
     };
     const Case general[] = {
-        {2.5, "2.5"},           {0.1, "0.1"},           {123456789.5, "1.23457e+08"},
-        {9223372036854775808.0, "9.22337e+18"},         {1e-5, "1e-05"},
-        {100000.0, "100000"},   {1000000.0, "1e+06"},   {-0.5, "-0.5"},
+        {2.5, "2.5"},
+        {0.1, "0.1"},
+        {123456789.5, "1.23457e+08"},
+        {9223372036854775808.0, "9.22337e+18"},
+        {1e-5, "1e-05"},
+        {100000.0, "100000"},
+        {1000000.0, "1e+06"},
+        {-0.5, "-0.5"},
     };
     for (const auto& c : general) EXPECT_EQ(shim::formatGeneral6(c.value), c.expected) << c.value;
     EXPECT_EQ(shim::formatFixed(30.0, 0), "30");

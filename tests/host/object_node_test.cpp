@@ -19,9 +19,9 @@ TEST(ObjectNode, NewNodeReportsTheDisplayDefaults) {
         const char16_t* name;
         double expected;
     };
-    const Case numbers[] = {{u"x", 0},      {u"y", 0},          {u"rotation", 0},
-                            {u"scaleX", 1}, {u"scaleY", 1},     {u"alpha", 1},
-                            {u"currentFrame", 1}, {u"totalFrames", 1}};
+    const Case numbers[] = {
+        {u"x", 0},      {u"y", 0},     {u"rotation", 0},     {u"scaleX", 1},
+        {u"scaleY", 1}, {u"alpha", 1}, {u"currentFrame", 1}, {u"totalFrames", 1}};
     for (const auto& c : numbers) {
         const NodeValue v = n->getProperty(c.name);
         EXPECT_EQ(v.kind, ValueKind::Number);

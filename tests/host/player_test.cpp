@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
-#include <limits>
 
-#include "monotonic_clock.h"
 #include "live_players.h"
+#include "monotonic_clock.h"
 #include "player.h"
 #include "shim_state.h"
 #include "test_files.h"
@@ -40,7 +40,8 @@ TEST(MonotonicClock, ConvertsWholeSecondsFirst) {
         {5, 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shim::counterToNs(c.counter, c.frequency), c.expected) << c.counter << "/" << c.frequency;
+        EXPECT_EQ(shim::counterToNs(c.counter, c.frequency), c.expected)
+            << c.counter << "/" << c.frequency;
     const std::int64_t a = shim::monotonicNowNs();
     const std::int64_t b = shim::monotonicNowNs();
     EXPECT_LE(a, b);
@@ -52,8 +53,14 @@ TEST(TickPeriod, FollowsTheFrameRate) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {30.0f, 33333333}, {60.0f, 16666666}, {24.0f, 41666666}, {25.0f, 40000000},
-        {1.0f, 33333333},  {0.5f, 33333333},  {0.0f, 33333333},  {-30.0f, 33333333},
+        {30.0f, 33333333},
+        {60.0f, 16666666},
+        {24.0f, 41666666},
+        {25.0f, 40000000},
+        {1.0f, 33333333},
+        {0.5f, 33333333},
+        {0.0f, 33333333},
+        {-30.0f, 33333333},
         {std::numeric_limits<float>::quiet_NaN(), 33333333},
         {std::numeric_limits<float>::infinity(), 0},
     };
@@ -182,8 +189,8 @@ TEST(PlayerHandles, NullStaleAndForeignHandlesGetTheNullResult) {
     int foreign = 0;
     YoxiPlayer* stale = YoxiPlayerCreateFromFileAndPlay("stale");
     YoxiPlayerDestroy(stale);
-    for (YoxiPlayer* bad : {static_cast<YoxiPlayer*>(nullptr), stale,
-                            reinterpret_cast<YoxiPlayer*>(&foreign)}) {
+    for (YoxiPlayer* bad :
+         {static_cast<YoxiPlayer*>(nullptr), stale, reinterpret_cast<YoxiPlayer*>(&foreign)}) {
         YoxiPlayerDestroy(bad);  // a second destroy does nothing
         EXPECT_EQ(YoxiPlayerReadyToTick(bad), 0);
         YoxiPlayerTickRS(bad);

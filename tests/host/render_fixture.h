@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "shim_state.h"
 #include "fonts.h"
 #include "recording_quads.h"
 #include "scene_drawing.h"
+#include "shim_state.h"
 #include "texture_cache.h"
 #include "yoxi_shim.h"
 
@@ -77,15 +77,10 @@ private:
         g.infoWasZeroed = g.infoWasZeroed && allZero(info, sizeof *info);
         g.extraWasZeroed = g.extraWasZeroed && allZero(extra, sizeof *extra);
         switch (g.mode) {
-        case OpenMode::ReturnZeroWithTexture:
-            *slot = &g.makeTexture(w, h).host;
-            return 0;
-        case OpenMode::ReturnZeroNull:
-            return 0;
-        case OpenMode::NullBuffer:
-            return 1;
-        case OpenMode::Buffer:
-            break;
+            case OpenMode::ReturnZeroWithTexture: *slot = &g.makeTexture(w, h).host; return 0;
+            case OpenMode::ReturnZeroNull: return 0;
+            case OpenMode::NullBuffer: return 1;
+            case OpenMode::Buffer: break;
         }
         FakeTexture& t = g.makeTexture(w, h);
         t.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0xEE);
@@ -198,12 +193,12 @@ struct FakeFont {
     }
     static int32_t index(void*, uint32_t u) {
         switch (u) {
-        case 'A': return 1;
-        case 'B': return 2;
-        case ' ': return 3;
-        case 0xA0: return 4;
-        case '\t': return 5;
-        default: return -1;
+            case 'A': return 1;
+            case 'B': return 2;
+            case ' ': return 3;
+            case 0xA0: return 4;
+            case '\t': return 5;
+            default: return -1;
         }
     }
     static GlyphMetricsRecord* glyphMetrics(void*, int32_t g, GlyphMetricsRecord* out) {

@@ -59,7 +59,7 @@ protected:
         quads.quads.clear();
         shim::drawScene(&player);
     }
-    void *viewOf(const char* path) {
+    void* viewOf(const char* path) {
         return shim::textureForPath(path).texture->shaderResourceView;
     }
     YoxiPlayer player;
@@ -262,7 +262,8 @@ TEST_F(SceneTest, DrawLinesAreRateLimitedOverAllPlayers) {
     for (int i = 0; i < 150; ++i) shim::drawScene(&other);
     const std::string text = log.text();
     std::size_t lines = 0;
-    for (std::size_t at = text.find("draw#"); at != std::string::npos; at = text.find("draw#", at + 1))
+    for (std::size_t at = text.find("draw#"); at != std::string::npos;
+         at = text.find("draw#", at + 1))
         ++lines;
     EXPECT_EQ(lines, 39u + 2u);
     EXPECT_NE(text.find("draw#1 Menu: 1 quads (display 1280x720)"), std::string::npos);
@@ -315,7 +316,8 @@ TEST_F(SceneTest, TreesOfAnyDepthDrawInOrder) {
     player.stageWidth = 1280;
     player.stageHeight = 720;
     shim::NodeRef parent = player.root;
-    for (int i = 0; i < 200000; ++i) parent = addNode(parent, i == 199999 ? 3 : 0, 0, i == 199999 ? "wide.png" : "");
+    for (int i = 0; i < 200000; ++i)
+        parent = addNode(parent, i == 199999 ? 3 : 0, 0, i == 199999 ? "wide.png" : "");
     addNode(player.root, 7, 0, "box.png");
     draw();
     ASSERT_EQ(quads.quads.size(), 2u);

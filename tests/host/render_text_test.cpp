@@ -9,8 +9,8 @@ namespace rendertest {
 namespace {
 
 using shim::bitmapFontCaptured;
-using shim::capturedFont;
 using shim::captureBitmapFont;
+using shim::capturedFont;
 
 TEST(FontRank, RanksOnlyExactNames) {
     EXPECT_EQ(shim::fontRank("Galvorine_11"), 3);
@@ -33,7 +33,7 @@ TEST_F(RenderTest, CaptureKeepsTheFirstOfferAndOnlyStrictlyHigherRanks) {
     EXPECT_EQ(capturedFont().provider.providerContext, &a);
     captureBitmapFont("Galvorine_11", c.provider());
     EXPECT_EQ(capturedFont().provider.providerContext, &c);
-    captureBitmapFont("Galvorine_7", d.provider());  // lower: ignored
+    captureBitmapFont("Galvorine_7", d.provider());   // lower: ignored
     captureBitmapFont("Galvorine_11", d.provider());  // same: ignored
     EXPECT_EQ(capturedFont().provider.providerContext, &c);
     EXPECT_EQ(capturedFont().rank, 3);
@@ -103,8 +103,8 @@ TEST_F(RenderTest, BrokenGlyphsDrawNothingButStillAdvance) {
         std::int32_t w, h, stride;
         bool fails;
     } cases[] = {
-        {"zero width", 0, 8, 5, false},     {"negative height", 4, -8, 5, false},
-        {"zero stride", 4, 8, 0, false},    {"negative stride", 4, 8, -5, false},
+        {"zero width", 0, 8, 5, false},         {"negative height", 4, -8, 5, false},
+        {"zero stride", 4, 8, 0, false},        {"negative stride", 4, 8, -5, false},
         {"stride below width", 4, 8, 3, false}, {"enormous width", 100000, 1, 100000, false},
         {"bitmap call fails", 4, 8, 5, true},
     };

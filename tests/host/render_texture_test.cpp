@@ -2,12 +2,12 @@
 // cache with its decoding and premultiplication, and frame-file naming.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/stat.h>
+#include <cstdio>
 
 #include "object_node.h"
-#include "scene_images.h"
 #include "render_fixture.h"
+#include "scene_images.h"
 
 namespace rendertest {
 
@@ -30,8 +30,8 @@ namespace {
 using shim::TextureRecord;
 
 TEST_F(RenderTest, PixelBlockFollowsTheProtocolAndUploadsUnchanged) {
-    const std::vector<std::uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                          17, 18, 19, 20, 21, 22, 23, 24};
+    const std::vector<std::uint8_t> px = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                          13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     TextureRecord* r = shim::textureFromPixels(px.data(), 3, 2);
     ASSERT_NE(r->texture, nullptr);
     EXPECT_FALSE(r->failed);
@@ -56,18 +56,42 @@ TEST_F(RenderTest, PixelBlockFailuresMakeFailedRecords) {
         bool expectTexture;
         std::vector<std::string> calls;
     } cases[] = {
-        {"open makes the texture itself", FakeGDraw::OpenMode::ReturnZeroWithTexture, false, -1,
-         true, {"open 1x1"}},
-        {"open fails", FakeGDraw::OpenMode::ReturnZeroNull, false, -1, false, {"open 1x1"}},
-        {"close returns null", FakeGDraw::OpenMode::Buffer, true, -1, false,
-         {"open 1x1", "upload", "close"}},
-        {"open hands out no buffer", FakeGDraw::OpenMode::NullBuffer, false, -1, false,
-         {"open 1x1", "close"}},
-        {"no open slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_OPEN, false,
-         {}},
-        {"no close slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_CLOSE, false,
+        {"open makes the texture itself",
+         FakeGDraw::OpenMode::ReturnZeroWithTexture,
+         false,
+         -1,
+         true,
          {"open 1x1"}},
-        {"no upload slot", FakeGDraw::OpenMode::Buffer, false, YOXI_GDRAW_SLOT_TEXTURE_UPLOAD, true,
+        {"open fails", FakeGDraw::OpenMode::ReturnZeroNull, false, -1, false, {"open 1x1"}},
+        {"close returns null",
+         FakeGDraw::OpenMode::Buffer,
+         true,
+         -1,
+         false,
+         {"open 1x1", "upload", "close"}},
+        {"open hands out no buffer",
+         FakeGDraw::OpenMode::NullBuffer,
+         false,
+         -1,
+         false,
+         {"open 1x1", "close"}},
+        {"no open slot",
+         FakeGDraw::OpenMode::Buffer,
+         false,
+         YOXI_GDRAW_SLOT_TEXTURE_OPEN,
+         false,
+         {}},
+        {"no close slot",
+         FakeGDraw::OpenMode::Buffer,
+         false,
+         YOXI_GDRAW_SLOT_TEXTURE_CLOSE,
+         false,
+         {"open 1x1"}},
+        {"no upload slot",
+         FakeGDraw::OpenMode::Buffer,
+         false,
+         YOXI_GDRAW_SLOT_TEXTURE_UPLOAD,
+         true,
          {"open 1x1", "close"}},
     };
     for (const Case& c : cases) {
@@ -124,7 +148,8 @@ TEST_F(RenderTest, BadImageFilesFailOnceWithALogLineAndNeverReachTheTable) {
     writeBytes("garbage.png", std::string(64, '\x5a'));
     writeBytes("empty.png", "");
 
-    for (const char* path : {"huge.png", "truncated.png", "garbage.png", "empty.png", "missing.png"}) {
+    for (const char* path :
+         {"huge.png", "truncated.png", "garbage.png", "empty.png", "missing.png"}) {
         SCOPED_TRACE(path);
         LogTail log;
         TextureRecord& r = shim::textureForPath(path);
@@ -183,7 +208,7 @@ TEST_F(NodeImagePath, NamesTheFileOrAFrameFile) {
         const char* expected;
     } cases[] = {
         {"", 1, 1, ""},
-        {"pic.png", 1, 1, "pic.png"},            // a file, whether it exists or not
+        {"pic.png", 1, 1, "pic.png"},  // a file, whether it exists or not
         {"frames", 2, 2, "frames/2.png"},
         {"frames", 3, 5, "frames/1.png"},        // frame 3 missing: first frame that exists
         {".png", 1, 1, ".png/1.png"},            // the bare suffix is a directory
@@ -191,12 +216,12 @@ TEST_F(NodeImagePath, NamesTheFileOrAFrameFile) {
         {"frames", 9, -1, ""},                   // negative frame count: no search
         {"frames", 9, 0, "frames/1.png"},        // frame 1 is always tried
         {"empty", 1, 3, ""},
-        {"late", 1, 6, ""},                      // the search stops at the frame count
+        {"late", 1, 6, ""},  // the search stops at the frame count
         {"late", 1, 7, "late/7.png"},
         {"late", 1, 2000000000, "late/7.png"},
-        {"nowhere", 1, 3, ""},                   // a missing directory holds no frames
-        {"plain", 1, 3, ""},                     // nor does a file
-        {"nowhere/../frames", 3, 5, ""},         // the path goes through a missing directory
+        {"nowhere", 1, 3, ""},            // a missing directory holds no frames
+        {"plain", 1, 3, ""},              // nor does a file
+        {"nowhere/../frames", 3, 5, ""},  // the path goes through a missing directory
         {"empty/../frames", 3, 5, "empty/../frames/1.png"},
     };
     for (const Case& c : cases) {

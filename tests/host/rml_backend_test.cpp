@@ -113,8 +113,8 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
     struct Case {
         const char* value;
         bool on;
-    } cases[] = {{"1", true},   {"1yes", true}, {"10", true},   {"0", false},
-                 {"", false},   {" 1", false},  {"yes", false}, {nullptr, false}};
+    } cases[] = {{"1", true}, {"1yes", true}, {"10", true},   {"0", false},
+                 {"", false}, {" 1", false},  {"yes", false}, {nullptr, false}};
     for (const Case& c : cases) {
         shim::resetRmlBackendForTesting(&engine);
         engine.initialiseCalls = 0;
@@ -125,9 +125,8 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
         EXPECT_EQ(shim::isRmlEnabled(), c.on);
         EXPECT_EQ(log.text(), c.on ? kInitialisedLine : kDisabledLine);
         EXPECT_EQ(engine.initialiseCalls, c.on ? 1 : 0);
-        EXPECT_EQ(engine.fontPaths,
-                  c.on ? std::vector<std::string>{"uiassets/font/Galvorine.ttf"}
-                       : std::vector<std::string>{});
+        EXPECT_EQ(engine.fontPaths, c.on ? std::vector<std::string>{"uiassets/font/Galvorine.ttf"}
+                                         : std::vector<std::string>{});
 
         // Once per process: a changed switch is not read again.
         setSwitch(c.on ? "0" : "1");
@@ -165,8 +164,9 @@ TEST_F(RmlBackendTest, WithoutRmlUiInTheBuildTheSwitchOnlyLogs) {
     testfiles::ProcessLogTail log;
     EXPECT_FALSE(shim::bringUpRml());
     EXPECT_FALSE(shim::isRmlEnabled());
-    EXPECT_EQ(log.text(), "rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing "
-                          "with the direct renderer)\n");
+    EXPECT_EQ(log.text(),
+              "rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing "
+              "with the direct renderer)\n");
     // Switched off, a build without RmlUi says what any build says.
     shim::resetRmlBackendForTesting(nullptr);
     setSwitch(nullptr);

@@ -55,18 +55,21 @@ TEST(RmlDocument, PlainNodeIsAnAbsoluteBoxAtItsRoundedPosition) {
     NodeRef n = child(root, 10.4, -3.6);
     n->scaleX = 3;  // scales and rotation are not written
     n->rotation = 45;
-    EXPECT_EQ(nodeRml(n), "<div class=\"node\" style=\"position:absolute;left:10px;top:-4px;\"></div>");
+    EXPECT_EQ(nodeRml(n),
+              "<div class=\"node\" style=\"position:absolute;left:10px;top:-4px;\"></div>");
     EXPECT_EQ(shim::documentRml(root.get(), 800, 600),
-              kHead + "<body style=\"width:800px;height:600px;\">"
-                      "<div class=\"node\" style=\"position:absolute;left:10px;top:-4px;\"></div>"
-                      "</body></rml>");
+              kHead +
+                  "<body style=\"width:800px;height:600px;\">"
+                  "<div class=\"node\" style=\"position:absolute;left:10px;top:-4px;\"></div>"
+                  "</body></rml>");
 }
 
 TEST(RmlDocument, PositionsAreRoundedLikePrintf) {
     struct Case {
         double x;
         const char* left;
-    } cases[] = {{2.5, "2"}, {3.5, "4"}, {-0.4, "-0"}, {0.5000001, "1"}, {1e15, "1000000000000000"}};
+    } cases[] = {
+        {2.5, "2"}, {3.5, "4"}, {-0.4, "-0"}, {0.5000001, "1"}, {1e15, "1000000000000000"}};
     NodeRef root = shim::makeObjectNode();
     for (const Case& c : cases) {
         NodeRef n = child(root, c.x, 0);
@@ -133,7 +136,8 @@ TEST(RmlDocument, HiddenComesBeforeOpacity) {
     for (const Case& c : cases) {
         NodeRef m = child(root);
         m->alpha = c.alpha;
-        EXPECT_EQ(firstStyle(nodeRml(m)), std::string("position:absolute;left:0px;top:0px;") + c.tail)
+        EXPECT_EQ(firstStyle(nodeRml(m)),
+                  std::string("position:absolute;left:0px;top:0px;") + c.tail)
             << c.alpha;
     }
 }
@@ -184,7 +188,8 @@ TEST(RmlDocument, LabelsAreEscapedUtf8) {
     } cases[] = {
         {NodeValue::fromString(u"a<b&c>d \"q\" 'r'"),
          "<span class=\"label\">a&lt;b&amp;c&gt;d \"q\" 'r'</span>"},
-        {NodeValue::fromString(u"Caf\u00e9 \u20ac"), "<span class=\"label\">Caf\xc3\xa9 \xe2\x82\xac</span>"},
+        {NodeValue::fromString(u"Caf\u00e9 \u20ac"),
+         "<span class=\"label\">Caf\xc3\xa9 \xe2\x82\xac</span>"},
         {NodeValue::fromString(u""), ""},
         {NodeValue::fromNumber(3), ""},
         {NodeValue::fromBoolean(true), ""},
@@ -230,7 +235,8 @@ TEST(RmlDocument, SevenLevelsBelowTheRootAreWritten) {
     EXPECT_EQ(text.find("id=\"c8\""), std::string::npos);
     EXPECT_EQ(text.find("id=\"c9\""), std::string::npos);
     std::size_t opened = 0, closed = 0;
-    for (std::size_t at = text.find("<div"); at != std::string::npos; at = text.find("<div", at + 1))
+    for (std::size_t at = text.find("<div"); at != std::string::npos;
+         at = text.find("<div", at + 1))
         ++opened;
     for (std::size_t at = text.find("</div>"); at != std::string::npos;
          at = text.find("</div>", at + 1))

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render_fixture.h"
 #include "mesh_drawing.h"
+#include "render_fixture.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(RmlMeshTest, TranslationMovesACopyOfTheVertices) {
     EXPECT_EQ(meshCalls()[0].vertices[1].x, 110.5f);
     EXPECT_EQ(meshCalls()[0].vertices[1].y, -20.0f);
     EXPECT_EQ(meshCalls()[0].vertices[2].y, -10.0f);
-    EXPECT_EQ(meshCalls()[0].vertices[1].u, 1.0f);  // texture coordinates unmoved
+    EXPECT_EQ(meshCalls()[0].vertices[1].u, 1.0f);   // texture coordinates unmoved
     EXPECT_EQ(meshCalls()[1].vertices[1].x, 11.0f);  // from the compiled positions again
     EXPECT_EQ(meshCalls()[1].vertices[2].y, 12.0f);
     EXPECT_EQ(mesh->vertices[1].x, 10.0f);

@@ -31,7 +31,7 @@ protected:
         mkdir("uiassets", 0755);
         mkdir("uiassets/scenes", 0755);
         player = shim::createPlayer(nullptr, 0, "big");
-        player->stageWidth = 640;   // display 1280 x 720: every unit is 2 pixels wide
+        player->stageWidth = 640;  // display 1280 x 720: every unit is 2 pixels wide
         player->stageHeight = 720;
     }
     void TearDown() override {

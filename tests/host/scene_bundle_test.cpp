@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "player.h"
-#include "utf.h"
 #include "scene_bundle.h"
 #include "text_lines.h"
+#include "utf.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ using Names = std::vector<std::string>;
 
 TEST(SceneBundle, NestsNodesByDepth) {
     NodeRef root = freshRoot();
-    const std::string text = nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(1, "C") + nodeLine(0, "D");
+    const std::string text =
+        nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(1, "C") + nodeLine(0, "D");
     EXPECT_EQ(shim::loadSceneBundleText(root, text), 4);
     EXPECT_EQ(childNames(root), (Names{"A", "D"}));
     EXPECT_EQ(childNames(root->children[0]), (Names{"B", "C"}));
@@ -62,11 +63,12 @@ TEST(SceneBundle, SkippedLevelsGoToTheRoot) {
          nodeLine(0, "A") + nodeLine(2, "B") + nodeLine(3, "C"),
          {{"A", "root"}, {"B", "root"}, {"C", "B"}}},
         {"a shallower node closes the deeper levels",
-         nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(2, "C") + nodeLine(1, "D") + nodeLine(2, "E") +
-             nodeLine(3, "F"),
+         nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(2, "C") + nodeLine(1, "D") +
+             nodeLine(2, "E") + nodeLine(3, "F"),
          {{"B", "A"}, {"C", "B"}, {"D", "A"}, {"E", "D"}, {"F", "E"}}},
         {"a level emptied by a shallower node is not reused",
-         nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(2, "C") + nodeLine(0, "D") + nodeLine(2, "E"),
+         nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(2, "C") + nodeLine(0, "D") +
+             nodeLine(2, "E"),
          {{"C", "B"}, {"E", "root"}}},
         {"negative depth reads as depth 0",
          nodeLine(0, "A") + nodeLine(1, "B") + nodeLine(-3, "C") + nodeLine(1, "D"),
@@ -103,8 +105,9 @@ TEST(SceneBundle, SkippedLevelsGoToTheRoot) {
 
 TEST(SceneBundle, NodeLineSetsItsFields) {
     NodeRef root = freshRoot();
-    shim::loadSceneBundleText(
-        root, "N\t0\tr1\tr2\tPlayButton\tuiassets/scenes/MainMenu/play\t2\t540\t300.5\t1.5\t0.25\textra\n");
+    shim::loadSceneBundleText(root,
+                              "N\t0\tr1\tr2\tPlayButton\tuiassets/scenes/MainMenu/"
+                              "play\t2\t540\t300.5\t1.5\t0.25\textra\n");
     ASSERT_EQ(root->children.size(), 1u);
     const NodeRef& n = root->children[0];
     EXPECT_EQ(n->name, u"PlayButton");
@@ -172,8 +175,8 @@ TEST(SceneBundle, NavigationLinesSetFourStringProperties) {
     NodeRef root = freshRoot();
     const std::string text = nodeLine(0, "Play") + nodeLine(1, "Inner") + nodeLine(0, "Options") +
                              "V\tPlay\t-\tOptions\t\tNews\n"
-                             "V\tInner\tA\tB\tC\tD\n"      // depth 1: no effect
-                             "V\tLater\tA\tB\tC\tD\n"      // before its node line: no effect
+                             "V\tInner\tA\tB\tC\tD\n"  // depth 1: no effect
+                             "V\tLater\tA\tB\tC\tD\n"  // before its node line: no effect
                              "V\tOptions\tPlay\n" +
                              nodeLine(0, "Later");
     shim::loadSceneBundleText(root, text);
@@ -230,7 +233,8 @@ TEST(SceneBundle, NavigationFindsRootChildrenThatWereThereBefore) {
 }
 
 TEST(SceneBundle, CrLfReadsLikeLf) {
-    const std::string lf = nodeLine(0, "A") + nodeLine(1, "B", "img.png\t2\t1\t2\t3\t4") + "V\tA\tu\td\tl\tr\n";
+    const std::string lf =
+        nodeLine(0, "A") + nodeLine(1, "B", "img.png\t2\t1\t2\t3\t4") + "V\tA\tu\td\tl\tr\n";
     std::string crlf;
     for (char c : lf) {
         if (c == '\n') crlf += '\r';

@@ -36,7 +36,8 @@ TEST(MovieCrc32, HashesOnlyTheFirst4096Bytes) {
 }
 
 TEST(SceneRow, ReadsTheSevenColumns) {
-    const SceneRecord r = shim::parseSceneRow("MainMenu\t6000\t0x1A2b3C4d\t1280\t720\t29.97\tmain menu");
+    const SceneRecord r =
+        shim::parseSceneRow("MainMenu\t6000\t0x1A2b3C4d\t1280\t720\t29.97\tmain menu");
     EXPECT_EQ(r.name, "MainMenu");
     EXPECT_EQ(r.movieSize, 6000u);
     EXPECT_EQ(r.crc, 0x1A2B3C4Du);
@@ -55,19 +56,31 @@ TEST(SceneRow, IsLenientAboutMissingAndOddFields) {
     const Case cases[] = {
         {"name only", "Intro", {"Intro", 0, 0, 0, 0, 0.0f, ""}},
         {"empty fields", "A\t\t\t\t\t\t", {"A", 0, 0, 0, 0, 0.0f, ""}},
-        {"text after the seventh tab is ignored", "A\t1\t2\t3\t4\t5\tdoc\tmore\tfields",
+        {"text after the seventh tab is ignored",
+         "A\t1\t2\t3\t4\t5\tdoc\tmore\tfields",
          {"A", 1, 2, 3, 4, 5.0f, "doc"}},
-        {"spaces belong to the fields", " A \t 12 \t ff \t 3 \t 4 \t 5 \t d ",
+        {"spaces belong to the fields",
+         " A \t 12 \t ff \t 3 \t 4 \t 5 \t d ",
          {" A ", 12, 0xFF, 3, 4, 5.0f, " d "}},
         {"space before # makes a scene row", " #x\t5", {" #x", 5, 0, 0, 0, 0.0f, ""}},
         {"empty name", "\t5\tAB", {"", 5, 0xAB, 0, 0, 0.0f, ""}},
-        {"non-numeric numbers read as 0", "A\tsix\tzz\twide\ttall\tfast\t",
+        {"non-numeric numbers read as 0",
+         "A\tsix\tzz\twide\ttall\tfast\t",
          {"A", 0, 0, 0, 0, 0.0f, ""}},
-        {"negative size wraps", "A\t-1\t-1\t-5\t-6\t-30", {"A", 4294967295u, 4294967295u, -5, -6, -30.0f, ""}},
-        {"overflowing size saturates", "A\t99999999999\t123456789AB", {"A", 4294967295u, 4294967295u, 0, 0, 0.0f, ""}},
-        {"NUL bytes stay inside the fields", std::string("A\0B\t7\t\0" "1", 8),
+        {"negative size wraps",
+         "A\t-1\t-1\t-5\t-6\t-30",
+         {"A", 4294967295u, 4294967295u, -5, -6, -30.0f, ""}},
+        {"overflowing size saturates",
+         "A\t99999999999\t123456789AB",
+         {"A", 4294967295u, 4294967295u, 0, 0, 0.0f, ""}},
+        {"NUL bytes stay inside the fields",
+         std::string("A\0B\t7\t\0"
+                     "1",
+                     8),
          {std::string("A\0B", 3), 7, 0, 0, 0, 0.0f, ""}},
-        {"hexadecimal frame rate as atof reads it", "A\t1\t1\t1\t1\t0x1E", {"A", 1, 1, 1, 1, 30.0f, ""}},
+        {"hexadecimal frame rate as atof reads it",
+         "A\t1\t1\t1\t1\t0x1E",
+         {"A", 1, 1, 1, 1, 30.0f, ""}},
     };
     for (const auto& c : cases) {
         const SceneRecord r = shim::parseSceneRow(c.line);
@@ -149,7 +162,8 @@ TEST(SceneRegistryText, SurvivesGarbage) {
         garbage += static_cast<char>(state >> 16);
     }
     std::size_t expectedRows = 0;
-    shim::forEachLine(garbage, [&](std::string_view line) { expectedRows += shim::isSceneRow(line); });
+    shim::forEachLine(garbage,
+                      [&](std::string_view line) { expectedRows += shim::isSceneRow(line); });
     EXPECT_EQ(shim::parseSceneRegistry(garbage).size(), expectedRows);
 
     const std::string longLine = "Long\t1\t" + std::string(1 << 20, '7') + "\n";
@@ -182,14 +196,12 @@ TEST(SceneRow, FormatsARowThatReadsBack) {
 
 TEST(SceneRow, RefusesTextThatWouldNotReadBack) {
     const SceneRecord bad[] = {
-        {"", 1, 1, 1, 1, 1.0f, ""},
-        {"#Menu", 1, 1, 1, 1, 1.0f, ""},
-        {"Main\tMenu", 1, 1, 1, 1, 1.0f, ""},
-        {"Main\n", 1, 1, 1, 1, 1.0f, ""},
-        {"Menu", 1, 1, 1, 1, 1.0f, "a\tb"},
-        {"Menu", 1, 1, 1, 1, 1.0f, "trailing\r"},
+        {"", 1, 1, 1, 1, 1.0f, ""},           {"#Menu", 1, 1, 1, 1, 1.0f, ""},
+        {"Main\tMenu", 1, 1, 1, 1, 1.0f, ""}, {"Main\n", 1, 1, 1, 1, 1.0f, ""},
+        {"Menu", 1, 1, 1, 1, 1.0f, "a\tb"},   {"Menu", 1, 1, 1, 1, 1.0f, "trailing\r"},
     };
-    for (const auto& r : bad) EXPECT_NE(shim::sceneRowProblem(r), nullptr) << r.name << "/" << r.doc;
+    for (const auto& r : bad)
+        EXPECT_NE(shim::sceneRowProblem(r), nullptr) << r.name << "/" << r.doc;
 }
 
 // The file reader gives the same lines as the memory splitter, across read

@@ -18,16 +18,20 @@ TEST(FormatText, ProducesPrintfTextForTheConversionsTheLibraryUses) {
     EXPECT_EQ(shim::formatText("player create: scene=%s (%dx%d @%.0f) doc=%s", "MainMenu", 1280,
                                720, 30.0, "menu"),
               "player create: scene=MainMenu (1280x720 @30) doc=menu");
-    EXPECT_EQ(shim::formatText("swf size=%u hint=%s", 4294967295u, ""), "swf size=4294967295 hint=");
+    EXPECT_EQ(shim::formatText("swf size=%u hint=%s", 4294967295u, ""),
+              "swf size=4294967295 hint=");
     EXPECT_EQ(shim::formatText("%g|%g|%g", 2.5, 1e15, 123456789.5), "2.5|1e+15|1.23457e+08");
     EXPECT_EQ(shim::formatText("%.2f;%5.1f|%-5d|%05d|%+d", 0.5, 2.25, 7, -42, 3),
               "0.50;  2.2|7    |-0042|+3");
-    EXPECT_EQ(shim::formatText("%zu %lld %llu %ld", std::size_t{12}, -5LL, 18446744073709551615ULL, 9L),
-              "12 -5 18446744073709551615 9");
-    EXPECT_EQ(shim::formatText("%x %X %#x %o %c %%", 255u, 255u, 255u, 8u, 'q'), "ff FF 0xff 10 q %");
+    EXPECT_EQ(
+        shim::formatText("%zu %lld %llu %ld", std::size_t{12}, -5LL, 18446744073709551615ULL, 9L),
+        "12 -5 18446744073709551615 9");
+    EXPECT_EQ(shim::formatText("%x %X %#x %o %c %%", 255u, 255u, 255u, 8u, 'q'),
+              "ff FF 0xff 10 q %");
     EXPECT_EQ(shim::formatText("%s|%.3s|%*d", static_cast<const char*>(nullptr), "abcdef", 4, 1),
               "(null)|abc|   1");
-    EXPECT_EQ(shim::formatText("%e %E %G", 1234.5, 0.00012, 1e-10), "1.234500e+03 1.200000E-04 1E-10");
+    EXPECT_EQ(shim::formatText("%e %E %G", 1234.5, 0.00012, 1e-10),
+              "1.234500e+03 1.200000E-04 1E-10");
 }
 
 TEST(FormatText, PrintsPointersAsTheWindowsRuntimeDoes) {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "live_players.h"
-#include "player.h"
 #include "live_nodes.h"
+#include "live_players.h"
 #include "object_node.h"
+#include "player.h"
 #include "tree_release.h"
 #include "yoxi_shim.h"
 
@@ -47,10 +47,14 @@ TEST(TreeRelease, EveryCycleShapeIsFreedWithTheTree) {
         std::function<void(SmallTree&)> link;
     } cases[] = {
         {"no cycle", [](SmallTree&) {}},
-        {"a property holds the root", [](SmallTree& t) { t.b->propertyEntry(u"owner") = NodeValue::fromObject(t.root); }},
-        {"a node holds itself", [](SmallTree& t) { t.a->propertyEntry(u"self") = NodeValue::fromObject(t.a); }},
-        {"an array slot holds its array", [](SmallTree& t) { t.list->elements[0] = NodeValue::fromObject(t.list); }},
-        {"a slot object holds its array", [](SmallTree& t) { t.item->propertyEntry(u"list") = NodeValue::fromObject(t.list); }},
+        {"a property holds the root",
+         [](SmallTree& t) { t.b->propertyEntry(u"owner") = NodeValue::fromObject(t.root); }},
+        {"a node holds itself",
+         [](SmallTree& t) { t.a->propertyEntry(u"self") = NodeValue::fromObject(t.a); }},
+        {"an array slot holds its array",
+         [](SmallTree& t) { t.list->elements[0] = NodeValue::fromObject(t.list); }},
+        {"a slot object holds its array",
+         [](SmallTree& t) { t.item->propertyEntry(u"list") = NodeValue::fromObject(t.list); }},
         {"two branches hold each other",
          [](SmallTree& t) {
              t.b->propertyEntry(u"other") = NodeValue::fromObject(t.item);

@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "live_players.h"
-#include "player.h"
 #include "fast_name_table.h"
 #include "live_nodes.h"
+#include "live_players.h"
+#include "player.h"
 #include "typed_access.h"
 #include "value_path.h"
 #include "yoxi_shim.h"
@@ -48,14 +48,10 @@ TEST(TypedConversions, UnsignedIsTheLowWordOfThe64BitTruncation) {
         double in;
         uint32_t out;
     } cases[] = {
-        {-1.0, 4294967295u},
-        {-2.5, 4294967294u},
-        {4294967296.0, 0u},
-        {4294967297.9, 1u},
-        {3000000000.0, 3000000000u},
-        {12.99, 12u},
-        {kNaN, 0u},    // 64-bit "indefinite" has a zero low word
-        {1e19, 0u},    // beyond the 64-bit range: the same
+        {-1.0, 4294967295u}, {-2.5, 4294967294u},         {4294967296.0, 0u},
+        {4294967297.9, 1u},  {3000000000.0, 3000000000u}, {12.99, 12u},
+        {kNaN, 0u},  // 64-bit "indefinite" has a zero low word
+        {1e19, 0u},  // beyond the 64-bit range: the same
         {-kInf, 0u},
     };
     for (const auto& c : cases) EXPECT_EQ(shim::numberToU32(c.in), c.out) << c.in;

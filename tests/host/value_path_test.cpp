@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "live_players.h"
-#include "player.h"
 #include "fast_name_table.h"
 #include "live_nodes.h"
-#include "value_path.h"
+#include "live_players.h"
+#include "player.h"
 #include "value_conversions.h"
+#include "value_path.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -160,7 +160,8 @@ TEST(PathResolution, TableOfCases) {
     auto nothing = [](PlayerTree&) { return NodeRef(); };
     auto theRoot = [](PlayerTree& f) { return f.root(); };
     const ResolveCase cases[] = {
-        {"root path", [](PlayerTree& f, auto&) { return static_cast<const YoxiValuePath*>(f.rootPath()); },
+        {"root path",
+         [](PlayerTree& f, auto&) { return static_cast<const YoxiValuePath*>(f.rootPath()); },
          false, theRoot},
         {"name step whose parent was set to 0 is the root",
          [](PlayerTree& f, auto& s) {
@@ -186,10 +187,7 @@ TEST(PathResolution, TableOfCases) {
              s.push_back(t.nameStep(t.rootPath(), u"held"));
              return &s.back();
          },
-         false,
-         [](PlayerTree& f) {
-             return f.root()->properties.at(u"held").object;
-         }},
+         false, [](PlayerTree& f) { return f.root()->properties.at(u"held").object; }},
         {"negative slot even with create",
          [](PlayerTree& f, auto& s) {
              auto& t = f;
@@ -205,8 +203,7 @@ TEST(PathResolution, TableOfCases) {
              s.push_back(t.slotStep(t.rootPath(), 1));
              return &s.back();
          },
-         false,
-         [](PlayerTree& f) { return f.root()->elements[1].object; }},
+         false, [](PlayerTree& f) { return f.root()->elements[1].object; }},
         {"slot holding a number, read",
          [](PlayerTree& f, auto& s) {
              auto& t = f;

@@ -7,8 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "player.h"
 #include "object_node.h"
+#include "player.h"
 #include "rml_backend.h"
 #include "yoxi_shim.h"
 
@@ -108,7 +108,8 @@ YoxiPlayer* createFromMovie(const std::string& movie, const char* hint) {
     EXPECT_FALSE(bytes.empty()) << movie;
     unsigned char setup[64] = {};
     std::memcpy(setup + 56, &hint, sizeof hint);
-    return YoxiPlayerCreateFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), setup);
+    return YoxiPlayerCreateFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                      setup);
 }
 
 struct Box {
@@ -202,11 +203,12 @@ TEST_F(RmlWithRmlUi, TheMainMenuDocumentLoadsAndItsImagesBecomeTextures) {
 
     // Every image of the scene was loaded once through the texture records:
     // files as they are, directories by their first frame.
-    const char* images[] = {"background.png: 320x180", "logo.png: 480x120",
-                            "play/1.png: 320x64", "button/1.png: 320x64", "news/1.png: 200x140"};
+    const char* images[] = {"background.png: 320x180", "logo.png: 480x120", "play/1.png: 320x64",
+                            "button/1.png: 320x64", "news/1.png: 200x140"};
     for (const char* image : images)
         EXPECT_EQ(countOf(log, std::string("texture upload uiassets/scenes/MainMenu/") + image), 1u)
-            << image << "\n" << log;
+            << image << "\n"
+            << log;
     EXPECT_EQ(gdraw.textures.size(), 5u);
     YoxiPlayerDestroy(p);
 }
@@ -233,7 +235,8 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
 
     const RecordingGDraw::Texture* play = nullptr;
     for (const auto& t : gdraw.textures)
-        if (t.width == 320 && t.height == 64 && play == nullptr) play = &t;  // play/1.png comes first
+        if (t.width == 320 && t.height == 64 && play == nullptr)
+            play = &t;  // play/1.png comes first
     // RmlUi's glyphs arrive as a texture it generates.
     ASSERT_GT(gdraw.textures.size(), texturesBefore);
     const RecordingGDraw::Texture& glyphs = gdraw.textures.back();
@@ -287,7 +290,8 @@ TEST_F(RmlWithRmlUi, EveryPlayerHasAContextUntilItIsDestroyed) {
     EXPECT_NE(Rml::GetContext(shim::playerContextName(b)), nullptr);
     YoxiPlayerDestroy(a);
     EXPECT_EQ(Rml::GetNumContexts(), before + 1);
-    EXPECT_EQ(Rml::GetContext(shim::playerContextName(b))->GetDimensions(), Rml::Vector2i(1280, 720));
+    EXPECT_EQ(Rml::GetContext(shim::playerContextName(b))->GetDimensions(),
+              Rml::Vector2i(1280, 720));
     YoxiPlayerDestroy(b);
     EXPECT_EQ(Rml::GetNumContexts(), before);
 

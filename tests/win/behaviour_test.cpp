@@ -36,11 +36,12 @@ public:
         CreateDirectoryW((dir + L"uiassets\\scenes").c_str(), nullptr);
         wintest::writeFileBytes(dir + L"uiassets\\scenes.tsv", exampleFile("uiassets/scenes.tsv"));
         for (const char* scene : {"MainMenu", "OptionsMenu", "IntroLogo"}) {
-            const std::string bundle = exampleFile(("uiassets/scenes/" + std::string(scene) + ".scene").c_str());
+            const std::string bundle =
+                exampleFile(("uiassets/scenes/" + std::string(scene) + ".scene").c_str());
             const std::string name(scene);
-            wintest::writeFileBytes(dir + L"uiassets\\scenes\\" + std::wstring(name.begin(), name.end()) +
-                                        L".scene",
-                                    bundle);
+            wintest::writeFileBytes(
+                dir + L"uiassets\\scenes\\" + std::wstring(name.begin(), name.end()) + L".scene",
+                bundle);
         }
         g_mainMenu = exampleFile("movies/MainMenu.swf");
         g_optionsMenu = exampleFile("movies/OptionsMenu.swf");
@@ -178,7 +179,8 @@ protected:
         YOXI_ENTRY(YoxiValuePathMakeNameRef)(&path, YOXI_ENTRY(YoxiPlayerRootPath)(p), name);
         return path;
     }
-    int32_t call(YoxiPlayer* p, const char* target, const char* method, std::vector<Arg> args = {}) {
+    int32_t call(YoxiPlayer* p, const char* target, const char* method,
+                 std::vector<Arg> args = {}) {
         const YoxiValuePath path = pathTo(p, target);
         return YOXI_ENTRY(YoxiPlayerCallMethodRS)(
             p, nullptr, &path, fast(method), static_cast<int32_t>(args.size()),
@@ -198,9 +200,11 @@ protected:
     std::u16string readText(const YoxiValuePath& path, const char* property) {
         uint16_t buffer[64] = {};
         int32_t length = -1;
-        if (YOXI_ENTRY(YoxiValueGetStringUTF16RS)(&path, nullptr, property, 64, buffer, &length) != 0)
+        if (YOXI_ENTRY(YoxiValueGetStringUTF16RS)(&path, nullptr, property, 64, buffer, &length) !=
+            0)
             return u"<none>";
-        return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length));
+        return std::u16string(reinterpret_cast<const char16_t*>(buffer),
+                              static_cast<std::size_t>(length));
     }
     std::vector<std::string> callNames() const {
         std::vector<std::string> out;
@@ -209,7 +213,8 @@ protected:
     }
     // Gives the four menu buttons and the news panel their ids, as the game does.
     void initMainMenu(YoxiPlayer* p) {
-        const char* buttons[] = {"PlayButton", "OptionsButton", "CreditsButton", "QuitButton", "NewsButton"};
+        const char* buttons[] = {"PlayButton", "OptionsButton", "CreditsButton", "QuitButton",
+                                 "NewsButton"};
         for (int i = 0; i < 5; ++i) call(p, buttons[i], "Init", {utf8(buttons[i]), number(i + 1)});
     }
 
@@ -245,8 +250,9 @@ TEST_F(BehaviourThroughDll, KeysMoveTheFocusThroughTheMainMenuAndPress) {
     EXPECT_EQ(key(menu, VK_RIGHT), 0);  // nothing further right
     EXPECT_EQ(key(menu, VK_SPACE), 1);
     EXPECT_EQ(key(menu, 'A'), 0);
-    ASSERT_EQ(callNames(), (std::vector<std::string>{"handlePress", "handleFocusChange", "handleFocusChange",
-                                                     "handleFocusChange", "handlePress"}));
+    ASSERT_EQ(callNames(),
+              (std::vector<std::string>{"handlePress", "handleFocusChange", "handleFocusChange",
+                                        "handleFocusChange", "handlePress"}));
     const double expectedFirst[] = {2, 1, 4, 5, 5};
     for (std::size_t i = 0; i < g_game.calls.size(); ++i) {
         EXPECT_EQ(g_game.calls[i].args[0], expectedFirst[i]) << i;
@@ -285,7 +291,7 @@ TEST_F(BehaviourThroughDll, FocusableObjectsAndSetFocusWithTheGamesHandles) {
     YOXI_ENTRY(YoxiPlayerSetFocusRS)(menu, items[3].node);
     YOXI_ENTRY(YoxiPlayerSetFocusRS)(menu, items[3].node);  // already focused: nothing
     int garbage = 0;
-    YOXI_ENTRY(YoxiPlayerSetFocusRS)(menu, &garbage);      // not a node: ignored
+    YOXI_ENTRY(YoxiPlayerSetFocusRS)(menu, &garbage);  // not a node: ignored
     YoxiPlayer* other = open(g_mainMenu);
     FocusableItem otherItems[1];
     YOXI_ENTRY(YoxiPlayerGetFocusableObjects)(other, nullptr, otherItems, 1, &count);
@@ -369,8 +375,16 @@ TEST_F(BehaviourThroughDll, ArgumentsOfEveryTypeCode) {
         int32_t checked;  // -1: not written
     } cases[] = {
         {"number label, boolean id, number check", {number(3), boolean(1), number(2)}, u"3", 1, 1},
-        {"UTF-8 label, text id", {utf8("Tr\xC3\xA4ger"), utf8("0x10"), boolean(0)}, u"Tr\u00e4ger", 16, 0},
-        {"UTF-16 label with zero units", {utf16(zeros, 4), number(2.5)}, std::u16string(u"a\0\0b", 4), 2.5, -1},
+        {"UTF-8 label, text id",
+         {utf8("Tr\xC3\xA4ger"), utf8("0x10"), boolean(0)},
+         u"Tr\u00e4ger",
+         16,
+         0},
+        {"UTF-16 label with zero units",
+         {utf16(zeros, 4), number(2.5)},
+         std::u16string(u"a\0\0b", 4),
+         2.5,
+         -1},
         {"negative UTF-16 length", {utf16(zeros, -3), number(1)}, u"", 1, -1},
         {"null texts", {utf8(nullptr), number(4), utf16(nullptr, 3)}, u"", 4, 0},
         {"unknown codes", {unknown(2), unknown(99), unknown(7)}, u"", 0, 0},
@@ -394,15 +408,16 @@ TEST_F(BehaviourThroughDll, ArgumentsOfEveryTypeCode) {
     }
 
     // A null argument array reads every argument as missing; a negative count is 0.
-    EXPECT_EQ(YOXI_ENTRY(YoxiPlayerCallMethodRS)(options, nullptr, &title, fast("Init"), 3, nullptr), 0);
+    EXPECT_EQ(
+        YOXI_ENTRY(YoxiPlayerCallMethodRS)(options, nullptr, &title, fast("Init"), 3, nullptr), 0);
     EXPECT_EQ(readText(title, "label"), u"");
     int32_t checked = -5;
     YOXI_ENTRY(YoxiValueGetBooleanRS)(&title, nullptr, "checked", &checked);
     EXPECT_EQ(checked, 0);
     const Arg hidden = boolean(0);
     call(options, "TitleLabel", "Hide");
-    YOXI_ENTRY(YoxiPlayerCallMethodRS)(options, nullptr, &title, fast("ShowTitle"), -1,
-                                       reinterpret_cast<const CallValue*>(&hidden));
+    YOXI_ENTRY(YoxiPlayerCallMethodRS)
+    (options, nullptr, &title, fast("ShowTitle"), -1, reinterpret_cast<const CallValue*>(&hidden));
     int32_t visible = -5;
     YOXI_ENTRY(YoxiValueGetBooleanRS)(&title, nullptr, "visible", &visible);
     EXPECT_EQ(visible, 1);  // no argument: shown
@@ -410,15 +425,15 @@ TEST_F(BehaviourThroughDll, ArgumentsOfEveryTypeCode) {
     // The result record: 32 bytes, cleared to undefined, also without a player.
     Arg result(0x55);
     std::memset(result.bytes, 0x55, 32);
-    EXPECT_EQ(YOXI_ENTRY(YoxiPlayerCallFunctionRS)(nullptr, reinterpret_cast<CallValue*>(result.bytes),
-                                                   fast("Show"), 0, nullptr),
+    EXPECT_EQ(YOXI_ENTRY(YoxiPlayerCallFunctionRS)(
+                  nullptr, reinterpret_cast<CallValue*>(result.bytes), fast("Show"), 0, nullptr),
               501);
     EXPECT_EQ(at<int32_t>(result.bytes, 0), 1);
     for (int i = 4; i < 32; ++i) EXPECT_EQ(result.bytes[i], 0) << i;
     std::memset(result.bytes, 0x55, 32);
-    EXPECT_EQ(YOXI_ENTRY(YoxiPlayerCallMethodRS)(options, reinterpret_cast<CallValue*>(result.bytes),
-                                                 &title, fast("SetLabel"), 1,
-                                                 reinterpret_cast<const CallValue*>(&hidden)),
+    EXPECT_EQ(YOXI_ENTRY(YoxiPlayerCallMethodRS)(
+                  options, reinterpret_cast<CallValue*>(result.bytes), &title, fast("SetLabel"), 1,
+                  reinterpret_cast<const CallValue*>(&hidden)),
               0);
     EXPECT_EQ(at<int32_t>(result.bytes, 0), 1);
     EXPECT_EQ(at<uint64_t>(result.bytes, 16), 0u);

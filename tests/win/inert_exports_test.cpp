@@ -70,18 +70,16 @@ std::vector<uint64_t> callWithEveryShape(FARPROC proc, void* player, GuardBlock&
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     results.push_back(
         reinterpret_cast<uint64_t (*)(int64_t, int64_t, int32_t, int32_t, uint64_t, int64_t)>(f)(
-            -1, std::numeric_limits<int64_t>::min(), 0x7fffffff, -123456,
-            0xdeadbeefcafef00dull, 42));
-    results.push_back(
-        reinterpret_cast<uint64_t (*)(double, float, double, float, double, float)>(f)(
-            1e308, std::numeric_limits<float>::quiet_NaN(), -0.0,
-            std::numeric_limits<float>::infinity(), -2.5, 1e-30f));
+            -1, std::numeric_limits<int64_t>::min(), 0x7fffffff, -123456, 0xdeadbeefcafef00dull,
+            42));
+    results.push_back(reinterpret_cast<uint64_t (*)(double, float, double, float, double, float)>(
+        f)(1e308, std::numeric_limits<float>::quiet_NaN(), -0.0,
+           std::numeric_limits<float>::infinity(), -2.5, 1e-30f));
     results.push_back(reinterpret_cast<uint64_t (*)(void*, void*, void*, void*, void*, void*)>(f)(
         player, guard.at(0), guard.at(8), trapAddress(), guard.at(16), guard.at(32)));
-    results.push_back(
-        reinterpret_cast<uint64_t (*)(void*, void*, int32_t, float, double, void*, int64_t,
-                                      void*, float, int32_t)>(f)(
-            player, guard.at(40), 7, 0.5f, -1e10, trapAddress(), -9, guard.at(48), 3.25f, 1));
+    results.push_back(reinterpret_cast<uint64_t (*)(void*, void*, int32_t, float, double, void*,
+                                                    int64_t, void*, float, int32_t)>(f)(
+        player, guard.at(40), 7, 0.5f, -1e10, trapAddress(), -9, guard.at(48), 3.25f, 1));
     return results;
 }
 
@@ -205,8 +203,8 @@ TEST_F(InertExports, InstallResourceFileWritesOneOnlyThroughItsFourthArgument) {
     {
         GuardBlock guard;
         using Shape = void (*)(int64_t, uint64_t, int32_t, int32_t*);
-        reinterpret_cast<Shape>(reinterpret_cast<void*>(install))(-1, 0xdeadbeefull, 77,
-                                         reinterpret_cast<int32_t*>(guard.at(4)));
+        reinterpret_cast<Shape>(reinterpret_cast<void*>(install))(
+            -1, 0xdeadbeefull, 77, reinterpret_cast<int32_t*>(guard.at(4)));
         int32_t written;
         std::memcpy(&written, guard.at(4), 4);
         EXPECT_EQ(written, 1);

@@ -29,12 +29,13 @@ TEST(LogThroughDll, EachProcessStartsAFreshLog) {
     const std::string noRegistry =
         "scene_registry: uiassets/scenes.tsv not found (cwd must be game dir)\r\n";
     EXPECT_EQ(first, noRegistry +
-              "player create: UNIDENTIFIED swf size=0 hint=first-run\r\n"
-              "player destroy: first-run\r\n");
+                         "player create: UNIDENTIFIED swf size=0 hint=first-run\r\n"
+                         "player destroy: first-run\r\n");
     ASSERT_EQ(wintest::runProgram(L"yoxi_log_child.exe", L"second", dir), 0);
-    EXPECT_EQ(wintest::readFileBytes(dir + L"yoxi_shim.log"), noRegistry +
-              "player create: UNIDENTIFIED swf size=0 hint=second\r\n"
-              "player destroy: second\r\n");
+    EXPECT_EQ(wintest::readFileBytes(dir + L"yoxi_shim.log"),
+              noRegistry +
+                  "player create: UNIDENTIFIED swf size=0 hint=second\r\n"
+                  "player destroy: second\r\n");
 }
 
 TEST(LogThroughDll, UnwritableLogLeavesEveryResultUnchanged) {

@@ -23,8 +23,7 @@ TEST(PlayerThroughDll, PropertiesRecordHasTheGamesLayout) {
     ASSERT_NE(p, nullptr);
     YOXI_ENTRY(YoxiPlayerSetStageSize)(p, 1920, -5);
     YOXI_ENTRY(YoxiPlayerSetFrameRate)(p, 24.5f);
-    const auto* bytes =
-        reinterpret_cast<const unsigned char*>(YOXI_ENTRY(YoxiPlayerProperties)(p));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(YOXI_ENTRY(YoxiPlayerProperties)(p));
     ASSERT_NE(bytes, nullptr);
     int32_t i32;
     float f32;

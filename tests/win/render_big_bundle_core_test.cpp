@@ -14,16 +14,16 @@
 
 #include "../host/big_bundles.h"
 #include "focus.h"
-#include "navigation.h"
 #include "live_players.h"
+#include "navigation.h"
 #include "player.h"
-#include "shim_state.h"
 #include "quad_renderer.h"
 #include "recording_quads.h"
-#include "scene_drawing.h"
-#include "texture_cache.h"
 #include "rml_document.h"
 #include "scene_bundle.h"
+#include "scene_drawing.h"
+#include "shim_state.h"
+#include "texture_cache.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <memory>
 
-#include "player.h"
-#include "shim_state.h"
-#include "png_writer.h"
-#include "reference_gdraw.h"
 #include "bitmap_text.h"
 #include "fonts.h"
+#include "player.h"
+#include "png_writer.h"
 #include "quad_renderer.h"
+#include "reference_gdraw.h"
 #include "scene_drawing.h"
+#include "shim_state.h"
 #include "texture_cache.h"
 
 namespace {
@@ -104,12 +104,12 @@ protected:
     std::vector<std::uint8_t> pixels;
 };
 
-#define EXPECT_PIXEL(x, y, expected)                                                       \
-    do {                                                                                   \
-        const Rgba got_ = px(x, y);                                                        \
-        const Rgba want_ = expected;                                                       \
-        EXPECT_TRUE(std::abs(got_.r - want_.r) <= 2 && std::abs(got_.g - want_.g) <= 2 &&  \
-                    std::abs(got_.b - want_.b) <= 2 && std::abs(got_.a - want_.a) <= 2)    \
+#define EXPECT_PIXEL(x, y, expected)                                                         \
+    do {                                                                                     \
+        const Rgba got_ = px(x, y);                                                          \
+        const Rgba want_ = expected;                                                         \
+        EXPECT_TRUE(std::abs(got_.r - want_.r) <= 2 && std::abs(got_.g - want_.g) <= 2 &&    \
+                    std::abs(got_.b - want_.b) <= 2 && std::abs(got_.a - want_.a) <= 2)      \
             << "pixel (" << (x) << ", " << (y) << ") is " << got_ << ", expected " << want_; \
     } while (0)
 
@@ -133,10 +133,10 @@ TEST_F(PixelTest, ImageQuadBlendsItsPremultipliedPixels) {
 
 TEST_F(PixelTest, TintedSolidQuadWithoutTexture) {
     makeTarget(32, 32, 0, 0, 1);
-    ASSERT_TRUE(shim::quadRendererReady() ||
-                shim::initQuadRenderer(shim::textureFromPixels(
-                                           std::vector<std::uint8_t>(4, 255).data(), 1, 1)
-                                           ->texture));
+    ASSERT_TRUE(
+        shim::quadRendererReady() ||
+        shim::initQuadRenderer(
+            shim::textureFromPixels(std::vector<std::uint8_t>(4, 255).data(), 1, 1)->texture));
     shim::beginQuads(32, 32);
     shim::drawQuad(nullptr, 4, 4, 8, 8, shim::QuadTint{0.5f, 0, 0, 0.5f}, false);
     shim::endQuads();
@@ -155,7 +155,7 @@ TEST_F(PixelTest, FadedSubtreeMultipliesAlphaDownTheTree) {
     child->alpha = 0.5;
     addNode(parent, 10, 2, "white4.png");
     drawAndRead();
-    EXPECT_PIXEL(5, 5, (Rgba{64, 64, 64, 255}));     // 0.5 x 0.5
+    EXPECT_PIXEL(5, 5, (Rgba{64, 64, 64, 255}));      // 0.5 x 0.5
     EXPECT_PIXEL(13, 5, (Rgba{128, 128, 128, 255}));  // 0.5
     EXPECT_PIXEL(1, 1, kBlack);
 }

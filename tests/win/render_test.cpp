@@ -38,8 +38,9 @@ TEST(FontsThroughDll, TruetypeAndIndirectEntryPointsRecordAndLog) {
     YOXI_ENTRY(YoxiFontSetIndirectUTF8)(nullptr, -1, 0, "Body Font", -1);
     YOXI_ENTRY(YoxiFontSetIndirectUTF16)(wide, 2, 0, nullptr, 0);
     const std::vector<std::string> expected = {"FontInstall Body Font", "FontInstall Head",
-                                               "FontInstall W\xC3\xA9" "d", "FontInstall ",
-                                               "FontInstall "};
+                                               "FontInstall W\xC3\xA9"
+                                               "d",
+                                               "FontInstall ", "FontInstall "};
     EXPECT_EQ(log.lines(), expected);
 }
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "shim_state.h"
-#include "reference_gdraw.h"
-#include "texture_cache.h"
 #include "mesh_drawing.h"
+#include "reference_gdraw.h"
+#include "shim_state.h"
+#include "texture_cache.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(RmlMeshOnDevice, MeshesLandTranslatedColouredTexturedAndScissored) {
     clip.region[3] = 64;
     shim::drawMesh(green, 32, 4, 0, clip);
     // A 2 x 2 texture of RmlUi's (opaque blue) under a white mesh at (4, 32).
-    const std::uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255,
-                                   0, 0, 255, 255, 0, 0, 255, 255};
+    const std::uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
     const std::uintptr_t texture = shim::generateTextureHandle(blue, 2, 2);
     ASSERT_NE(reinterpret_cast<shim::TextureRecord*>(texture)->texture, nullptr);
     shim::CompiledMesh* white = square(255, 255, 255, 255);
@@ -66,8 +65,8 @@ TEST(RmlMeshOnDevice, MeshesLandTranslatedColouredTexturedAndScissored) {
     auto at = [&](int x, int y) { return px.data() + (static_cast<std::size_t>(y) * 64 + x) * 4; };
     EXPECT_EQ(at(10, 10)[0], 255);  // red square
     EXPECT_EQ(at(10, 10)[1], 0);
-    EXPECT_EQ(at(2, 10)[0], 0);     // left of it: untouched
-    EXPECT_EQ(at(21, 10)[0], 0);    // right of it
+    EXPECT_EQ(at(2, 10)[0], 0);          // left of it: untouched
+    EXPECT_EQ(at(21, 10)[0], 0);         // right of it
     EXPECT_NEAR(at(36, 10)[1], 128, 2);  // green inside the scissor
     EXPECT_EQ(at(44, 10)[1], 0);         // green cut off by the scissor
     EXPECT_EQ(at(10, 40)[2], 255);       // the texture's blue

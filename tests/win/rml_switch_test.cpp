@@ -46,8 +46,9 @@ TEST(RmlSwitchThroughDll, OnWithoutRmlUiLogsOnceAndKeepsTheDirectRenderer) {
     ASSERT_EQ(countStarting(lines, "rml: "), 1);
     for (const auto& l : lines) {
         if (l.compare(0, 5, "rml: ") == 0) {
-            EXPECT_EQ(l, "rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing "
-                         "with the direct renderer)");
+            EXPECT_EQ(l,
+                      "rml: RmlUi backend not in this build (YOXI_SHIM_RML=1 ignored, drawing "
+                      "with the direct renderer)");
         }
     }
 

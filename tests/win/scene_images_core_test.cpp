@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "object_node.h"
 #include "frame_directory.h"
+#include "object_node.h"
 #include "scene_images.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(SceneImagesOnWindows, FrameFilesAndMissingDirectories) {
     } cases[] = {
         {"frames", false, "frames/2.png"},
         {"frames\\", false, "frames\\/2.png"},
-        {"FRAMES", false, "FRAMES/2.png"},                       // names are case-blind here
+        {"FRAMES", false, "FRAMES/2.png"},  // names are case-blind here
         {"empty", false, ""},
         {"nowhere", true, ""},
         {"plain", true, ""},

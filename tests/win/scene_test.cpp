@@ -84,7 +84,8 @@ TEST(SceneThroughDll, IdentifiesAMovieAndLoadsItsBundle) {
 
 TEST(SceneThroughDll, RegistryIsReadOncePerProcess) {
     // Rows added now are not seen: the file was read at the first creation.
-    wintest::writeFileBytes(wintest::scratchDir() + L"uiassets\\scenes.tsv", "Late\t3\t352441C2\r\n");
+    wintest::writeFileBytes(wintest::scratchDir() + L"uiassets\\scenes.tsv",
+                            "Late\t3\t352441C2\r\n");
     wintest::LogTail log;
     YoxiPlayer* a = create("abc", 3);
     YoxiPlayer* b = create("123456789", 9);

@@ -34,7 +34,8 @@ TEST(UnwritableGameDirectory, EveryEntryPointFamilyWorksWithoutALog) {
 TEST(UnwritableGameDirectory, EveryEntryPointFamilyWorksInAReadOnlyDirectory) {
     wchar_t named[MAX_PATH] = {};
     const DWORD length = GetEnvironmentVariableW(L"YOXI_READ_ONLY_GAME_DIR", named, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no read-only game directory was prepared";
+    if (length == 0 || length >= MAX_PATH)
+        GTEST_SKIP() << "no read-only game directory was prepared";
     std::wstring dir(named, length);
     for (wchar_t& c : dir)
         if (c == L'/') c = L'\\';

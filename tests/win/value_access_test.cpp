@@ -44,7 +44,9 @@ protected:
     }
     void TearDown() override { YOXI_ENTRY(YoxiPlayerDestroy)(player); }
 
-    FastName fast(const char* text) { return YOXI_ENTRY(YoxiPlayerCreateFastNameUTF8)(player, text, -1); }
+    FastName fast(const char* text) {
+        return YOXI_ENTRY(YoxiPlayerCreateFastNameUTF8)(player, text, -1);
+    }
     // root -> name, as a game makes it.
     void nameUnderRoot(GamePath& out, const char* name) {
         ASSERT_EQ(YOXI_ENTRY(YoxiValuePathMakeNameRef)(out.path(), root, name), 1);
@@ -145,10 +147,12 @@ TEST_F(ValueAccessThroughDll, EveryNumericReadConverts) {
         int32_t asBool;
     } cases[] = {
         {-2.7, -2.7, -2.7f, -2, 4294967294u, 1},
-        {3e10, 3e10, 3e10f, std::numeric_limits<int32_t>::min(), static_cast<uint32_t>(30000000000ull), 1},
+        {3e10, 3e10, 3e10f, std::numeric_limits<int32_t>::min(),
+         static_cast<uint32_t>(30000000000ull), 1},
         {-1.0, -1.0, -1.0f, -1, 4294967295u, 1},
         {4294967296.0, 4294967296.0, 4294967296.0f, std::numeric_limits<int32_t>::min(), 0u, 1},
-        {3000000000.0, 3000000000.0, 3000000000.0f, std::numeric_limits<int32_t>::min(), 3000000000u, 1},
+        {3000000000.0, 3000000000.0, 3000000000.0f, std::numeric_limits<int32_t>::min(),
+         3000000000u, 1},
         {0.1, 0.1, 0.1f, 0, 0u, 1},
         {-0.0, -0.0, -0.0f, 0, 0u, 0},
     };
@@ -293,8 +297,8 @@ TEST_F(ValueAccessThroughDll, StringReadsFillTheGamesBuffers) {
         uint16_t buffer[12];
         std::fill(std::begin(buffer), std::end(buffer), uint16_t(0x2323));
         int32_t length = 99;
-        EXPECT_EQ(get16(m.path(), nullptr, c.name, c.size, c.withBuffer ? buffer : nullptr, &length),
-                  0);
+        EXPECT_EQ(
+            get16(m.path(), nullptr, c.name, c.size, c.withBuffer ? buffer : nullptr, &length), 0);
         EXPECT_EQ(length, c.reported) << c.name << " size " << c.size;
         EXPECT_EQ(u16(buffer, static_cast<int32_t>(c.written.size())), c.written)
             << c.name << " size " << c.size;

@@ -12,7 +12,7 @@ namespace pngwriter {
 // False when the pixels are fewer than the size asks for, a size is not
 // positive, or the file cannot be written. `compressionLevel` is zlib's
 // (1 fastest, 9 smallest).
-bool writePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, int compressionLevel = 8);
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              int compressionLevel = 8);
 
 }  // namespace pngwriter

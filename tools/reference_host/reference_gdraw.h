@@ -4,8 +4,8 @@
 // Used by the reference host, the Windows pixel tests and the benchmark.
 #pragma once
 
-#include <windows.h>
 #include <d3d11.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <deque>

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
+#    pragma GCC diagnostic push
+#    pragma GCC diagnostic ignored "-Wall"
+#    pragma GCC diagnostic ignored "-Wextra"
 #endif
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
 #if defined(__GNUC__)
-#pragma GCC diagnostic pop
+#    pragma GCC diagnostic pop
 #endif
 
 namespace refhost {
@@ -27,7 +27,8 @@ bool TruetypeFontProvider::load(const std::string& ttfPath) {
     unsigned char buffer[65536];
     std::size_t n;
     data_.clear();
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data_.insert(data_.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        data_.insert(data_.end(), buffer, buffer + n);
     std::fclose(f);
     info_.assign(sizeof(stbtt_fontinfo), 0);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
@@ -56,22 +57,24 @@ BitmapFontProvider TruetypeFontProvider::provider() {
 FontMetricsRecord* TruetypeFontProvider::fontMetrics(void* context, FontMetricsRecord* out) {
     TruetypeFontProvider& f = self(context);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(reinterpret_cast<stbtt_fontinfo*>(f.info_.data()), &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(reinterpret_cast<stbtt_fontinfo*>(f.info_.data()), &ascent, &descent,
+                          &gap);
     out->ascent = ascent * f.scale_ / kPixelSize;
     return out;
 }
 
 std::int32_t TruetypeFontProvider::glyphIndex(void* context, std::uint32_t codeUnit) {
-    const int g = stbtt_FindGlyphIndex(reinterpret_cast<stbtt_fontinfo*>(self(context).info_.data()),
-                                       static_cast<int>(codeUnit));
+    const int g = stbtt_FindGlyphIndex(
+        reinterpret_cast<stbtt_fontinfo*>(self(context).info_.data()), static_cast<int>(codeUnit));
     return g > 0 ? g : -1;
 }
 
 GlyphMetricsRecord* TruetypeFontProvider::glyphMetrics(void* context, std::int32_t glyph,
-                                                      GlyphMetricsRecord* out) {
+                                                       GlyphMetricsRecord* out) {
     TruetypeFontProvider& f = self(context);
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(reinterpret_cast<stbtt_fontinfo*>(f.info_.data()), glyph, &advance, &bearing);
+    stbtt_GetGlyphHMetrics(reinterpret_cast<stbtt_fontinfo*>(f.info_.data()), glyph, &advance,
+                           &bearing);
     out->advance = advance * f.scale_ / kPixelSize;
     return out;
 }
@@ -101,7 +104,8 @@ std::int32_t TruetypeFontProvider::glyphBitmap(void* context, std::int32_t glyph
     return 1;
 }
 
-void TruetypeFontProvider::glyphBitmapRelease(void*, std::int32_t, float, GlyphBitmapRecord* bitmap) {
+void TruetypeFontProvider::glyphBitmapRelease(void*, std::int32_t, float,
+                                              GlyphBitmapRecord* bitmap) {
     if (bitmap != nullptr && bitmap->pixels != nullptr)
         stbtt_FreeBitmap(const_cast<std::uint8_t*>(bitmap->pixels), nullptr);
 }

@@ -60,7 +60,8 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     if (f == nullptr) return false;
     unsigned char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
     std::fclose(f);
     return true;
 }
@@ -167,16 +168,23 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = next != nullptr;
-        if (a == "--movie" && ok) moviePath = argv[++i];
-        else if (a == "--out" && ok) outPath = argv[++i];
-        else if (a == "--font" && ok) fontPath = argv[++i];
-        else if (a == "--font-name" && ok) fontName = argv[++i];
-        else if (a == "--ticks" && ok) ticks = std::atoi(argv[++i]);
-        else if (a == "--key" && ok) keys.push_back(argv[++i]);
-        else if (a == "--call" && ok) calls.push_back(argv[++i]);
-        else if (a == "--display" && ok && parseSize(argv[++i], displayW, displayH)) {}
-        else if (a == "--target" && ok && parseSize(argv[++i], targetW, targetH)) {}
-        else {
+        if (a == "--movie" && ok)
+            moviePath = argv[++i];
+        else if (a == "--out" && ok)
+            outPath = argv[++i];
+        else if (a == "--font" && ok)
+            fontPath = argv[++i];
+        else if (a == "--font-name" && ok)
+            fontName = argv[++i];
+        else if (a == "--ticks" && ok)
+            ticks = std::atoi(argv[++i]);
+        else if (a == "--key" && ok)
+            keys.push_back(argv[++i]);
+        else if (a == "--call" && ok)
+            calls.push_back(argv[++i]);
+        else if (a == "--display" && ok && parseSize(argv[++i], displayW, displayH)) {
+        } else if (a == "--target" && ok && parseSize(argv[++i], targetW, targetH)) {
+        } else {
             std::fprintf(stderr,
                          "usage: yoxi_reference_host.exe --movie <file.swf> --out <frame.png> "
                          "[--display WxH] [--target WxH] [--ticks N] [--font <file.ttf>] "
@@ -201,11 +209,13 @@ int main(int argc, char** argv) {
     }
     auto init = required<decltype(&YoxiInit)>("YoxiInit");
     auto setGDraw = required<decltype(&YoxiSetGDraw)>("YoxiSetGDraw");
-    auto installBitmapFont = required<decltype(&YoxiFontInstallBitmapUTF8)>("YoxiFontInstallBitmapUTF8");
+    auto installBitmapFont =
+        required<decltype(&YoxiFontInstallBitmapUTF8)>("YoxiFontInstallBitmapUTF8");
     auto create = required<decltype(&YoxiPlayerCreateFromMemory)>("YoxiPlayerCreateFromMemory");
     auto setDisplaySize = required<decltype(&YoxiPlayerSetDisplaySize)>("YoxiPlayerSetDisplaySize");
     auto ready = required<decltype(&YoxiPlayerReadyToTick)>("YoxiPlayerReadyToTick");
-    auto initTick = required<decltype(&YoxiPlayerInitializeAndTickRS)>("YoxiPlayerInitializeAndTickRS");
+    auto initTick =
+        required<decltype(&YoxiPlayerInitializeAndTickRS)>("YoxiPlayerInitializeAndTickRS");
     auto tick = required<decltype(&YoxiPlayerTickRS)>("YoxiPlayerTickRS");
     auto drawPlayer = required<decltype(&YoxiPlayerDraw)>("YoxiPlayerDraw");
     auto properties = required<decltype(&YoxiPlayerProperties)>("YoxiPlayerProperties");
