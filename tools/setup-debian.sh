@@ -3,6 +3,7 @@
 # Run as root. Does nothing (and needs no network) when all are present.
 set -eu
 packages="cmake ninja-build g++ binutils g++-mingw-w64-x86-64 wine wine64 xvfb xauth
+  zlib1g-dev liblzma-dev libcairo2-dev pkg-config
   libgl1-mesa-dri libstb-dev googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format locales"
 missing=""

@@ -1,0 +1,234 @@
+#include "swf_bitmap.h"
+
+#include <cstring>
+#include <string>
+
+#include "swf_tag.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
+#if defined(__GNUC__)
+#    pragma GCC diagnostic push
+#    pragma GCC diagnostic ignored "-Wunused-function"
+#    pragma GCC diagnostic ignored "-Wshadow"
+#    pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#    pragma GCC diagnostic ignored "-Wsign-compare"
+#    pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#    pragma GCC diagnostic pop
+#endif
+
+namespace swf {
+namespace {
+
+std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
+    return static_cast<std::uint8_t>((c * a + 127) / 255);
+}
+
+void checkSize(SwfBitReader& in, int w, int h, const SwfLimits& limits) {
+    if (w <= 0 || h <= 0) in.fail("bitmap of size " + std::to_string(w) + "x" + std::to_string(h));
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > limits.maxBitmapPixels) {
+        in.fail("bitmap of " + std::to_string(w) + "x" + std::to_string(h) +
+                " exceeds the limit of " + std::to_string(limits.maxBitmapPixels) + " pixels");
+    }
+}
+
+bool startsWith(const std::uint8_t* p, std::size_t n, const char* sig, std::size_t sigLen) {
+    return n >= sigLen && std::memcmp(p, sig, sigLen) == 0;
+}
+
+// Decodes JPEG, PNG or GIF data with stb_image into straight RGBA.
+void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, SwfBitmap& bmp,
+                 const SwfLimits& limits) {
+    if (size > static_cast<std::size_t>(INT32_MAX)) in.fail("image data too large");
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
+        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+    }
+    checkSize(in, w, h, limits);
+    unsigned char* pixels =
+        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+    }
+    bmp.width = w;
+    bmp.height = h;
+    bmp.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+}
+
+// Movie JPEG data may begin with an extra end-of-image/start-of-image pair
+// (FF D9 FF D8) that decoders refuse.
+void dropErroneousHeader(const std::uint8_t*& p, std::size_t& n) {
+    static const std::uint8_t kPair[4] = {0xFF, 0xD9, 0xFF, 0xD8};
+    if (n >= 4 && std::memcmp(p, kPair, 4) == 0) {
+        p += 4;
+        n -= 4;
+    }
+}
+
+// Joins JPEGTables (without its end marker) and a DefineBits image (without
+// its start marker) into one JPEG stream.
+std::vector<std::uint8_t> joinTables(const std::vector<std::uint8_t>& tables,
+                                     const std::uint8_t* image, std::size_t size) {
+    const std::uint8_t* t = tables.data();
+    std::size_t tn = tables.size();
+    dropErroneousHeader(t, tn);
+    dropErroneousHeader(image, size);
+    std::vector<std::uint8_t> out;
+    if (tn >= 2 && t[tn - 2] == 0xFF && t[tn - 1] == 0xD9) tn -= 2;
+    out.assign(t, t + tn);
+    if (size >= 2 && image[0] == 0xFF && image[1] == 0xD8) {
+        image += 2;
+        size -= 2;
+    }
+    if (tn == 0) out = {0xFF, 0xD8};
+    out.insert(out.end(), image, image + size);
+    return out;
+}
+
+}  // namespace
+
+SwfBitmap readLosslessBitmap(SwfBitReader& in, int version, const SwfLimits& limits) {
+    SwfBitmap bmp;
+    bmp.format = "lossless";
+    bmp.id = in.u16();
+    const std::uint8_t format = in.u8();
+    const int w = in.u16();
+    const int h = in.u16();
+    checkSize(in, w, h, limits);
+    const bool alpha = version >= 2;
+    std::size_t tableSize = 0;
+    if (format == 3) tableSize = static_cast<std::size_t>(in.u8()) + 1;
+    const std::size_t pixelsIn = static_cast<std::size_t>(w) * h;
+    std::size_t rowBytes = 0;
+    std::size_t tableBytes = 0;
+    switch (format) {
+        case 3:
+            rowBytes = (static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+            tableBytes = tableSize * (alpha ? 4 : 3);
+            break;
+        case 4:
+            if (alpha) in.fail("15-bit bitmap with alpha");
+            rowBytes = (static_cast<std::size_t>(w) * 2 + 3) & ~std::size_t{3};
+            break;
+        case 5: rowBytes = static_cast<std::size_t>(w) * 4; break;
+        default: in.fail("unknown lossless bitmap format " + std::to_string(format));
+    }
+    const std::size_t expected = tableBytes + rowBytes * static_cast<std::size_t>(h);
+    const std::vector<std::uint8_t> raw = inflateExactly(
+        in.current(), in.remaining(), expected, limits.maxMovieBytes, in.where() + " pixels");
+    in.skip(in.remaining());
+    bmp.width = w;
+    bmp.height = h;
+    bmp.rgba.resize(pixelsIn * 4);
+    std::uint8_t* out = bmp.rgba.data();
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = raw.data() + tableBytes + rowBytes * y;
+        for (int x = 0; x < w; ++x, out += 4) {
+            std::uint8_t r = 0, g = 0, b = 0, a = 255;
+            if (format == 3) {
+                const std::size_t index = row[x];
+                if (index < tableSize) {
+                    const std::uint8_t* c = raw.data() + index * (alpha ? 4 : 3);
+                    r = c[0];
+                    g = c[1];
+                    b = c[2];
+                    if (alpha) a = c[3];
+                } else {
+                    a = alpha ? 0 : 255;
+                }
+                if (alpha) {
+                    // Colour-mapped tables with alpha hold straight colours.
+                    r = premultiply(r, a);
+                    g = premultiply(g, a);
+                    b = premultiply(b, a);
+                }
+            } else if (format == 4) {
+                const std::uint16_t v =
+                    static_cast<std::uint16_t>((row[x * 2] << 8) | row[x * 2 + 1]);
+                r = static_cast<std::uint8_t>(((v >> 10) & 31) * 255 / 31);
+                g = static_cast<std::uint8_t>(((v >> 5) & 31) * 255 / 31);
+                b = static_cast<std::uint8_t>((v & 31) * 255 / 31);
+            } else {
+                // ARGB, already premultiplied when it has alpha.
+                a = alpha ? row[x * 4] : 255;
+                r = row[x * 4 + 1];
+                g = row[x * 4 + 2];
+                b = row[x * 4 + 3];
+                if (r > a) r = a;
+                if (g > a) g = a;
+                if (b > a) b = a;
+            }
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+            out[3] = a;
+        }
+    }
+    return bmp;
+}
+
+SwfBitmap readJpegBitmap(SwfBitReader& in, std::uint16_t tagCode,
+                         const std::vector<std::uint8_t>& tables, const SwfLimits& limits) {
+    SwfBitmap bmp;
+    bmp.id = in.u16();
+    std::size_t imageSize = in.remaining();
+    if (tagCode == tag::DefineBitsJPEG3 || tagCode == tag::DefineBitsJPEG4) {
+        imageSize = in.u32();
+        if (tagCode == tag::DefineBitsJPEG4) in.u16();  // deblocking strength
+        if (imageSize > in.remaining()) {
+            in.fail("truncated: image data declares " + std::to_string(imageSize) + " bytes, " +
+                    std::to_string(in.remaining()) + " remain");
+        }
+    }
+    const std::uint8_t* image = in.bytes(imageSize);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (startsWith(image, imageSize, kPng, 8)) {
+        bmp.format = "png";
+        decodeImage(in, image, imageSize, bmp, limits);
+    } else if (startsWith(image, imageSize, "GIF89a", 6) ||
+               startsWith(image, imageSize, "GIF87a", 6)) {
+        bmp.format = "gif";
+        decodeImage(in, image, imageSize, bmp, limits);
+    } else {
+        bmp.format = "jpeg";
+        if (tagCode == tag::DefineBits) {
+            const std::vector<std::uint8_t> joined = joinTables(tables, image, imageSize);
+            decodeImage(in, joined.data(), joined.size(), bmp, limits);
+        } else {
+            std::size_t n = imageSize;
+            const std::uint8_t* p = image;
+            dropErroneousHeader(p, n);
+            decodeImage(in, p, n, bmp, limits);
+        }
+        if ((tagCode == tag::DefineBitsJPEG3 || tagCode == tag::DefineBitsJPEG4) &&
+            in.remaining() > 0) {
+            const std::size_t pixels = static_cast<std::size_t>(bmp.width) * bmp.height;
+            const std::vector<std::uint8_t> alpha =
+                inflateExactly(in.current(), in.remaining(), pixels, limits.maxMovieBytes,
+                               in.where() + " alpha plane");
+            in.skip(in.remaining());
+            for (std::size_t i = 0; i < pixels; ++i) bmp.rgba[i * 4 + 3] = alpha[i];
+        }
+    }
+    in.skip(in.remaining());
+    // stb_image gives straight colour: premultiply.
+    for (std::size_t i = 0; i + 3 < bmp.rgba.size(); i += 4) {
+        const std::uint8_t a = bmp.rgba[i + 3];
+        if (a == 255) continue;
+        bmp.rgba[i] = premultiply(bmp.rgba[i], a);
+        bmp.rgba[i + 1] = premultiply(bmp.rgba[i + 1], a);
+        bmp.rgba[i + 2] = premultiply(bmp.rgba[i + 2], a);
+    }
+    return bmp;
+}
+
+}  // namespace swf

@@ -1,0 +1,88 @@
+// Drawing a movie's content with cairo, anti-aliased, in premultiplied
+// alpha: shapes (solid, gradient and bitmap fills, line styles), static
+// text from glyph outlines, bitmaps, buttons (their up state or any other)
+// and sprites, with colour transforms and masks (clip depth) applied.
+// Filters and blend modes are not drawn (the reader counts them).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "swf_movie.h"
+
+typedef struct _cairo cairo_t;
+
+namespace swf {
+
+// Premultiplied RGBA pixels, rows top to bottom, and where the image's
+// top-left pixel lies in the coordinates it was drawn in (pixels).
+struct SwfImage {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+enum class SwfButtonState { Up, Over, Down };
+
+class SwfRenderer {
+public:
+    explicit SwfRenderer(const SwfMovie& movie) : movie_(movie) {}
+
+    // Which state buttons show, and which frame sprites show (0-based; a
+    // sprite with fewer frames shows its last).
+    SwfButtonState buttonState = SwfButtonState::Up;
+    std::size_t spriteFrame = 0;
+
+    // Draws one placement (its character with its matrix and colour
+    // transform) under `parent` (twips to the context's user space).
+    void drawPlacement(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                       const SwfColorTransform& parentCx) const;
+    // Draws placements in order, applying masks among them.
+    void drawPlacements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
+                        const SwfColorTransform& parentCx) const;
+    // Draws a character at `m`, and of a sprite or button `frame` / `state`.
+    void drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
+                       const SwfColorTransform& cx) const;
+
+    // Counters for the report.
+    mutable int shapesDrawn = 0;
+
+private:
+    struct Mode {
+        bool mask = false;  // every fill opaque: the shape's coverage only
+        int level = 0;      // nesting, against sprites that contain themselves
+    };
+    void placements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
+                    const SwfColorTransform& cx, Mode mode) const;
+    void character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m, const SwfColorTransform& cx,
+                   Mode mode) const;
+    void shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m, const SwfColorTransform& cx,
+               Mode mode) const;
+    void text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m, const SwfColorTransform& cx,
+              Mode mode) const;
+    void bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m, const SwfColorTransform& cx,
+                bool mask) const;
+
+    const SwfMovie& movie_;
+};
+
+// The placements of a display list, lowest depth first.
+std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list);
+
+// Runs `draw` on a context whose user space is pixels and returns what it
+// inked, cropped to the inked pixels (empty image when nothing was drawn).
+SwfImage rasterize(const std::function<void(cairo_t*)>& draw);
+// The same into a fixed pixel rectangle (x, y, width, height).
+SwfImage rasterize(const std::function<void(cairo_t*)>& draw, int x, int y, int width, int height);
+
+// A frame of the main timeline (0-based) on the stage, at the stage's size
+// times `scale`; with the movie's background colour when asked.
+SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale = 1,
+                     bool withBackground = false);
+
+// Straight (not premultiplied) RGBA, as PNG files hold it.
+std::vector<std::uint8_t> unpremultiplied(const SwfImage& image);
+
+}  // namespace swf

@@ -1,0 +1,77 @@
+// Shapes: fill and line styles and the outline as a list of edges, each
+// edge carrying the fill on either side and its line style as indices into
+// the shape's whole style lists (style arrays that a shape replaces midway
+// are appended, so indices stay unique). Coordinates are twips.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "swf_bit_reader.h"
+#include "swf_records.h"
+
+namespace swf {
+
+enum class SwfFillKind { Solid, LinearGradient, RadialGradient, FocalGradient, Bitmap };
+enum class SwfSpread { Pad, Reflect, Repeat };
+enum class SwfCap { Round, None, Square };
+enum class SwfJoin { Round, Bevel, Miter };
+
+struct SwfGradientStop {
+    std::uint8_t ratio = 0;
+    SwfColor color;
+};
+
+struct SwfFillStyle {
+    SwfFillKind kind = SwfFillKind::Solid;
+    SwfColor color;  // solid fills
+    // Gradients: maps the gradient square (-16384..16384 twips) to the shape;
+    // bitmaps: maps bitmap pixels (in twips, 20 per pixel) to the shape.
+    SwfMatrix matrix;
+    std::vector<SwfGradientStop> stops;
+    SwfSpread spread = SwfSpread::Pad;
+    bool linearRgb = false;  // interpolation in linear RGB
+    double focalPoint = 0;   // focal gradients, -1..1
+    std::uint16_t bitmapId = 0;
+    bool bitmapRepeat = false;
+    bool bitmapSmoothed = false;
+};
+
+struct SwfLineStyle {
+    std::uint16_t width = 0;  // twips
+    SwfColor color;
+    SwfCap startCap = SwfCap::Round;
+    SwfCap endCap = SwfCap::Round;
+    SwfJoin join = SwfJoin::Round;
+    double miterLimit = 3;
+    bool hasFill = false;
+    SwfFillStyle fill;  // when hasFill
+    bool noHScale = false, noVScale = false, pixelHinting = false, noClose = false;
+};
+
+struct SwfEdge {
+    std::int32_t x0 = 0, y0 = 0;  // start
+    std::int32_t cx = 0, cy = 0;  // control point of a curve
+    std::int32_t x1 = 0, y1 = 0;  // end
+    bool curved = false;
+    // 1-based indices into SwfShape::fills / lines, 0 for none.
+    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+};
+
+struct SwfShape {
+    std::uint16_t id = 0;
+    int version = 1;  // 1 to 4 for DefineShape..DefineShape4; 0 for a glyph
+    SwfRect bounds;
+    SwfRect edgeBounds;  // DefineShape4, else the same as bounds
+    bool nonZeroWinding = false;
+    std::vector<SwfFillStyle> fills;
+    std::vector<SwfLineStyle> lines;
+    std::vector<SwfEdge> edges;
+};
+
+// DefineShape 1 to 4 after the tag header.
+SwfShape readDefineShape(SwfBitReader& in, int version);
+// A glyph's outline (no style arrays; its fill is style 1).
+SwfShape readGlyphShape(SwfBitReader& in);
+
+}  // namespace swf

@@ -1,0 +1,159 @@
+#include "swf_text.h"
+
+#include <string>
+
+namespace swf {
+namespace {
+
+// Glyph outlines addressed by an offset table: offsets[i] is where glyph i
+// starts, counted from `start` (the table's first byte); each glyph ends
+// where the next begins, the last at `end`.
+void readGlyphs(SwfBitReader& in, const std::vector<std::uint32_t>& offsets,
+                const std::uint8_t* start, std::size_t end, SwfFont& font) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::size_t from = offsets[i];
+        const std::size_t to = i + 1 < offsets.size() ? offsets[i + 1] : end;
+        if (from > to || to > end) in.fail("glyph " + std::to_string(i) + " has bad offsets");
+        SwfBitReader glyph(start + from, to - from, in.where() + " glyph " + std::to_string(i));
+        font.glyphs.push_back(readGlyphShape(glyph));
+    }
+}
+
+}  // namespace
+
+SwfFont readDefineFont(SwfBitReader& in) {
+    SwfFont font;
+    font.version = 1;
+    font.id = in.u16();
+    if (in.atEnd()) return font;
+    const std::uint8_t* start = in.current();
+    const std::size_t size = in.remaining();
+    const std::uint16_t first = in.u16();
+    const std::size_t count = first / 2;
+    std::vector<std::uint32_t> offsets{first};
+    for (std::size_t i = 1; i < count; ++i) offsets.push_back(in.u16());
+    readGlyphs(in, offsets, start, size, font);
+    in.skip(in.remaining());
+    return font;
+}
+
+SwfFont readDefineFont2(SwfBitReader& in, int version) {
+    SwfFont font;
+    font.version = version;
+    font.emSquare = version >= 3 ? 20480 : 1024;
+    font.id = in.u16();
+    const std::uint8_t flags = in.u8();
+    font.hasLayout = (flags & 0x80) != 0;
+    const bool wideOffsets = (flags & 0x08) != 0;
+    const bool wideCodes = (flags & 0x04) != 0;
+    font.italic = (flags & 0x02) != 0;
+    font.bold = (flags & 0x01) != 0;
+    in.u8();  // language
+    const std::uint8_t nameLength = in.u8();
+    const std::uint8_t* name = in.bytes(nameLength);
+    font.name.assign(reinterpret_cast<const char*>(name), nameLength);
+    while (!font.name.empty() && font.name.back() == '\0') font.name.pop_back();
+    const std::uint16_t count = in.u16();
+    const std::uint8_t* start = in.current();
+    const std::size_t available = in.remaining();
+    if (count == 0) {
+        // A font without outlines (a device font): nothing else is needed.
+        in.skip(in.remaining());
+        return font;
+    }
+    std::vector<std::uint32_t> offsets;
+    for (std::uint16_t i = 0; i < count; ++i) offsets.push_back(wideOffsets ? in.u32() : in.u16());
+    const std::uint32_t codeTableOffset = wideOffsets ? in.u32() : in.u16();
+    const std::size_t tableEnd = static_cast<std::size_t>(in.current() - start);
+    if (codeTableOffset > available || codeTableOffset < tableEnd) {
+        in.fail("code table offset " + std::to_string(codeTableOffset) + " outside the tag");
+    }
+    readGlyphs(in, offsets, start, codeTableOffset, font);
+    in.skip(codeTableOffset - tableEnd);
+    for (std::uint16_t i = 0; i < count; ++i) font.codes.push_back(wideCodes ? in.u16() : in.u8());
+    if (font.hasLayout) {
+        font.ascent = in.s16();
+        font.descent = in.s16();
+        font.leading = in.s16();
+        for (std::uint16_t i = 0; i < count; ++i) font.advances.push_back(in.s16());
+        // Bounds and kerning follow; they do not change how glyphs are drawn.
+    }
+    in.skip(in.remaining());
+    return font;
+}
+
+SwfStaticText readDefineText(SwfBitReader& in, int version) {
+    SwfStaticText text;
+    text.version = version;
+    text.id = in.u16();
+    text.bounds = readRect(in);
+    text.matrix = readMatrix(in);
+    const int glyphBits = in.u8();
+    const int advanceBits = in.u8();
+    SwfTextRecord style;
+    while (true) {
+        const std::uint8_t flags = in.u8();
+        if (flags == 0) break;
+        if ((flags & 0x80) == 0) in.fail("text record without its type bit");
+        if (flags & 0x08) style.fontId = in.u16();
+        if (flags & 0x04) style.color = version >= 2 ? readRgba(in) : readRgb(in);
+        if (flags & 0x01) style.x = in.s16();
+        if (flags & 0x02) style.y = in.s16();
+        if (flags & 0x08) style.height = in.u16();
+        SwfTextRecord record = style;
+        const int count = in.u8();
+        std::int32_t advanced = 0;
+        for (int i = 0; i < count; ++i) {
+            SwfGlyphEntry g;
+            g.index = in.ub(glyphBits);
+            g.advance = in.sb(advanceBits);
+            advanced += g.advance;
+            record.glyphs.push_back(g);
+        }
+        in.align();
+        text.records.push_back(record);
+        // A record without an X continues where the previous one ended.
+        style.x += advanced;
+    }
+    return text;
+}
+
+SwfEditText readDefineEditText(SwfBitReader& in) {
+    SwfEditText t;
+    t.id = in.u16();
+    t.bounds = readRect(in);
+    const std::uint8_t f1 = in.u8();
+    const std::uint8_t f2 = in.u8();
+    t.hasText = (f1 & 0x80) != 0;
+    t.wordWrap = (f1 & 0x40) != 0;
+    t.multiline = (f1 & 0x20) != 0;
+    t.password = (f1 & 0x10) != 0;
+    t.readOnly = (f1 & 0x08) != 0;
+    t.hasColor = (f1 & 0x04) != 0;
+    const bool hasMaxLength = (f1 & 0x02) != 0;
+    t.hasFont = (f1 & 0x01) != 0;
+    const bool hasFontClass = (f2 & 0x80) != 0;
+    t.autoSize = (f2 & 0x40) != 0;
+    t.hasLayout = (f2 & 0x20) != 0;
+    t.noSelect = (f2 & 0x10) != 0;
+    t.border = (f2 & 0x08) != 0;
+    t.html = (f2 & 0x02) != 0;
+    t.useOutlines = (f2 & 0x01) != 0;
+    if (t.hasFont) t.fontId = in.u16();
+    if (hasFontClass) t.fontClass = in.string();
+    if (t.hasFont || hasFontClass) t.fontHeight = in.u16();
+    if (t.hasColor) t.color = readRgba(in);
+    if (hasMaxLength) t.maxLength = in.u16();
+    if (t.hasLayout) {
+        t.align = in.u8();
+        t.leftMargin = in.u16();
+        t.rightMargin = in.u16();
+        t.indent = in.u16();
+        t.leading = in.s16();
+    }
+    t.variableName = in.string();
+    if (t.hasText) t.initialText = in.string();
+    return t;
+}
+
+}  // namespace swf

@@ -1,0 +1,280 @@
+// Drawing movies with cairo, checked by pixels: gradient colours, bitmap
+// fill texels, mask edges, colour transforms, lines, glyphs, buttons and
+// nested sprites, in premultiplied alpha.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "swf_movie.h"
+#include "swf_raster.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+using Px = std::vector<int>;
+
+// Twips of a pixel count.
+constexpr std::int32_t px(int n) { return n * 20; }
+
+Px at(const swf::SwfImage& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y - img.y) * img.width + (x - img.x)) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+}
+
+::testing::AssertionResult near(const Px& got, const Px& want, int tolerance = 2) {
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(got[i] - want[i]) > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "got " << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
+                   << " want " << want[0] << "," << want[1] << "," << want[2] << "," << want[3];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A 100 x 100 stage holding the tags, rendered at scale 1.
+swf::SwfImage render(w::TagList tags, int w = 100, int h = 100) {
+    tags.showFrame();
+    const w::Bytes file = w::movie(10, w, h, 30, 1, tags, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    return swf::renderFrame(movie, 0);
+}
+
+w::Bytes rectShape(std::uint16_t id, w::Color c, int x, int y, int wPx, int hPx) {
+    w::ShapeBuilder s(3);
+    s.setFill1(s.solidFill(c));
+    s.rectangle(px(x), px(y), px(wPx), px(hPx));
+    return s.defineShape(id, {px(x), px(x + wPx), px(y), px(y + hPx)});
+}
+
+void place(w::TagList& t, std::uint16_t character, std::uint16_t depth, w::Matrix m = {},
+           const std::string& name = "", std::uint16_t clipDepth = 0,
+           const w::ColorTransform* cx = nullptr) {
+    w::Place p;
+    p.character = character;
+    p.depth = depth;
+    p.matrix = m;
+    p.name = name;
+    p.clipDepth = clipDepth;
+    if (cx != nullptr) {
+        p.hasColorTransform = true;
+        p.colorTransform = *cx;
+    }
+    t.add(26, w::placeObject2or3(p));
+}
+
+TEST(SwfRaster, FillsSolidShapesAntiAliasedAndPremultiplied) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 10, 10, 30, 30));
+    // From x = 50.5 to 60.5: the first and last columns half covered.
+    w::ShapeBuilder half(3);
+    half.setFill1(half.solidFill({0, 0, 255, 128}));
+    half.rectangle(px(50) + 10, px(10), px(10), px(30));
+    t.add(32, half.defineShape(2, {px(50), px(61), px(10), px(40)}));
+    place(t, 1, 1);
+    place(t, 2, 2);
+    const swf::SwfImage img = render(t);
+    ASSERT_EQ(img.width, 100);
+    EXPECT_TRUE(near(at(img, 20, 20), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(img, 5, 5), {0, 0, 0, 0}));
+    EXPECT_TRUE(near(at(img, 55, 20), {0, 0, 128, 128}));   // premultiplied
+    EXPECT_TRUE(near(at(img, 50, 20), {0, 0, 64, 64}, 3));  // the half-covered column
+    EXPECT_TRUE(near(at(img, 60, 20), {0, 0, 64, 64}, 3));
+}
+
+TEST(SwfRaster, DrawsGradientsThroughTheirMatrices) {
+    // The gradient square (32768 twips) scaled to 80 pixels and centred on
+    // the shape (x 10..90): ratio 128 falls at x = 50.
+    const double k = px(80) / 32768.0;
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        Px middle;  // at x = 50
+        Px edge;    // at x = 88
+    };
+    const Case cases[] = {
+        {"linear", 0x10, {128, 0, 127, 255}, {5, 0, 250, 255}},
+        {"radial", 0x12, {255, 0, 0, 255}, {13, 0, 242, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(3);
+        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, px(50), px(50)},
+                                  {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+        s.rectangle(px(10), px(10), px(80), px(80));
+        w::TagList t;
+        t.add(32, s.defineShape(1, {px(10), px(90), px(10), px(90)}));
+        place(t, 1, 1);
+        const swf::SwfImage img = render(t);
+        EXPECT_TRUE(near(at(img, 50, 50), c.middle, 6));
+        EXPECT_TRUE(near(at(img, 88, 50), c.edge, 8));
+    }
+}
+
+TEST(SwfRaster, SamplesBitmapFillTexels) {
+    // A 2 x 2 bitmap: red, green / blue, white; each texel drawn 10 pixels
+    // wide, unsmoothed. Beyond the bitmap a repeating fill starts over and a
+    // clipped one repeats its edge.
+    const w::Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        Px beyond;  // at (25, 5)
+    };
+    const Case cases[] = {{"repeating", 0x42, {255, 0, 0, 255}},
+                          {"clipped", 0x43, {0, 255, 0, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(36, w::defineBitsLossless32(1, 2, 2, rgba, true));
+        w::ShapeBuilder s(3);
+        s.setFill1(s.bitmapFill(c.kind, 1, w::Matrix::scale(200, 200)));
+        s.rectangle(0, 0, px(40), px(20));
+        t.add(32, s.defineShape(2, {0, px(40), 0, px(20)}));
+        place(t, 2, 1);
+        const swf::SwfImage img = render(t);
+        EXPECT_TRUE(near(at(img, 5, 5), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(at(img, 15, 5), {0, 255, 0, 255}));
+        EXPECT_TRUE(near(at(img, 5, 15), {0, 0, 255, 255}));
+        EXPECT_TRUE(near(at(img, 15, 15), {255, 255, 255, 255}));
+        EXPECT_TRUE(near(at(img, 25, 5), c.beyond));
+    }
+}
+
+TEST(SwfRaster, MasksShowContentOnlyWithinTheClipDepth) {
+    // Depth 1 masks depths 2 and 3 to x < 50; depth 4 is above the mask.
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 40}, 0, 0, 50, 100));      // the mask: its colour is ignored
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 0, 0, 100, 30));   // masked
+    t.add(32, rectShape(3, {0, 255, 0, 255}, 0, 30, 100, 30));  // masked
+    t.add(32, rectShape(4, {0, 0, 255, 255}, 0, 60, 100, 30));  // not masked
+    place(t, 1, 1, {}, "", 3);
+    place(t, 2, 2);
+    place(t, 3, 3);
+    place(t, 4, 4);
+    const swf::SwfImage img = render(t);
+    EXPECT_TRUE(near(at(img, 49, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(img, 50, 10), {0, 0, 0, 0}));
+    EXPECT_TRUE(near(at(img, 20, 40), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(img, 80, 40), {0, 0, 0, 0}));
+    EXPECT_TRUE(near(at(img, 80, 70), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(img, 20, 95), {0, 0, 0, 0}));  // the mask itself is not drawn
+}
+
+TEST(SwfRaster, AppliesColourTransformsThroughNesting) {
+    w::TagList t;
+    t.add(32, rectShape(1, {200, 100, 0, 255}, 0, 0, 20, 20));
+    // A sprite holding the square with its own transform (red halved).
+    w::TagList inner;
+    w::ColorTransform halfRed;
+    halfRed.multR = 128;
+    place(inner, 1, 1, {}, "", 0, &halfRed);
+    inner.showFrame();
+    t.add(39, w::defineSprite(2, 1, inner));
+    w::ColorTransform greenPlus;
+    greenPlus.addG = 50;
+    greenPlus.multA = 128;
+    place(t, 1, 1, w::Matrix::translate(0, 0), "", 0, &greenPlus);
+    place(t, 2, 2, w::Matrix::translate(px(40), 0), "", 0, &greenPlus);
+    const swf::SwfImage img = render(t);
+    // 200,150,0 at alpha 128, premultiplied.
+    EXPECT_TRUE(near(at(img, 10, 10), {100, 75, 0, 128}));
+    // The sprite's transform inside the placement's: red 100, green 150.
+    EXPECT_TRUE(near(at(img, 50, 10), {50, 75, 0, 128}));
+}
+
+TEST(SwfRaster, StrokesLinesGlyphsButtonsAndSprites) {
+    w::TagList t;
+    // A 2-pixel black line across y = 10.
+    w::ShapeBuilder line(3);
+    line.setLine(line.lineStyle(40, {0, 0, 0, 255}));
+    line.moveTo(px(5), px(10));
+    line.lineTo(px(95), px(10));
+    t.add(32, line.defineShape(1, {px(4), px(96), px(9), px(11)}));
+    // A font whose glyph 0 is a square of the em, drawn 20 px high.
+    w::ShapeBuilder g(1);
+    g.setFill1(1);
+    g.rectangle(0, -1024, 1024, 1024);
+    t.add(48, w::defineFont2(2, 2, "Box", {{g.glyph(), 'X', 1100}}));
+    w::TextRun run;
+    run.font = 2;
+    run.height = px(20);
+    run.hasColor = true;
+    run.color = {0, 128, 0, 255};
+    run.hasX = run.hasY = true;
+    run.x = 0;
+    run.y = px(20);
+    run.glyphs = {{0, px(22)}, {0, px(22)}};
+    t.add(33, w::defineText(3, 2, {0, px(44), 0, px(20)}, {}, {run}));
+    // A button: red when up, blue when over.
+    t.add(32, rectShape(4, {255, 0, 0, 255}, 0, 0, 10, 10));
+    t.add(32, rectShape(5, {0, 0, 255, 255}, 0, 0, 10, 10));
+    w::ButtonRecord up, over;
+    up.up = true;
+    up.character = 4;
+    over.over = true;
+    over.character = 5;
+    t.add(34, w::defineButton(6, 2, {up, over}));
+    // A sprite inside a sprite, each scaled 2x: the 10 px square becomes 40.
+    w::TagList innermost;
+    place(innermost, 4, 1, w::Matrix::scale(2, 2));
+    innermost.showFrame();
+    t.add(39, w::defineSprite(7, 1, innermost));
+    w::TagList outer;
+    place(outer, 7, 1, w::Matrix::scale(2, 2));
+    outer.showFrame();
+    t.add(39, w::defineSprite(8, 1, outer));
+
+    place(t, 1, 1);
+    place(t, 3, 2, w::Matrix::translate(px(10), px(30)));
+    place(t, 6, 3, w::Matrix::translate(px(70), px(30)));
+    place(t, 8, 4, w::Matrix::translate(px(10), px(55)));
+    const swf::SwfImage img = render(t);
+    EXPECT_TRUE(near(at(img, 50, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(at(img, 50, 13), {0, 0, 0, 0}));
+    // Glyphs: 20 x 20 at (10, 30) and (32, 30), a gap between.
+    EXPECT_TRUE(near(at(img, 20, 40), {0, 128, 0, 255}));
+    EXPECT_TRUE(near(at(img, 31, 40), {0, 0, 0, 0}));
+    EXPECT_TRUE(near(at(img, 40, 40), {0, 128, 0, 255}));
+    EXPECT_TRUE(near(at(img, 75, 35), {255, 0, 0, 255}));  // button, up state
+    EXPECT_TRUE(near(at(img, 48, 93), {255, 0, 0, 255}));  // nested sprite: 40 px
+    EXPECT_TRUE(near(at(img, 52, 93), {0, 0, 0, 0}));
+}
+
+TEST(SwfRaster, CropsToWhatWasInkedAndDrawsButtonStates) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+    t.add(32, rectShape(2, {0, 0, 255, 255}, 0, 0, 10, 10));
+    w::ButtonRecord up, over;
+    up.up = true;
+    up.character = 1;
+    over.over = true;
+    over.character = 2;
+    t.add(34, w::defineButton(3, 2, {up, over}));
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    swf::SwfRenderer renderer(movie);
+    const swf::SwfMatrix at30{1 / 20.0, 0, 0, 1 / 20.0, 30, 40};
+    for (const auto state : {swf::SwfButtonState::Up, swf::SwfButtonState::Over}) {
+        renderer.buttonState = state;
+        const swf::SwfImage img = swf::rasterize(
+            [&](cairo_t* cr) { renderer.drawCharacter(cr, 3, at30, swf::SwfColorTransform{}); });
+        EXPECT_EQ(img.x, 30);
+        EXPECT_EQ(img.y, 40);
+        EXPECT_EQ(img.width, 10);
+        EXPECT_EQ(img.height, 10);
+        const Px want = state == swf::SwfButtonState::Up ? Px{255, 0, 0, 255} : Px{0, 0, 255, 255};
+        EXPECT_TRUE(near(at(img, 35, 45), want));
+    }
+    // Straight colour for PNG files.
+    swf::SwfImage half;
+    half.width = half.height = 1;
+    half.rgba = {64, 0, 32, 128};
+    EXPECT_EQ(swf::unpremultiplied(half), (std::vector<std::uint8_t>{128, 0, 64, 128}));
+}
+
+}  // namespace
