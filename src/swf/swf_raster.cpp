@@ -173,23 +173,26 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
             continue;
         }
         // A mask: the placements above it up to its clip depth show only
-        // where it covers.
+        // where its outline covers. The outline becomes a clip path (no
+        // intermediate surfaces, so drawings stay measurable).
         std::vector<SwfPlacement> masked;
         std::size_t j = i + 1;
         while (j < list.size() && list[j].depth <= p.clipDepth) masked.push_back(list[j++]);
-        cairo_push_group(cr);
-        placements(cr, masked, parent, cx, mode);
-        cairo_pattern_t* content = cairo_pop_group(cr);
-        cairo_push_group(cr);
+        i = j - 1;
+        if (mode.mask) {
+            // Inside a mask's outline, a mask only adds what it clips.
+            placements(cr, masked, parent, cx, mode);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_new_path(cr);
         Mode maskMode = mode;
         maskMode.mask = true;
         character(cr, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
-        cairo_pattern_t* coverage = cairo_pop_group(cr);
-        cairo_set_source(cr, content);
-        cairo_mask(cr, coverage);
-        cairo_pattern_destroy(coverage);
-        cairo_pattern_destroy(content);
-        i = j - 1;
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        placements(cr, masked, parent, cx, mode);
+        cairo_restore(cr);
     }
 }
 
@@ -245,6 +248,10 @@ void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
             if (e.fill0 == f) edges.push_back({b, c, a, e.curved});
         }
         if (edges.empty()) continue;
+        if (mode.mask) {
+            addLoops(cr, edges);  // the outline joins the mask's clip path
+            continue;
+        }
         cairo_new_path(cr);
         addLoops(cr, edges);
         const SwfFillStyle& style = s.fills[f - 1];
@@ -295,8 +302,8 @@ void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
         if (pattern != nullptr) cairo_pattern_destroy(pattern);
         if (surface != nullptr) cairo_surface_destroy(surface);
     }
-    // Lines: each style's edges as connected strokes.
-    for (std::uint32_t l = 1; l <= s.lines.size(); ++l) {
+    // Lines: each style's edges as connected strokes (not part of masks).
+    for (std::uint32_t l = 1; l <= s.lines.size() && !mode.mask; ++l) {
         const SwfLineStyle& style = s.lines[l - 1];
         cairo_new_path(cr);
         bool any = false;
@@ -353,7 +360,12 @@ void SwfRenderer::bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m,
     cairo_save(cr);
     const cairo_matrix_t cm = toCairo(multiply(m, SwfMatrix{20, 0, 0, 20, 0, 0}));
     cairo_transform(cr, &cm);
-    cairo_surface_t* s = bitmapSurface(b, cx, mask);
+    if (mask) {
+        cairo_rectangle(cr, 0, 0, b.width, b.height);  // joins the clip path
+        cairo_restore(cr);
+        return;
+    }
+    cairo_surface_t* s = bitmapSurface(b, cx, false);
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_rectangle(cr, 0, 0, b.width, b.height);
     cairo_fill(cr);

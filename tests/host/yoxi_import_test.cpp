@@ -1,0 +1,400 @@
+// The import tool on movies written by the project's writer: which
+// placements become nodes and images, that the library's bundle loader reads
+// the bundle back and its drawing rules put every image where the movie
+// shows it, the registry row, and the tool's care with the game directory.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game_dir.h"
+#include "movie_identity.h"
+#include "object_node.h"
+#include "scene_bundle.h"
+#include "scene_import.h"
+#include "scene_registry.h"
+#include "swf_movie.h"
+#include "swf_raster.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+namespace fs = std::filesystem;
+using Px = std::vector<int>;
+
+constexpr std::int32_t px(int n) { return n * 20; }
+
+w::Bytes rectShape(std::uint16_t id, w::Color c, int x, int y, int wPx, int hPx) {
+    w::ShapeBuilder s(3);
+    s.setFill1(s.solidFill(c));
+    s.rectangle(px(x), px(y), px(wPx), px(hPx));
+    return s.defineShape(id, {px(x), px(x + wPx), px(y), px(y + hPx)});
+}
+
+void place(w::TagList& t, std::uint16_t character, std::uint16_t depth, w::Matrix m = {},
+           const std::string& name = "", std::uint16_t clipDepth = 0) {
+    w::Place p;
+    p.character = character;
+    p.depth = depth;
+    p.matrix = m;
+    p.name = name;
+    p.clipDepth = clipDepth;
+    t.add(26, w::placeObject2or3(p));
+}
+
+// A small menu: a background and a logo (unnamed), a two-state button, a
+// panel sprite holding a named title and an unnamed frame, a rotated knob,
+// a masked stripe, a text field, a three-frame spinner and, scaled by 2, a
+// named badge.
+w::Bytes menuMovie(w::Compression c = w::Compression::Zlib) {
+    w::TagList t;
+    t.add(32, rectShape(1, {40, 40, 80, 255}, 0, 0, 200, 150));  // background
+    t.add(32, rectShape(2, {250, 250, 0, 255}, 0, 0, 20, 10));   // logo
+    t.add(32, rectShape(3, {255, 0, 0, 255}, 0, 0, 40, 12));     // button up
+    t.add(32, rectShape(4, {0, 0, 255, 255}, -2, -2, 44, 16));   // button over
+    w::ButtonRecord up, over;
+    up.up = up.hit = true;
+    up.character = 3;
+    over.over = true;
+    over.character = 4;
+    t.add(34, w::defineButton(5, 2, {up, over}));
+    t.add(32, rectShape(6, {0, 200, 0, 255}, 0, 0, 30, 8));       // title
+    t.add(32, rectShape(7, {200, 200, 200, 255}, 0, 0, 50, 30));  // panel frame
+    w::TagList panel;
+    place(panel, 7, 1);
+    place(panel, 6, 2, w::Matrix::translate(px(10), px(4)), "Title");
+    panel.showFrame();
+    t.add(39, w::defineSprite(8, 1, panel));
+    t.add(32, rectShape(9, {255, 128, 0, 255}, -5, -5, 10, 10));  // knob
+    t.add(32, rectShape(10, {0, 0, 0, 255}, 0, 0, 10, 40));       // mask
+    t.add(32, rectShape(11, {255, 255, 255, 255}, 0, 0, 60, 6));  // stripe
+    w::EditText e;
+    e.id = 12;
+    e.bounds = {px(2), px(80), px(1), px(20)};
+    e.text = "Score: 0";
+    e.variable = "";
+    t.add(37, w::defineEditText(e));
+    w::TagList spin;
+    place(spin, 2, 1);
+    spin.showFrame();
+    w::Place moved;
+    moved.depth = 1;
+    moved.move = true;
+    moved.matrix = w::Matrix::translate(px(5), 0);
+    spin.add(26, w::placeObject2or3(moved));
+    spin.showFrame();
+    spin.add(26, w::placeObject2or3(moved));
+    spin.showFrame();
+    t.add(39, w::defineSprite(13, 3, spin));
+    t.add(76, w::linkage({{5, "ui.PlayButton"}}));
+
+    place(t, 1, 1);
+    place(t, 2, 2, w::Matrix::translate(px(5), px(5)));
+    place(t, 5, 3, w::Matrix::translate(px(80), px(20)), "PlayButton");
+    place(t, 8, 4, w::Matrix::translate(px(10), px(60)), "Panel");
+    place(t, 9, 5, {0.7071, 0.7071, -0.7071, 0.7071, px(170), px(20)}, "Knob");
+    place(t, 10, 6, w::Matrix::translate(px(100), px(90)), "", 7);
+    place(t, 11, 7, w::Matrix::translate(px(80), px(100)));
+    place(t, 12, 8, w::Matrix::translate(px(100), px(120)), "Score");
+    place(t, 13, 9, w::Matrix::translate(px(150), px(60)), "Spinner");
+    place(t, 2, 10, w::Matrix::scale(2, 2, px(140), px(120)), "Badge");
+    t.showFrame();
+    return w::movie(10, 200, 150, 30, 1, t, c);
+}
+
+swf::SwfMovie read(const w::Bytes& file) { return swf::readSwfMovie(file.data(), file.size()); }
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+// Draws a loaded scene as the library's drawing rules do (image at the
+// node's position, accumulated scale, children relative to their parent,
+// frame 1 of a frame directory), with nearest sampling.
+void drawNode(const shim::YoxiObjectNode& n, double ox, double oy, double sx, double sy,
+              const std::map<std::string, swf::SwfImage>& images, swf::SwfImage& canvas) {
+    const double X = n.x * sx + ox, Y = n.y * sy + oy, SX = n.scaleX * sx, SY = n.scaleY * sy;
+    std::string path = n.image;
+    if (!path.empty() && path.size() > 4 && path.substr(path.size() - 4) != ".png")
+        path += "/1.png";
+    const auto it = images.find(path);
+    if (it != images.end()) {
+        const swf::SwfImage& img = it->second;
+        const int x0 = static_cast<int>(std::floor(X)), y0 = static_cast<int>(std::floor(Y));
+        const int x1 = static_cast<int>(std::ceil(X + img.width * SX));
+        const int y1 = static_cast<int>(std::ceil(Y + img.height * SY));
+        for (int y = std::max(0, y0); y < std::min(canvas.height, y1); ++y) {
+            for (int x = std::max(0, x0); x < std::min(canvas.width, x1); ++x) {
+                const int u = static_cast<int>(std::floor((x + 0.5 - X) / SX));
+                const int v = static_cast<int>(std::floor((y + 0.5 - Y) / SY));
+                if (u < 0 || v < 0 || u >= img.width || v >= img.height) continue;
+                const std::uint8_t* s =
+                    &img.rgba[(static_cast<std::size_t>(v) * img.width + u) * 4];
+                std::uint8_t* d =
+                    &canvas.rgba[(static_cast<std::size_t>(y) * canvas.width + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    d[c] = static_cast<std::uint8_t>(s[c] + d[c] * (255 - s[3]) / 255);
+            }
+        }
+    }
+    for (const auto& child : n.children) drawNode(*child, X, Y, SX, SY, images, canvas);
+}
+
+Px at(const swf::SwfImage& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+}
+
+std::string bundleText(const yoxi_import::ImportedScene& s) {
+    std::string text;
+    for (const std::string& l : s.bundleLines) text += l + "\n";
+    return text;
+}
+
+TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
+    const swf::SwfMovie movie = read(menuMovie());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "Menu");
+    const std::vector<std::string> expected = {
+        "N\t0\t-\t-\t-\tuiassets/scenes/Menu/layer1.png\t1\t0\t0\t1\t1",
+        "N\t0\t5\tui.PlayButton\tPlayButton\tuiassets/scenes/Menu/PlayButton\t2\t78\t18\t1\t1",
+        "N\t0\t8\t-\tPanel\t-\t1\t10\t60\t1\t1",
+        "N\t1\t-\t-\t-\tuiassets/scenes/Menu/Panel_layer1.png\t1\t0\t0\t1\t1",
+        "N\t1\t6\t-\tTitle\tuiassets/scenes/Menu/Panel_Title.png\t1\t10\t4\t1\t1",
+        "N\t0\t9\t-\tKnob\tuiassets/scenes/Menu/Knob.png\t1\t162\t12\t1\t1",
+        "N\t0\t-\t-\t-\tuiassets/scenes/Menu/layer6.png\t1\t100\t100\t1\t1",
+        "N\t0\t12\t-\tScore\t-\t1\t102\t121\t1\t1",
+        "N\t0\t13\t-\tSpinner\tuiassets/scenes/Menu/Spinner\t3\t150\t60\t1\t1",
+        "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
+    };
+    EXPECT_EQ(scene.bundleLines, expected);
+    EXPECT_EQ(scene.nodes, 10);
+    EXPECT_EQ(scene.namedNodes, 7);
+    EXPECT_EQ(scene.frameDirectories, 2);
+    ASSERT_EQ(scene.texts.size(), 1u);
+    EXPECT_EQ(scene.texts[0], (std::pair<std::string, std::string>{"Score", "Score: 0"}));
+    ASSERT_EQ(scene.baked.size(), 1u);
+    EXPECT_EQ(scene.baked[0], "Knob (rotation or skew)");
+
+    std::map<std::string, swf::SwfImage> images;
+    for (const auto& i : scene.images) images[i.path] = i.image;
+    // The button's states share one canvas: up (red) inside over (blue).
+    const swf::SwfImage& up = images.at("uiassets/scenes/Menu/PlayButton/1.png");
+    const swf::SwfImage& over = images.at("uiassets/scenes/Menu/PlayButton/2.png");
+    EXPECT_EQ(up.width, 44);
+    EXPECT_EQ(over.width, 44);
+    EXPECT_EQ(at(up, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(up, 2, 2), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(at(over, 0, 0), (Px{0, 0, 255, 255}));
+    // The spinner's frames: the logo moves right by 5 pixels each frame.
+    EXPECT_EQ(at(images.at("uiassets/scenes/Menu/Spinner/1.png"), 0, 0), (Px{250, 250, 0, 255}));
+    EXPECT_EQ(at(images.at("uiassets/scenes/Menu/Spinner/3.png"), 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(images.at("uiassets/scenes/Menu/Spinner/3.png"), 10, 0), (Px{250, 250, 0, 255}));
+    // The mask cuts the stripe (x 80..140) to x 100..110.
+    const swf::SwfImage& stripe = images.at("uiassets/scenes/Menu/layer6.png");
+    EXPECT_EQ(stripe.width, 10);
+    EXPECT_EQ(at(stripe, 5, 2), (Px{255, 255, 255, 255}));
+}
+
+TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
+    const swf::SwfMovie movie = read(menuMovie());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "Menu");
+    const shim::NodeRef root = shim::makeObjectNode();
+    EXPECT_EQ(shim::loadSceneBundleText(root, bundleText(scene)), 10);
+    ASSERT_EQ(root->children.size(), 8u);
+    const shim::NodeRef button = root->findChild(u"PlayButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->totalFrames, 2);
+    EXPECT_EQ(button->image, "uiassets/scenes/Menu/PlayButton");
+    const shim::NodeRef panel = root->findChild(u"Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->findChild(u"Title"), nullptr);
+    EXPECT_EQ(panel->findChild(u"Title")->x, 10);
+    EXPECT_EQ(root->findChild(u"Badge")->scaleX, 2);
+
+    // Drawn by the rules of scene drawing, the scene matches the movie's
+    // first frame wherever the movie is drawn (text fields aside, which the
+    // library labels instead).
+    std::map<std::string, swf::SwfImage> images;
+    for (const auto& i : scene.images) images[i.path] = i.image;
+    swf::SwfImage canvas;
+    canvas.width = 200;
+    canvas.height = 150;
+    canvas.rgba.assign(200 * 150 * 4, 0);
+    for (const auto& child : root->children) drawNode(*child, 0, 0, 1, 1, images, canvas);
+    const swf::SwfImage flat = swf::renderFrame(movie, 0);
+    ASSERT_EQ(flat.width, 200);
+    long long total = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < flat.rgba.size(); ++i) {
+        const int d = std::abs(flat.rgba[i] - canvas.rgba[i]);
+        total += d;
+        worst = std::max(worst, d);
+    }
+    const double mean = static_cast<double>(total) / static_cast<double>(flat.rgba.size());
+    EXPECT_LT(mean, 0.05) << "worst channel difference " << worst;
+    for (const auto& point : std::vector<std::pair<int, int>>{
+             {100, 26}, {25, 75}, {30, 66}, {170, 20}, {105, 102}, {150, 60}, {145, 125}}) {
+        EXPECT_EQ(at(canvas, point.first, point.second), at(flat, point.first, point.second))
+            << point.first << "," << point.second;
+    }
+}
+
+class ImportFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("yoxi_import_test_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        game_ = root_ / "game";
+        fs::create_directories(game_);
+        movie_ = (root_ / "MainMenu.swf").string();
+        const w::Bytes bytes = menuMovie();
+        spit(movie_, std::string(bytes.begin(), bytes.end()));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    yoxi_import::MovieResult import(yoxi_import::ImportOptions o = {}) {
+        return yoxi_import::importMovieFile(game_.string(), movie_, o);
+    }
+
+    fs::path root_, game_;
+    std::string movie_;
+};
+
+TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
+    spit(game_ / "uiassets/scenes.tsv", "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n");
+    const yoxi_import::MovieResult r = import();
+    ASSERT_TRUE(r.ok) << r.line;
+    EXPECT_EQ(r.line, "MainMenu: " + movie_ +
+                          ": 10 nodes (7 named), 11 images (2 frame directories), 1 texts; "
+                          "skipped: nothing; baked: Knob (rotation or skew)");
+    const std::string movie = slurp(movie_);
+    const std::uint32_t crc =
+        shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));
+    char crcText[16];
+    std::snprintf(crcText, sizeof crcText, "%08X", crc);
+    const std::string row = "MainMenu\t" + std::to_string(movie.size()) + "\t" + crcText +
+                            "\t200\t150\t30\timported from MainMenu.swf\n";
+    EXPECT_EQ(slurp(game_ / "uiassets/scenes.tsv"),
+              "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n" + row);
+    const std::string bundle = slurp(game_ / "uiassets/scenes/MainMenu.scene");
+    EXPECT_TRUE(yoxi_import::bundleIsUnedited(bundle));
+    const shim::NodeRef root = shim::makeObjectNode();
+    EXPECT_EQ(shim::loadSceneBundleText(root, bundle), 10);
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/PlayButton/2.png"));
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/Panel_Title.png"));
+
+    // Importing again (a changed movie) replaces the row, adds none.
+    const w::Bytes other = menuMovie(w::Compression::Lzma);
+    spit(movie_, std::string(other.begin(), other.end()));
+    ASSERT_TRUE(import().ok);
+    const std::string registry = slurp(game_ / "uiassets/scenes.tsv");
+    const std::string kept = "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n";
+    EXPECT_EQ(registry.find("MainMenu\t" + std::to_string(other.size()) + "\t"), kept.size())
+        << registry;
+    EXPECT_EQ(registry.find("\nMainMenu\t", kept.size()), std::string::npos);
+}
+
+TEST_F(ImportFiles, KeepsHandEditedBundlesUnlessForced) {
+    ASSERT_TRUE(import().ok);
+    const fs::path bundle = game_ / "uiassets/scenes/MainMenu.scene";
+    spit(bundle, slurp(bundle) + "V\tPlayButton\t-\tPanel\t-\t-\n");
+    const yoxi_import::MovieResult refused = import();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.line, "error: " + movie_ +
+                                ": uiassets/scenes/MainMenu.scene was edited by hand; --force "
+                                "replaces it");
+    EXPECT_NE(slurp(bundle).find("V\tPlayButton"), std::string::npos);
+    yoxi_import::ImportOptions force;
+    force.force = true;
+    EXPECT_TRUE(import(force).ok);
+    EXPECT_EQ(slurp(bundle).find("V\tPlayButton"), std::string::npos);
+}
+
+TEST_F(ImportFiles, DryRunAndFlattenWriteOnlyWhatTheySay) {
+    yoxi_import::ImportOptions dry;
+    dry.dryRun = true;
+    const yoxi_import::MovieResult r = import(dry);
+    EXPECT_TRUE(r.ok);
+    EXPECT_NE(r.line.find("(dry run)"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(game_));
+    yoxi_import::ImportOptions flatten;
+    flatten.flatten = true;
+    EXPECT_TRUE(import(flatten).ok);
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/flatten.png"));
+    EXPECT_FALSE(fs::exists(game_ / "uiassets/scenes.tsv"));
+}
+
+TEST_F(ImportFiles, RefusesBrokenMoviesAndWritingOutsideTheGame) {
+    w::Bytes cut = menuMovie(w::Compression::None);
+    cut.resize(cut.size() / 2);
+    const std::string broken = (root_ / "Broken.swf").string();
+    spit(broken, std::string(cut.begin(), cut.end()));
+    const yoxi_import::MovieResult r = yoxi_import::importMovieFile(game_.string(), broken, {});
+    EXPECT_FALSE(r.ok);
+    const std::string want = "error: " + broken + ": truncated: the movie declares ";
+    EXPECT_EQ(r.line.substr(0, want.size()), want);
+    EXPECT_TRUE(fs::is_empty(game_));
+
+    // uiassets leading out of the game directory through a link.
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", game_ / "uiassets");
+    const yoxi_import::MovieResult out = import();
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.line.find("would be written outside the game directory"), std::string::npos)
+        << out.line;
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+// The command line: one line per movie, the others imported after a
+// failure, and the exit code.
+TEST_F(ImportFiles, TheToolReportsEachMovieAndFailsWhenOneFails) {
+    const std::string broken = (root_ / "Broken.swf").string();
+    spit(broken, "FWS\x0a\x10\x27\x01\x01 not really");
+    const std::string out = (root_ / "out.txt").string();
+    auto run = [&](const std::string& args) {
+        const int status = std::system(
+            (std::string(YOXI_IMPORT_TOOL) + " " + args + " > " + out + " 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(game_.string() + " " + broken + " " + movie_), 1);
+    const std::string report = slurp(out);
+    EXPECT_NE(report.find("error: " + broken +
+                          ": truncated: the movie declares 16852752 bytes, the file has 19"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("MainMenu: " + movie_ + ": 10 nodes"), std::string::npos) << report;
+    EXPECT_NE(report.find("1 of 2 movies failed"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu.scene"));
+    fs::remove(broken);
+    EXPECT_EQ(run(game_.string() + " " + root_.string()), 0);  // a directory of movies
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(slurp(out).find("usage: yoxi_import"), std::string::npos);
+    EXPECT_EQ(run("--bogus " + game_.string() + " " + movie_), 2);
+}
+
+TEST(SceneImport, SafeNamesStayInTheirDirectory) {
+    EXPECT_EQ(yoxi_import::safeName("Main Menu"), "Main_Menu");
+    EXPECT_EQ(yoxi_import::safeName(".."), "_.");
+    EXPECT_EQ(yoxi_import::safeName("a/b\\c"), "a_b_c");
+    EXPECT_EQ(yoxi_import::safeName("#x\t"), "_x_");
+    EXPECT_EQ(yoxi_import::safeName(""), "movie");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Importing movie files into a game directory: the registry row (updated in
+// place), the bundle and the images. Nothing is written outside the game
+// directory, and a bundle that was edited by hand is not replaced unless
+// forced (every bundle the importer writes carries a checksum of itself).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace yoxi_import {
+
+struct ImportOptions {
+    bool dryRun = false;
+    bool force = false;
+    bool flatten = false;  // only the whole first frame, as one PNG
+};
+
+struct MovieResult {
+    bool ok = false;
+    std::string line;  // the report line, or the error
+};
+
+// Imports one movie file into `gameDir`.
+MovieResult importMovieFile(const std::string& gameDir, const std::string& movieFile,
+                            const ImportOptions& options);
+
+// The movie files an argument names: the file itself, or the .swf files of
+// a directory in name order.
+std::vector<std::string> movieFilesOf(const std::string& argument);
+
+// True when the bundle text is exactly as the importer wrote it.
+bool bundleIsUnedited(const std::string& text);
+
+}  // namespace yoxi_import

@@ -1,0 +1,317 @@
+#include "scene_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace yoxi_import {
+namespace {
+
+// Frame directories hold at most this many frames; longer sprites are cut
+// (and the report says so).
+constexpr std::size_t kMaxFrames = 300;
+
+std::string number(double v) {
+    if (std::fabs(v) < 0.0005) v = 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    std::string s = buffer;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+// Copies `from` into a canvas covering `area` (x, y, width, height).
+swf::SwfImage onCanvas(const swf::SwfImage& from, int x, int y, int w, int h) {
+    swf::SwfImage out;
+    out.x = x;
+    out.y = y;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    for (int row = 0; row < from.height; ++row) {
+        const int ty = from.y + row - y;
+        if (ty < 0 || ty >= h) continue;
+        for (int col = 0; col < from.width; ++col) {
+            const int tx = from.x + col - x;
+            if (tx < 0 || tx >= w) continue;
+            const std::uint8_t* s =
+                &from.rgba[(static_cast<std::size_t>(row) * from.width + col) * 4];
+            std::uint8_t* d = &out.rgba[(static_cast<std::size_t>(ty) * w + tx) * 4];
+            std::copy(s, s + 4, d);
+        }
+    }
+    return out;
+}
+
+class Importer {
+public:
+    Importer(const swf::SwfMovie& movie, const std::string& scene)
+        : movie_(movie), renderer_(movie) {
+        out_.name = scene;
+        dir_ = "uiassets/scenes/" + scene + "/";
+        for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
+    }
+
+    ImportedScene run() {
+        const swf::SwfRect& stage = movie_.header.frameSize;
+        const swf::SwfMatrix base{1 / swf::kTwipsPerPixel,
+                                  0,
+                                  0,
+                                  1 / swf::kTwipsPerPixel,
+                                  -stage.xMin / swf::kTwipsPerPixel,
+                                  -stage.yMin / swf::kTwipsPerPixel};
+        emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "");
+        out_.shapesDrawn = renderer_.shapesDrawn;
+        return std::move(out_);
+    }
+
+private:
+    // Emits the placements of one display list as nodes at `level`. `base`
+    // maps the list's twips to its pixel space; (ox, oy) is where the parent
+    // node's position lies in that space.
+    void emitList(const std::vector<swf::SwfPlacement>& list, const swf::SwfMatrix& base, int level,
+                  double ox, double oy, const std::string& path) {
+        std::vector<swf::SwfPlacement> run;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const swf::SwfPlacement& p = list[i];
+            if (p.clipDepth != 0) {
+                // A mask and what it clips are flattened together.
+                run.push_back(p);
+                std::size_t j = i + 1;
+                for (; j < list.size() && list[j].depth <= p.clipDepth; ++j) {
+                    run.push_back(list[j]);
+                    noteFlattened(list[j], path, "inside a mask");
+                }
+                noteFlattened(p, path, "a mask");
+                i = j - 1;
+                continue;
+            }
+            if (p.name.empty() || !p.visible) {
+                if (p.visible) run.push_back(p);
+                continue;
+            }
+            flushRun(run, base, level, ox, oy, path);
+            emitNamed(p, base, level, ox, oy, path);
+        }
+        flushRun(run, base, level, ox, oy, path);
+    }
+
+    void noteFlattened(const swf::SwfPlacement& p, const std::string& path, const char* why) {
+        if (!p.name.empty()) out_.flattenedNames.push_back(join(path, p.name) + " (" + why + ")");
+    }
+
+    static std::string join(const std::string& path, const std::string& name) {
+        return path.empty() ? name : path + "/" + name;
+    }
+
+    std::string uniqueFile(const std::string& stem) {
+        std::string base = safeName(stem);
+        std::string name = base;
+        for (int n = 2; !files_.insert(name).second; ++n) name = base + "_" + std::to_string(n);
+        return name;
+    }
+
+    void addLine(int level, const swf::SwfPlacement* p, const std::string& name,
+                 const std::string& image, std::size_t frames, double x, double y, double sx,
+                 double sy) {
+        std::string id = "-", cls = "-";
+        if (p != nullptr) {
+            id = std::to_string(p->characterId);
+            const auto c = classes_.find(p->characterId);
+            if (c != classes_.end() && c->second.find_first_of("\t\r\n") == std::string::npos) {
+                cls = c->second;
+            }
+        }
+        out_.bundleLines.push_back("N\t" + std::to_string(level) + "\t" + id + "\t" + cls + "\t" +
+                                   (name.empty() ? "-" : name) + "\t" +
+                                   (image.empty() ? "-" : image) + "\t" + std::to_string(frames) +
+                                   "\t" + number(x) + "\t" + number(y) + "\t" + number(sx) + "\t" +
+                                   number(sy));
+        ++out_.nodes;
+        if (!name.empty()) ++out_.namedNodes;
+    }
+
+    void flushRun(std::vector<swf::SwfPlacement>& run, const swf::SwfMatrix& base, int level,
+                  double ox, double oy, const std::string& path) {
+        if (run.empty()) return;
+        const swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
+            renderer_.drawPlacements(cr, run, base, swf::SwfColorTransform{});
+        });
+        const std::uint16_t firstDepth = run.front().depth;
+        run.clear();
+        if (img.width == 0) return;  // nothing visible
+        const std::string file =
+            uniqueFile(join(path, "layer" + std::to_string(firstDepth))) + ".png";
+        out_.images.push_back({dir_ + file, img});
+        addLine(level, nullptr, "", dir_ + file, 1, img.x - ox, img.y - oy, 1, 1);
+    }
+
+    // A placement drawn alone in `base`'s pixel space (all of its subtree).
+    swf::SwfImage drawPlacement(const swf::SwfPlacement& p, const swf::SwfMatrix& base) {
+        return swf::rasterize(
+            [&](cairo_t* cr) { renderer_.drawPlacement(cr, p, base, swf::SwfColorTransform{}); });
+    }
+
+    void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
+                   double oy, const std::string& path) {
+        const std::string nodePath = join(path, p.name);
+        if (!expressible(p.matrix)) {
+            const swf::SwfImage img = drawPlacement(p, base);
+            out_.baked.push_back(
+                nodePath + " (" +
+                (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew" : "mirrored") + ")");
+            emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
+            return;
+        }
+        // Where the placement's registration point lies in the parent's space,
+        // and the pixel space of its own content (scale 1: the node scales it).
+        const double rx = base.a * p.matrix.tx + base.tx;
+        const double ry = base.d * p.matrix.ty + base.ty;
+        const double sx = p.matrix.a, sy = p.matrix.d;
+        const swf::SwfMatrix local{1 / swf::kTwipsPerPixel, 0, 0, 1 / swf::kTwipsPerPixel, 0, 0};
+        swf::SwfPlacement alone = p;
+        alone.matrix = swf::SwfMatrix{};
+
+        const swf::SwfCharacterKind kind = movie_.kindOf(p.characterId);
+        std::size_t frames = 1;
+        if (kind == swf::SwfCharacterKind::Button) frames = 2;
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            frames = movie_.sprites.at(p.characterId).timeline.frameCount();
+        }
+        if (frames > 1) {
+            emitFrames(p, kind, frames, local, level, rx, ry, sx, sy, ox, oy, nodePath);
+            return;
+        }
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            const auto content =
+                swf::placementsOf(movie_.sprites.at(p.characterId).timeline.displayList(0));
+            const bool hasNames = std::any_of(content.begin(), content.end(), [](const auto& c) {
+                return !c.name.empty() && c.clipDepth == 0;
+            });
+            if (hasNames) {
+                // A container: its content becomes child nodes, relative to
+                // its registration point, under its colour transform... which
+                // a bundle cannot carry, so a transformed container is baked.
+                if (!swf::isIdentity(p.colorTransform)) {
+                    const swf::SwfImage img = drawPlacement(p, base);
+                    out_.baked.push_back(nodePath + " (colour transform over named children)");
+                    emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
+                    return;
+                }
+                addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
+                emitList(content, local, level + 1, 0, 0, nodePath);
+                return;
+            }
+        }
+        if (kind == swf::SwfCharacterKind::EditText) {
+            const swf::SwfEditText& e = movie_.editTexts.at(p.characterId);
+            const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
+            const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
+            addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
+            if (!e.initialText.empty()) out_.texts.emplace_back(nodePath, e.initialText);
+            return;
+        }
+        const swf::SwfImage img = drawPlacement(alone, local);
+        emitImageNode(p, level, nodePath, img, rx + sx * img.x - ox, ry + sy * img.y - oy, sx, sy);
+    }
+
+    void emitImageNode(const swf::SwfPlacement& p, int level, const std::string& nodePath,
+                       const swf::SwfImage& img, double x, double y, double sx, double sy) {
+        if (img.width == 0) {
+            addLine(level, &p, p.name, "", 1, x, y, sx, sy);
+            return;
+        }
+        const std::string file = uniqueFile(nodePath) + ".png";
+        out_.images.push_back({dir_ + file, img});
+        addLine(level, &p, p.name, dir_ + file, 1, x, y, sx, sy);
+    }
+
+    void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
+                    const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
+                    double sy, double ox, double oy, const std::string& nodePath) {
+        if (frames > kMaxFrames) {
+            out_.baked.push_back(nodePath + " (" + std::to_string(frames) + " frames cut to " +
+                                 std::to_string(kMaxFrames) + ")");
+            frames = kMaxFrames;
+        }
+        std::vector<swf::SwfImage> images;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (std::size_t f = 0; f < frames; ++f) {
+            swf::SwfImage img;
+            if (kind == swf::SwfCharacterKind::Button) {
+                renderer_.buttonState =
+                    f == 0 ? swf::SwfButtonState::Up : swf::SwfButtonState::Over;
+                img = swf::rasterize([&](cairo_t* cr) {
+                    renderer_.drawCharacter(cr, p.characterId, local, p.colorTransform);
+                });
+                renderer_.buttonState = swf::SwfButtonState::Up;
+            } else {
+                const auto list =
+                    swf::placementsOf(movie_.sprites.at(p.characterId).timeline.displayList(f));
+                img = swf::rasterize([&](cairo_t* cr) {
+                    renderer_.drawPlacements(cr, list, local, p.colorTransform);
+                });
+                for (const auto& c : list) noteFlattened(c, nodePath, "inside a frame directory");
+            }
+            if (img.width > 0) {
+                if (!any) {
+                    x0 = img.x;
+                    y0 = img.y;
+                    x1 = img.x + img.width;
+                    y1 = img.y + img.height;
+                    any = true;
+                } else {
+                    x0 = std::min(x0, img.x);
+                    y0 = std::min(y0, img.y);
+                    x1 = std::max(x1, img.x + img.width);
+                    y1 = std::max(y1, img.y + img.height);
+                }
+            }
+            images.push_back(std::move(img));
+        }
+        if (!any) {
+            addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
+            return;
+        }
+        // Every frame on the same canvas, so that all share the node's position.
+        const std::string dir = dir_ + uniqueFile(nodePath);
+        for (std::size_t f = 0; f < images.size(); ++f) {
+            out_.images.push_back({dir + "/" + std::to_string(f + 1) + ".png",
+                                   onCanvas(images[f], x0, y0, x1 - x0, y1 - y0)});
+        }
+        ++out_.frameDirectories;
+        addLine(level, &p, p.name, dir, frames, rx + sx * x0 - ox, ry + sy * y0 - oy, sx, sy);
+    }
+
+    const swf::SwfMovie& movie_;
+    swf::SwfRenderer renderer_;
+    ImportedScene out_;
+    std::string dir_;
+    std::set<std::string> files_;
+    std::map<std::uint16_t, std::string> classes_;
+};
+
+}  // namespace
+
+std::string safeName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        out += keep ? c : '_';
+    }
+    while (!out.empty() && out.front() == '.') out.front() = '_';
+    if (out.empty()) out = "movie";
+    return out;
+}
+
+ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName) {
+    return Importer(movie, sceneName).run();
+}
+
+}  // namespace yoxi_import

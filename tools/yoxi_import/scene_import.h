@@ -1,0 +1,50 @@
+// Turning a movie into a scene: the bundle's node lines and the images they
+// name, from the movie's first frame. Named placements become named nodes
+// (nested as in the movie, in depth order); each run of consecutive unnamed
+// depths becomes one unnamed node with one image; a named sprite of several
+// frames or a named button becomes a frame directory (a button's up state is
+// frame 1, its over state frame 2). Masks and the content they clip are
+// flattened together. A placement whose transform the scene cannot express
+// (rotation, skew, a mirror) is baked into its image with its whole subtree.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "swf_movie.h"
+#include "swf_raster.h"
+
+namespace yoxi_import {
+
+struct ImportedImage {
+    std::string path;  // relative to the game directory
+    swf::SwfImage image;
+};
+
+struct ImportedScene {
+    std::string name;
+    std::vector<std::string> bundleLines;  // without line ends
+    std::vector<ImportedImage> images;
+    int nodes = 0;
+    int namedNodes = 0;
+    int frameDirectories = 0;
+    // Initial texts of text fields (node path, text), for the report.
+    std::vector<std::pair<std::string, std::string>> texts;
+    // Names and why their transform was baked, and named placements flattened
+    // into an image (inside a mask, or below a baked or multi-frame node).
+    std::vector<std::string> baked;
+    std::vector<std::string> flattenedNames;
+    int shapesDrawn = 0;
+};
+
+// Imports a movie as the scene `sceneName`; images are named under
+// uiassets/scenes/<sceneName>/.
+ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName);
+
+// A name made safe as a scene or file name: letters, digits, '_', '-' and
+// '.' kept, everything else '_', no leading '.' or '#'; "movie" when empty.
+std::string safeName(const std::string& name);
+
+}  // namespace yoxi_import

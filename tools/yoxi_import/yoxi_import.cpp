@@ -1,0 +1,80 @@
+// yoxi_import: turns a game's movies into scenes (registry rows, bundles
+// and images) in its game directory.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game_dir.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: yoxi_import [options] GAMEDIR MOVIE_OR_DIRECTORY...\n"
+    "\n"
+    "Imports each movie (a .swf file, or every .swf file of a directory) into\n"
+    "GAMEDIR: its row in uiassets/scenes.tsv (updated in place), its bundle\n"
+    "uiassets/scenes/<Name>.scene and its images under uiassets/scenes/<Name>/,\n"
+    "<Name> being the movie's file name without its extension.\n"
+    "\n"
+    "options:\n"
+    "  --dry-run   import and report, but write nothing\n"
+    "  --force     replace bundles that were edited by hand\n"
+    "  --flatten   write only the whole first frame, as uiassets/scenes/<Name>/flatten.png\n"
+    "  --help      this text\n"
+    "\n"
+    "One line per movie tells what was imported and skipped; the exit code is 1\n"
+    "when any movie failed (the others are still imported), 2 for bad arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    yoxi_import::ImportOptions options;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--dry-run") {
+            options.dryRun = true;
+        } else if (a == "--force") {
+            options.force = true;
+        } else if (a == "--flatten") {
+            options.flatten = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "yoxi_import: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.size() < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::vector<std::string> movies;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        for (const std::string& m : yoxi_import::movieFilesOf(args[i])) movies.push_back(m);
+    }
+    if (movies.empty()) {
+        std::fprintf(stderr, "yoxi_import: no movies found\n");
+        return 1;
+    }
+    int failed = 0;
+    for (std::size_t i = 0; i < movies.size(); ++i) {
+        if (movies.size() > 5) {
+            std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, movies.size(), movies[i].c_str());
+        }
+        const yoxi_import::MovieResult r =
+            yoxi_import::importMovieFile(args[0], movies[i], options);
+        std::printf("%s\n", r.line.c_str());
+        std::fflush(stdout);
+        if (!r.ok) ++failed;
+    }
+    if (failed > 0) {
+        std::fprintf(stderr, "yoxi_import: %d of %zu movies failed\n", failed, movies.size());
+        return 1;
+    }
+    return 0;
+}
