@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -281,9 +282,10 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     spit(game_ / "uiassets/scenes.tsv", "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n");
     const yoxi_import::MovieResult r = import();
     ASSERT_TRUE(r.ok) << r.line;
-    EXPECT_EQ(r.line, "MainMenu: " + movie_ +
-                          ": 10 nodes (7 named), 11 images (2 frame directories), 1 texts; "
-                          "skipped: nothing; baked: Knob (rotation or skew)");
+    EXPECT_EQ(r.line,
+              "MainMenu: " + movie_ +
+                  ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
+                  "skipped: nothing; baked: Knob (rotation or skew)");
     const std::string movie = slurp(movie_);
     const std::uint32_t crc =
         shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));
@@ -380,6 +382,11 @@ TEST_F(ImportFiles, TheToolReportsEachMovieAndFailsWhenOneFails) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("MainMenu: " + movie_ + ": 10 nodes"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  symbol ui.PlayButton (character 5): "
+                          "uiassets/scenes/MainMenu/symbols/ui.PlayButton (2 frames), 44x16, "
+                          "registration point 2,2\n"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("1 of 2 movies failed"), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu.scene"));
     fs::remove(broken);
@@ -387,6 +394,37 @@ TEST_F(ImportFiles, TheToolReportsEachMovieAndFailsWhenOneFails) {
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(slurp(out).find("usage: yoxi_import"), std::string::npos);
     EXPECT_EQ(run("--bogus " + game_.string() + " " + movie_), 2);
+}
+
+TEST(SceneImport, WritesLinkedSymbolsWithTheirRegistrationPoints) {
+    const swf::SwfMovie movie = read(menuMovie());
+    const yoxi_import::ImportedScene linked = yoxi_import::importScene(movie, "Menu");
+    ASSERT_EQ(linked.symbols.size(), 1u);
+    const yoxi_import::ImportedSymbol& button = linked.symbols[0];
+    EXPECT_EQ(button.name, "ui.PlayButton");
+    EXPECT_EQ(button.path, "uiassets/scenes/Menu/symbols/ui.PlayButton");
+    EXPECT_EQ(button.frames, 2u);
+    EXPECT_EQ(button.width, 44);  // the over state, 2 pixels beyond the origin
+    EXPECT_EQ(button.height, 16);
+    EXPECT_EQ(button.registrationX, 2);
+    EXPECT_EQ(button.registrationY, 2);
+    std::map<std::string, swf::SwfImage> images;
+    for (const auto& i : linked.images) images[i.path] = i.image;
+    EXPECT_EQ(at(images.at(button.path + "/1.png"), 2, 2), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(at(images.at(button.path + "/2.png"), 0, 0), (Px{0, 0, 255, 255}));
+
+    // Every sprite, button, shape and bitmap: 9 shapes, the button and two
+    // sprites (the text field is none of them).
+    const yoxi_import::ImportedScene all = yoxi_import::importScene(movie, "Menu", true);
+    ASSERT_EQ(all.symbols.size(), 12u);
+    EXPECT_EQ(all.symbols[0].name, "char1");
+    EXPECT_EQ(all.symbols[0].path, "uiassets/scenes/Menu/symbols/char1.png");
+    EXPECT_EQ(all.symbols[0].width, 200);
+    const auto spinner = std::find_if(all.symbols.begin(), all.symbols.end(),
+                                      [](const auto& s) { return s.id == 13; });
+    ASSERT_NE(spinner, all.symbols.end());
+    EXPECT_EQ(spinner->frames, 3u);
+    EXPECT_EQ(spinner->width, 25);  // the logo's 20 pixels, moved by 5
 }
 
 TEST(SceneImport, SafeNamesStayInTheirDirectory) {

@@ -158,7 +158,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             return result;
         }
 
-        const ImportedScene scene = importScene(movie, name);
+        const ImportedScene scene = importScene(movie, name, options.allSymbols);
         std::string body;
         for (const std::string& l : scene.bundleLines) body += l + "\n";
         const std::string bundle = kBundleMark + hex8(textCrc(body)) + " (" +
@@ -196,7 +196,20 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             name + ": " + movieFile + ": " + std::to_string(scene.nodes) + " nodes (" +
             std::to_string(scene.namedNodes) + " named), " + std::to_string(scene.images.size()) +
             " images (" + std::to_string(scene.frameDirectories) + " frame directories), " +
-            std::to_string(scene.texts.size()) + " texts; skipped: " + skippedText(movie);
+            std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.symbols.size()) +
+            " symbols; skipped: " + skippedText(movie);
+        for (const ImportedSymbol& s : scene.symbols) {
+            std::string l = "  symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
+            if (s.path.empty()) {
+                l += "draws nothing";
+            } else {
+                l += s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") +
+                     ", " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                     ", registration point " + std::to_string(s.registrationX) + "," +
+                     std::to_string(s.registrationY);
+            }
+            result.symbolLines.push_back(l);
+        }
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (options.dryRun) line += " (dry run)";

@@ -12,12 +12,15 @@ namespace yoxi_import {
 struct ImportOptions {
     bool dryRun = false;
     bool force = false;
-    bool flatten = false;  // only the whole first frame, as one PNG
+    bool flatten = false;     // only the whole first frame, as one PNG
+    bool allSymbols = false;  // every sprite, button, shape and bitmap as a symbol
 };
 
 struct MovieResult {
     bool ok = false;
     std::string line;  // the report line, or the error
+    // One line per library symbol: name, image, size, registration point.
+    std::vector<std::string> symbolLines;
 };
 
 // Imports one movie file into `gameDir`.

@@ -56,7 +56,7 @@ public:
         for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
     }
 
-    ImportedScene run() {
+    ImportedScene run(bool allSymbols) {
         const swf::SwfRect& stage = movie_.header.frameSize;
         const swf::SwfMatrix base{1 / swf::kTwipsPerPixel,
                                   0,
@@ -65,6 +65,7 @@ public:
                                   -stage.xMin / swf::kTwipsPerPixel,
                                   -stage.yMin / swf::kTwipsPerPixel};
         emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "");
+        exportSymbols(allSymbols);
         out_.shapesDrawn = renderer_.shapesDrawn;
         return std::move(out_);
     }
@@ -230,14 +231,13 @@ private:
         addLine(level, &p, p.name, dir_ + file, 1, x, y, sx, sy);
     }
 
-    void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
-                    const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
-                    double sy, double ox, double oy, const std::string& nodePath) {
-        if (frames > kMaxFrames) {
-            out_.baked.push_back(nodePath + " (" + std::to_string(frames) + " frames cut to " +
-                                 std::to_string(kMaxFrames) + ")");
-            frames = kMaxFrames;
-        }
+    // The frames of a sprite (or a button's up and over states), each drawn
+    // in `local` with the colour transform, all on one canvas so that they
+    // share a position; empty when no frame inks anything.
+    std::vector<swf::SwfImage> frameImages(std::uint16_t id, swf::SwfCharacterKind kind,
+                                           std::size_t frames, const swf::SwfMatrix& local,
+                                           const swf::SwfColorTransform& cx,
+                                           const std::string& nodePath) {
         std::vector<swf::SwfImage> images;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
@@ -246,17 +246,18 @@ private:
             if (kind == swf::SwfCharacterKind::Button) {
                 renderer_.buttonState =
                     f == 0 ? swf::SwfButtonState::Up : swf::SwfButtonState::Over;
-                img = swf::rasterize([&](cairo_t* cr) {
-                    renderer_.drawCharacter(cr, p.characterId, local, p.colorTransform);
-                });
+                img = swf::rasterize(
+                    [&](cairo_t* cr) { renderer_.drawCharacter(cr, id, local, cx); });
                 renderer_.buttonState = swf::SwfButtonState::Up;
             } else {
-                const auto list =
-                    swf::placementsOf(movie_.sprites.at(p.characterId).timeline.displayList(f));
-                img = swf::rasterize([&](cairo_t* cr) {
-                    renderer_.drawPlacements(cr, list, local, p.colorTransform);
-                });
-                for (const auto& c : list) noteFlattened(c, nodePath, "inside a frame directory");
+                const auto list = swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f));
+                img = swf::rasterize(
+                    [&](cairo_t* cr) { renderer_.drawPlacements(cr, list, local, cx); });
+                if (!nodePath.empty()) {
+                    for (const auto& c : list) {
+                        noteFlattened(c, nodePath, "inside a frame directory");
+                    }
+                }
             }
             if (img.width > 0) {
                 if (!any) {
@@ -274,20 +275,103 @@ private:
             }
             images.push_back(std::move(img));
         }
-        if (!any) {
+        if (!any) return {};
+        for (swf::SwfImage& img : images) img = onCanvas(img, x0, y0, x1 - x0, y1 - y0);
+        return images;
+    }
+
+    std::size_t cappedFrames(std::size_t frames, const std::string& what) {
+        if (frames <= kMaxFrames) return frames;
+        out_.baked.push_back(what + " (" + std::to_string(frames) + " frames cut to " +
+                             std::to_string(kMaxFrames) + ")");
+        return kMaxFrames;
+    }
+
+    void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
+                    const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
+                    double sy, double ox, double oy, const std::string& nodePath) {
+        frames = cappedFrames(frames, nodePath);
+        const std::vector<swf::SwfImage> images =
+            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath);
+        if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
             return;
         }
-        // Every frame on the same canvas, so that all share the node's position.
         const std::string dir = dir_ + uniqueFile(nodePath);
         for (std::size_t f = 0; f < images.size(); ++f) {
-            out_.images.push_back({dir + "/" + std::to_string(f + 1) + ".png",
-                                   onCanvas(images[f], x0, y0, x1 - x0, y1 - y0)});
+            out_.images.push_back({dir + "/" + std::to_string(f + 1) + ".png", images[f]});
         }
         ++out_.frameDirectories;
-        addLine(level, &p, p.name, dir, frames, rx + sx * x0 - ox, ry + sy * y0 - oy, sx, sy);
+        addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
+                ry + sy * images[0].y - oy, sx, sy);
     }
 
+public:
+    // Library symbols: what code can reach by class or export name (or, with
+    // `all`, every sprite, button, shape and bitmap), each drawn alone at
+    // its own scale, under symbols/.
+    void exportSymbols(bool all) {
+        std::map<std::uint16_t, std::string> names;
+        for (const auto& e : movie_.exports) names.emplace(e.first, e.second);
+        for (const auto& c : movie_.symbolClasses) {
+            if (c.first != 0) names[c.first] = c.second;  // 0 is the movie itself
+        }
+        if (all) {
+            for (const auto& c : movie_.characters) {
+                const swf::SwfCharacterKind k = c.second;
+                if (k == swf::SwfCharacterKind::Sprite || k == swf::SwfCharacterKind::Button ||
+                    k == swf::SwfCharacterKind::Shape || k == swf::SwfCharacterKind::Bitmap) {
+                    names.emplace(c.first, "");
+                }
+            }
+        }
+        const swf::SwfMatrix local{1 / swf::kTwipsPerPixel, 0, 0, 1 / swf::kTwipsPerPixel, 0, 0};
+        for (const auto& n : names) {
+            const std::uint16_t id = n.first;
+            const swf::SwfCharacterKind kind = movie_.kindOf(id);
+            if (kind == swf::SwfCharacterKind::Other || kind == swf::SwfCharacterKind::Font) {
+                continue;
+            }
+            ImportedSymbol sym;
+            sym.id = id;
+            sym.name = n.second.empty() ? "char" + std::to_string(id) : n.second;
+            std::string file = "symbols/" + safeName(sym.name);
+            for (int k = 2; !files_.insert(file).second; ++k) {
+                file = "symbols/" + safeName(sym.name) + "_" + std::to_string(k);
+            }
+            std::size_t frames = 1;
+            if (kind == swf::SwfCharacterKind::Button) frames = 2;
+            if (kind == swf::SwfCharacterKind::Sprite) {
+                frames =
+                    cappedFrames(movie_.sprites.at(id).timeline.frameCount(), "symbol " + sym.name);
+            }
+            std::vector<swf::SwfImage> images;
+            if (frames > 1) {
+                images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+            } else {
+                swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
+                    renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
+                });
+                if (img.width > 0) images.push_back(std::move(img));
+            }
+            sym.frames = frames;
+            if (!images.empty()) {
+                sym.width = images[0].width;
+                sym.height = images[0].height;
+                sym.registrationX = -images[0].x;
+                sym.registrationY = -images[0].y;
+                sym.path = dir_ + (frames > 1 ? file : file + ".png");
+                for (std::size_t f = 0; f < images.size(); ++f) {
+                    const std::string path =
+                        frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
+                    out_.images.push_back({path, images[f]});
+                }
+            }
+            out_.symbols.push_back(sym);
+        }
+    }
+
+private:
     const swf::SwfMovie& movie_;
     swf::SwfRenderer renderer_;
     ImportedScene out_;
@@ -310,8 +394,9 @@ std::string safeName(const std::string& name) {
     return out;
 }
 
-ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName) {
-    return Importer(movie, sceneName).run();
+ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
+                          bool allSymbols) {
+    return Importer(movie, sceneName).run(allSymbols);
 }
 
 }  // namespace yoxi_import

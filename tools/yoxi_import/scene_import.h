@@ -23,6 +23,18 @@ struct ImportedImage {
     swf::SwfImage image;
 };
 
+// A library symbol drawn alone: its image (or frame directory), size and
+// registration point (the symbol's origin, in pixels from the image's
+// top-left corner).
+struct ImportedSymbol {
+    std::uint16_t id = 0;
+    std::string name;  // class or export name, "char<id>" without one
+    std::string path;  // empty when the symbol draws nothing
+    std::size_t frames = 1;
+    int width = 0, height = 0;
+    int registrationX = 0, registrationY = 0;
+};
+
 struct ImportedScene {
     std::string name;
     std::vector<std::string> bundleLines;  // without line ends
@@ -36,12 +48,15 @@ struct ImportedScene {
     // into an image (inside a mask, or below a baked or multi-frame node).
     std::vector<std::string> baked;
     std::vector<std::string> flattenedNames;
+    std::vector<ImportedSymbol> symbols;
     int shapesDrawn = 0;
 };
 
 // Imports a movie as the scene `sceneName`; images are named under
-// uiassets/scenes/<sceneName>/.
-ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName);
+// uiassets/scenes/<sceneName>/, symbols under its symbols/ (the linked ones,
+// or with `allSymbols` every sprite, button, shape and bitmap).
+ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
+                          bool allSymbols = false);
 
 // A name made safe as a scene or file name: letters, digits, '_', '-' and
 // '.' kept, everything else '_', no leading '.' or '#'; "movie" when empty.

@@ -15,12 +15,15 @@ const char kUsage[] =
     "Imports each movie (a .swf file, or every .swf file of a directory) into\n"
     "GAMEDIR: its row in uiassets/scenes.tsv (updated in place), its bundle\n"
     "uiassets/scenes/<Name>.scene and its images under uiassets/scenes/<Name>/,\n"
-    "<Name> being the movie's file name without its extension.\n"
+    "<Name> being the movie's file name without its extension. Library symbols\n"
+    "that code reaches by class or export name go to uiassets/scenes/<Name>/symbols/.\n"
     "\n"
     "options:\n"
     "  --dry-run   import and report, but write nothing\n"
     "  --force     replace bundles that were edited by hand\n"
     "  --flatten   write only the whole first frame, as uiassets/scenes/<Name>/flatten.png\n"
+    "  --all-symbols  write every sprite, button, shape and bitmap under symbols/, not\n"
+    "              only those code reaches by class or export name\n"
     "  --help      this text\n"
     "\n"
     "One line per movie tells what was imported and skipped; the exit code is 1\n"
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
             options.force = true;
         } else if (a == "--flatten") {
             options.flatten = true;
+        } else if (a == "--all-symbols") {
+            options.allSymbols = true;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "yoxi_import: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
         const yoxi_import::MovieResult r =
             yoxi_import::importMovieFile(args[0], movies[i], options);
         std::printf("%s\n", r.line.c_str());
+        for (const std::string& l : r.symbolLines) std::printf("%s\n", l.c_str());
         std::fflush(stdout);
         if (!r.ok) ++failed;
     }
