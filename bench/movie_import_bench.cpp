@@ -1,0 +1,130 @@
+// Importing a movie against merely inflating the same file, and shapes
+// rasterised per second.
+//
+// A zlib movie is written once with the project's writer: 200 named
+// placements of sprites (each holding two shapes with gradient and solid
+// fills and a line) over a bitmap-filled background. BM_InflateOnly only
+// decompresses it; BM_ReadMovie reads the whole movie (tags, dictionary,
+// timeline); BM_ImportScene reads it and makes the scene (node lines and
+// every image, nothing written to disk). BM_RasteriseShapes draws the
+// movie's first frame and reports shapes drawn per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "scene_import.h"
+#include "swf_container.h"
+#include "swf_movie.h"
+#include "swf_raster.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+
+const w::Bytes& movieFile() {
+    static const w::Bytes file = [] {
+        w::TagList t;
+        w::Bytes rgba;
+        for (int i = 0; i < 64 * 64; ++i) {
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i),
+                                     static_cast<std::uint8_t>(i >> 4), 200, 255});
+        }
+        t.add(36, w::defineBitsLossless32(1, 64, 64, rgba, true));
+        w::ShapeBuilder bg(3);
+        bg.setFill1(bg.bitmapFill(0x40, 1, w::Matrix::scale(20, 20)));
+        bg.rectangle(0, 0, 1280 * 20, 720 * 20);
+        t.add(32, bg.defineShape(2, {0, 1280 * 20, 0, 720 * 20}));
+        w::ShapeBuilder a(3);
+        a.setFill1(a.gradientFill(0x10, w::Matrix::scale(0.004, 0.004, 800, 400),
+                                  {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+        a.setLine(a.lineStyle(40, {0, 0, 0, 255}));
+        a.moveTo(0, 0);
+        a.lineTo(1600, 0);
+        a.curveTo(2000, 400, 1600, 800);
+        a.lineTo(0, 800);
+        a.lineTo(0, 0);
+        t.add(32, a.defineShape(3, {-40, 2040, -40, 840}));
+        w::ShapeBuilder b(3);
+        b.setFill1(b.solidFill({250, 250, 0, 200}));
+        b.rectangle(200, 200, 400, 300);
+        t.add(32, b.defineShape(4, {200, 600, 200, 500}));
+        w::TagList sprite;
+        for (std::uint16_t d : {1, 2}) {
+            w::Place p;
+            p.character = d == 1 ? 3 : 4;
+            p.depth = d;
+            sprite.add(26, w::placeObject2or3(p));
+        }
+        sprite.showFrame();
+        t.add(39, w::defineSprite(5, 1, sprite));
+        w::Place back;
+        back.character = 2;
+        back.depth = 1;
+        t.add(26, w::placeObject2or3(back));
+        for (int i = 0; i < 200; ++i) {
+            w::Place p;
+            p.character = 5;
+            p.depth = static_cast<std::uint16_t>(2 + i);
+            p.name = "item" + std::to_string(i);
+            p.matrix = w::Matrix::translate((i % 20) * 1200 + 200, (i / 20) * 1300 + 200);
+            t.add(26, w::placeObject2or3(p));
+        }
+        t.showFrame();
+        return w::movie(10, 1280, 720, 30, 1, t, w::Compression::Zlib);
+    }();
+    return file;
+}
+
+void BM_InflateOnly(benchmark::State& state) {
+    const w::Bytes& f = movieFile();
+    for (auto _ : state) {
+        const swf::SwfContainer c = swf::readSwfContainer(f.data(), f.size());
+        benchmark::DoNotOptimize(c.bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+}
+BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMovie(benchmark::State& state) {
+    const w::Bytes& f = movieFile();
+    for (auto _ : state) {
+        const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
+        benchmark::DoNotOptimize(m.shapes.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+}
+BENCHMARK(BM_ReadMovie)->Unit(benchmark::kMillisecond);
+
+void BM_ImportScene(benchmark::State& state) {
+    const w::Bytes& f = movieFile();
+    for (auto _ : state) {
+        const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
+        const yoxi_import::ImportedScene s = yoxi_import::importScene(m, "Bench");
+        benchmark::DoNotOptimize(s.images.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+}
+BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
+
+void BM_RasteriseShapes(benchmark::State& state) {
+    const w::Bytes& f = movieFile();
+    const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
+    const swf::SwfRenderer renderer(m);
+    const auto list = swf::placementsOf(m.timeline.displayList(0));
+    const swf::SwfMatrix toPixels{0.05, 0, 0, 0.05, 0, 0};
+    for (auto _ : state) {
+        const swf::SwfImage img = swf::rasterize(
+            [&](cairo_t* cr) {
+                renderer.drawPlacements(cr, list, toPixels, swf::SwfColorTransform{});
+            },
+            0, 0, 1280, 720);
+        benchmark::DoNotOptimize(img.rgba.data());
+    }
+    state.counters["shapes/s"] =
+        benchmark::Counter(static_cast<double>(renderer.shapesDrawn), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RasteriseShapes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
