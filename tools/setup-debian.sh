@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build g++ binutils g++-mingw-w64-x86-64 wine wine64 xvfb xauth
   libgl1-mesa-dri libstb-dev googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev clang-format locales"
+  clang libclang-rt-14-dev clang-format locales zlib1g-dev"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
