@@ -259,11 +259,11 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [&adler] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' chunk "
-                 "IDAT at byte 33 fails its CRC (stored " +
+                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' fails "
+                 "the CRC of chunk IDAT at byte 33 (stored " +
                      adler + ")",
-                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' its "
-                 "zlib stream is corrupt (incorrect data check)"};
+                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' has a "
+                 "corrupt zlib stream (incorrect data check)"};
          }},
         {"a PNG larger than the side limit",
          [](Files& f) {

@@ -73,10 +73,10 @@ std::string inflateProblem(const std::string& data, std::uint64_t& produced) {
     }
     std::string problem;
     if (result == Z_DATA_ERROR) {
-        problem = std::string("its zlib stream is corrupt (") +
+        problem = std::string("has a corrupt zlib stream (") +
                   (stream.msg != nullptr ? stream.msg : "data error") + ")";
     } else if (result != Z_STREAM_END) {
-        problem = "its zlib stream ends early (the image data is cut short)";
+        problem = "has a zlib stream that ends early (the image data is cut short)";
     }
     inflateEnd(&stream);
     return problem;
@@ -98,7 +98,7 @@ std::vector<std::string> pngProblems(const std::string& path) {
     std::size_t at = 8;
     while (!sawEnd) {
         if (at + 12 > bytes.size()) {
-            problems.push_back(printf8("the file ends at byte %zu without an IEND chunk", at));
+            problems.push_back(printf8("ends at byte %zu without an IEND chunk", at));
             break;
         }
         const std::uint32_t length = bigEndian32(p + at);
@@ -106,7 +106,7 @@ std::vector<std::string> pngProblems(const std::string& path) {
         std::memcpy(type, p + at + 4, 4);
         if (length > bytes.size() - at - 12) {
             problems.push_back(
-                printf8("chunk %s at byte %zu is cut off (%u bytes of data announced)", type, at,
+                printf8("has chunk %s at byte %zu cut off (%u bytes of data announced)", type, at,
                         static_cast<unsigned>(length)));
             break;
         }
@@ -116,8 +116,8 @@ std::vector<std::string> pngProblems(const std::string& path) {
             static_cast<std::uint32_t>(crc32(crc32(0L, p + at + 4, 4), data, length));
         if (stored != computed) {
             problems.push_back(
-                printf8("chunk %s at byte %zu fails its CRC (stored %08X, computed %08X)", type, at,
-                        static_cast<unsigned>(stored), static_cast<unsigned>(computed)));
+                printf8("fails the CRC of chunk %s at byte %zu (stored %08X, computed %08X)", type,
+                        at, static_cast<unsigned>(stored), static_cast<unsigned>(computed)));
         }
         if (std::strcmp(type, "IHDR") == 0 && length >= 13) {
             sawHeader = true;
@@ -159,7 +159,7 @@ std::vector<std::string> pngProblems(const std::string& path) {
                 8;
             const std::uint64_t needed = std::uint64_t{height} * (rowBytes + 1);
             if (produced != needed) {
-                problems.push_back(printf8("its image data holds %llu bytes, the header needs %llu",
+                problems.push_back(printf8("holds %llu bytes of image data, the header needs %llu",
                                            static_cast<unsigned long long>(produced),
                                            static_cast<unsigned long long>(needed)));
             }
