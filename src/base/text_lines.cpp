@@ -20,7 +20,16 @@ bool FileLineReader::fill() {
     const std::size_t got = std::fread(&buffer_[old], 1, kReadBlock, file_);
     buffer_.resize(old + got);
     if (got == 0) atEnd_ = true;
+    skipByteOrderMark();
     return got > 0;
+}
+
+void FileLineReader::skipByteOrderMark() {
+    // Looked for in the first block only: fread fills the whole block unless
+    // the file ends first, so the mark cannot be split across two reads.
+    if (!atStart_) return;
+    atStart_ = false;
+    if (startsWithByteOrderMark(buffer_)) start_ = kUtf8ByteOrderMark.size();
 }
 
 bool FileLineReader::next(std::string_view& line) {

@@ -5,7 +5,8 @@
 // feed is still a line, and a carriage return right before a line feed is
 // dropped (CR LF files read like LF files on every platform). Lines may hold
 // any bytes, NUL included. Fields are separated by single TAB characters and
-// are never trimmed.
+// are never trimmed. A UTF-8 byte-order mark at the very start of the text is
+// not part of the first line (editors on Windows write one).
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,18 @@
 
 namespace shim {
 
+// The UTF-8 encoding of U+FEFF, which some editors put at the start of a file.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether `text` starts with a UTF-8 byte-order mark.
+inline bool startsWithByteOrderMark(std::string_view text) {
+    return text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+}
+
 // Calls `onLine(std::string_view)` for every line of `text`, in order.
 template <class OnLine>
 void forEachLine(std::string_view text, OnLine&& onLine) {
-    std::size_t start = 0;
+    std::size_t start = startsWithByteOrderMark(text) ? kUtf8ByteOrderMark.size() : 0;
     while (start < text.size()) {
         const std::size_t feed = text.find('\n', start);
         if (feed == std::string_view::npos) {
@@ -45,12 +54,14 @@ public:
 
 private:
     bool fill();
+    void skipByteOrderMark();
 
     std::FILE* file_;
     std::string buffer_;
     std::size_t start_ = 0;    // first byte of the current line in buffer_
     std::size_t scanned_ = 0;  // bytes from start_ known to hold no line feed
     bool atEnd_ = false;
+    bool atStart_ = true;  // the byte-order mark is looked for once
 };
 
 // Splits `line` at TAB characters into at most `count` fields; fields that the

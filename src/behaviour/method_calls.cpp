@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "author_log.h"
 #include "fast_name_table.h"
 #include "focus.h"
 #include "number_text.h"
@@ -72,6 +73,22 @@ void callSetFocus(YoxiPlayer* player, const CallArguments& args) {
         if (!focusables.empty()) chosen = focusables.front();
     }
     if (chosen) setFocus(player, chosen, true);
+}
+
+// Calls on paths the tree did not hold, for authors: the first 400 of the
+// process.
+std::atomic<std::int32_t> missingTargetLogBudget{400};
+
+// The node's names from the root's child down, joined by ".".
+std::string nodePathText(const YoxiObjectNode& node) {
+    std::string text = utf16ToUtf8(node.name);
+    NodeRef parent = node.parent.lock();
+    for (std::size_t depth = 0; parent && !parent->parent.expired() && depth < kMaxPathDepth;
+         ++depth) {
+        text = utf16ToUtf8(parent->name) + "." + text;
+        parent = parent->parent.lock();
+    }
+    return text;
 }
 
 void logUnhandled(YoxiPlayer* player, const std::u16string& method, std::int32_t count) {
@@ -152,7 +169,14 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
 void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,
                       const CallArguments& args) {
     if (player == nullptr || method == nullptr) return;
+    // Only the author's log looks first whether the path is there already.
+    const bool missing = authorLogOn() && !resolveValuePath(target, false);
     const NodeRef node = resolveValuePath(target, true);
+    if (node && missing && takeBudget(missingTargetLogBudget)) {
+        shimLog("author: call %s.%s: path '%s' is not in the bundle (made empty)",
+                player->sceneName.c_str(), utf16ToUtf8(fastNameText(method)).c_str(),
+                nodePathText(*node).c_str());
+    }
     if (node) callMethod(player, node, method, args);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "author_log.h"
 #include "game_callbacks.h"
 #include "live_players.h"
 #include "player_record.h"
@@ -138,21 +139,32 @@ std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
     }
 
     const NodeRef focus = focusedNodeOf(player);
-    if (takeDispatchLogBudget()) {
+    const bool logged = takeDispatchLogBudget();
+    if (logged) {
         const std::string name = focus ? utf16ToUtf8(focus->name) : std::string("(none)");
         shimLog("dispatch %s key=%d focus='%s' id=%g", player->sceneName.c_str(), key, name.c_str(),
                 focus ? nodeId(*focus) : -1.0);
     }
 
+    std::int32_t result = 0;
     switch (key) {
         case kKeyEnter:
-        case kKeySpace: return press(player, focus);
+        case kKeySpace: result = press(player, focus); break;
         case kKeyLeft:
         case kKeyUp:
         case kKeyRight:
-        case kKeyDown: return navigate(player, root, key);
-        default: return 0;
+        case kKeyDown: result = navigate(player, root, key); break;
+        default: break;
     }
+    // Where the focus ended, for authors; only while the dispatch lines are
+    // within their budget, and not when the game destroyed the player.
+    if (logged && authorLogOn() && samePlayer(player, root)) {
+        const NodeRef after = focusedNodeOf(player);
+        const std::string name = after ? utf16ToUtf8(after->name) : std::string("(none)");
+        shimLog("author: focus after key=%d: '%s' id=%g", key, name.c_str(),
+                after ? nodeId(*after) : -1.0);
+    }
+    return result;
 }
 
 }  // namespace shim

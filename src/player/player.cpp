@@ -2,16 +2,43 @@
 
 #include <cstring>
 
+#include "author_log.h"
 #include "game_callbacks.h"
 #include "live_players.h"
 #include "monotonic_clock.h"
+#include "movie_identity.h"
 #include "rml_backend.h"
 #include "scene_bundle.h"
 #include "scene_registry.h"
+#include "scene_row.h"
 #include "shim_log.h"
 #include "tree_release.h"
 
 namespace shim {
+
+namespace {
+
+// The registry row an author can paste for an unknown movie: named after the
+// hint's file name without its extension, with the default stage size and
+// frame rate and the hint as doc.
+std::string rowForUnknownMovie(const void* bytes, std::uint32_t size, const std::string& hint) {
+    SceneRecord record;
+    std::string name = hint.substr(
+        hint.find_last_of("/\\") == std::string::npos ? 0 : hint.find_last_of("/\\") + 1);
+    name = name.substr(0, name.find('.'));
+    record.name = name.empty() || sceneRowProblem(SceneRecord{name, 1, 1, 1, 1, 1.0f, ""})
+                      ? "NewScene"
+                      : name;
+    record.movieSize = size;
+    record.crc = movieCrc32(bytes, size);
+    record.width = 1280;
+    record.height = 720;
+    record.frameRate = 30.0f;
+    record.doc = sceneRowProblem(SceneRecord{"A", 1, 1, 1, 1, 1.0f, hint}) ? "" : hint;
+    return formatSceneRow(record);
+}
+
+}  // namespace
 
 YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint) {
     ensureSceneRegistry();
@@ -35,6 +62,11 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
     } else {
         player->sceneName = hint;
         shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
+        if (authorLogOn()) {
+            shimLog("author: movie crc=%08X size=%u; registry row: %s",
+                    static_cast<unsigned>(movieCrc32(bytes, size)), size,
+                    rowForUnknownMovie(bytes, size, hint).c_str());
+        }
     }
 
     listPlayer(player);

@@ -11,6 +11,9 @@ struct DecodedImage {
     std::uint8_t* pixels = nullptr;  // width x height x 4 bytes RGBA, or null
     std::int32_t width = 0;
     std::int32_t height = 0;
+    // Why pixels is null, for the author's log: "not found", "not a PNG",
+    // "too large (WxH)", "corrupt (...)"; empty on success.
+    std::string failure;
 };
 
 // Decodes a PNG file into 8-bit RGBA. Null pixels when the file cannot be

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "author_log.h"
 #include "gdraw.h"
 #include "shim_log.h"
 #include "stb_image_decoder.h"
@@ -41,6 +42,7 @@ TextureRecord& textureForPath(const std::string& path) {
     DecodedImage image = decodeImageFile(path, kMaxTextureSide);
     if (image.pixels == nullptr) {
         shimLog("texture load FAILED: %s", path.c_str());
+        if (authorLogOn()) shimLog("author: texture %s: %s", path.c_str(), image.failure.c_str());
         record.failed = true;
         return record;
     }

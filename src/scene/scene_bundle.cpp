@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "author_log.h"
 #include "number_text.h"
 #include "property_names.h"
 #include "shim_log.h"
@@ -124,6 +125,7 @@ bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
         path.find('\0') == std::string::npos ? std::fopen(path.c_str(), "r") : nullptr);
     if (!file) {
         shimLog("bundle missing: %s", sceneName.c_str());
+        if (authorLogOn()) shimLog("author: bundle path tried: %s", path.c_str());
         return false;
     }
     SceneBundleLoader loader(root);

@@ -38,6 +38,11 @@ public:
     // Node lines read so far.
     std::int32_t nodeCount() const { return nodeCount_; }
 
+    // The node made by the last node line, or null before the first.
+    YoxiObjectNode* lastNode() const {
+        return depthStack_.empty() ? nullptr : depthStack_.back().second;
+    }
+
 private:
     void addNode(std::string_view* fields);
     void addNavigation(std::string_view* fields);

@@ -372,6 +372,37 @@ TEST_F(BehaviourTest, FirstKeyGivesTheFirstFocusThenActs) {
     EXPECT_EQ(focus()->name, u"Bottom");
 }
 
+// The author's log says where the focus ended after each dispatched key; the
+// default log does not.
+TEST_F(BehaviourTest, AuthorLogSaysWhereTheFocusEnded) {
+    child(root, u"Top", 0, 0, 5);
+    child(root, u"Bottom", 0, 100, 6);
+    for (const bool on : {false, true}) {
+        testfiles::AuthorLogSwitch authorLog(on);
+        shim::setFocus(player, nullptr, false);
+        testfiles::ProcessLogTail log;
+        key(shim::kKeyDown);
+        key(shim::kKeyDown);
+        key(shim::kKeyUp);
+        std::string lines;  // without the focus-change emits
+        std::size_t start = 0;
+        const std::string text = log.text();
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            if (text.compare(start, 5, "emit ") != 0) lines += text.substr(start, end + 1 - start);
+        }
+        EXPECT_EQ(lines, on ? "dispatch TestScene key=40 focus='Top' id=5\n"
+                              "author: focus after key=40: 'Bottom' id=6\n"
+                              "dispatch TestScene key=40 focus='Bottom' id=6\n"
+                              "author: focus after key=40: 'Bottom' id=6\n"
+                              "dispatch TestScene key=38 focus='Bottom' id=6\n"
+                              "author: focus after key=38: 'Top' id=5\n"
+                            : "dispatch TestScene key=40 focus='Top' id=5\n"
+                              "dispatch TestScene key=40 focus='Bottom' id=6\n"
+                              "dispatch TestScene key=38 focus='Bottom' id=6\n");
+    }
+}
+
 TEST_F(BehaviourTest, KeysWithNothingFocusable) {
     child(root, u"Label");
     testfiles::ProcessLogTail log;

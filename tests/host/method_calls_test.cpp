@@ -141,6 +141,28 @@ TEST_F(BehaviourTest, ResultIsClearedToUndefinedInEveryCase) {
     EXPECT_EQ(YoxiPlayerCallMethodRS(player, nullptr, &rootPath, fast("SetLabel"), 1, &label), 0);
 }
 
+// The author's log names a call's path that the tree did not hold (the
+// default log says nothing); paths that exist give no line.
+TEST_F(BehaviourTest, AuthorLogNamesCallTargetsTheBundleDoesNotHave) {
+    child(root, u"Panel");
+    YoxiValuePath rootPath = *YoxiPlayerRootPath(player);
+    YoxiValuePath panel, button;
+    YoxiValuePathMakeNameRef(&panel, &rootPath, "Panel");
+    YoxiValuePathMakeNameRef(&button, &panel, "Cancel");
+    const CallValue label = utf8Arg("x");
+    for (const bool on : {false, true}) {
+        testfiles::AuthorLogSwitch authorLog(on);
+        root->findChild(u"Panel")->removeAllChildren();
+        testfiles::ProcessLogTail log;
+        YoxiPlayerCallMethodRS(player, nullptr, &button, fast("SetLabel"), 1, &label);
+        YoxiPlayerCallMethodRS(player, nullptr, &button, fast("SetLabel"), 1, &label);
+        YoxiPlayerCallMethodRS(player, nullptr, &panel, fast("SetLabel"), 1, &label);
+        EXPECT_EQ(log.text(), on ? "author: call TestScene.SetLabel: path 'Panel.Cancel' is not in "
+                                   "the bundle (made empty)\n"
+                                 : "");
+    }
+}
+
 TEST_F(BehaviourTest, MethodsCreateTheirTargetByPath) {
     YoxiValuePath rootPath = *YoxiPlayerRootPath(player);
     YoxiValuePath panel, button;

@@ -8,6 +8,7 @@
 #include "object_node.h"
 #include "render_fixture.h"
 #include "scene_images.h"
+#include "test_files.h"
 
 namespace rendertest {
 
@@ -133,6 +134,41 @@ TEST_F(RenderTest, ImageFileIsPremultipliedUploadedOnceAndCached) {
     EXPECT_EQ(gdraw.textures.size(), 1u);
     // Exact bytes: another spelling of the same file is another entry.
     EXPECT_NE(&shim::textureForPath("./semi.png"), &r);
+}
+
+// With the author's log on, each failed image says why; the default log
+// keeps its one line.
+TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
+    writePng("author-tiny.png", 1, 1, {1, 2, 3, 4});
+    const std::string tiny = readBytes("author-tiny.png");
+    std::string huge = tiny;
+    const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};  // 100000
+    huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+    struct Case {
+        const char* path;
+        std::string bytes;  // none written when empty
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"author-missing.png", "", "not found"},
+        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG"},
+        {"author-huge.png", huge, "too large (100000x1, limit 16384 a side)"},
+        {"author-cut.png", tiny.substr(0, 40), "corrupt ("},
+    };
+    for (const bool on : {false, true}) {
+        testfiles::AuthorLogSwitch authorLog(on);
+        for (const Case& c : cases) {
+            // Each file is read once per process: a fresh name per round.
+            const std::string path = std::string(on ? "on-" : "off-") + c.path;
+            if (!c.bytes.empty()) writeBytes(path, c.bytes);
+            testfiles::ProcessLogTail log;
+            EXPECT_TRUE(shim::textureForPath(path).failed);
+            const std::string expected = "texture load FAILED: " + path + "\n" +
+                                         (on ? "author: texture " + path + ": " + c.reason : "");
+            EXPECT_EQ(log.text().substr(0, expected.size()), expected) << path;
+            EXPECT_EQ(log.text().find("author:") != std::string::npos, on) << path;
+        }
+    }
 }
 
 TEST_F(RenderTest, BadImageFilesFailOnceWithALogLineAndNeverReachTheTable) {

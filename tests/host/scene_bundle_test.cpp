@@ -306,6 +306,24 @@ TEST(SceneBundleFile, LoadsFromUiassetsScenesAndLogs) {
     EXPECT_NE(readLog().find("bundle loaded: FileScene (3 nodes)\n"), std::string::npos);
 }
 
+// Editors on Windows may start the file with a UTF-8 byte-order mark; it is
+// not part of the first node line, in memory or read from the file.
+TEST(SceneBundleFile, ByteOrderMarkIsNotPartOfTheFirstLine) {
+    mkdir("uiassets", 0777);
+    mkdir("uiassets/scenes", 0777);
+    const std::string text = "\xEF\xBB\xBF" + nodeLine(0, "First") + nodeLine(0, "Second");
+    writeFile("uiassets/scenes/MarkedScene.scene", text);
+    ScratchPlayer p("MarkedScene");
+    EXPECT_TRUE(shim::loadSceneBundle(p.player.sceneName, p.player.root));
+    EXPECT_EQ(childNames(p.player.root), (Names{"First", "Second"}));
+    NodeRef memory = freshRoot();
+    EXPECT_EQ(shim::loadSceneBundleText(memory, text), 2);
+    EXPECT_EQ(childNames(memory), (Names{"First", "Second"}));
+    // Only at the very start: a mark further on belongs to its line.
+    NodeRef later = freshRoot();
+    EXPECT_EQ(shim::loadSceneBundleText(later, nodeLine(0, "A") + text), 2);
+}
+
 TEST(SceneBundleFile, MissingFileAndEmptyNameLoadNothing) {
     ScratchPlayer missing("NoSuchScene");
     EXPECT_FALSE(shim::loadSceneBundle(missing.player.sceneName, missing.player.root));

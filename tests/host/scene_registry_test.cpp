@@ -229,6 +229,41 @@ TEST(FileLineReader, GivesTheSameLinesAsTheMemorySplitter) {
     EXPECT_EQ(actual.back(), std::string("tail\0with NUL\r", 14));
 }
 
+// A UTF-8 byte-order mark at the start of the registry does not turn its
+// header comment into a scene row, whether the text is read from memory or
+// from a file; a file of the mark alone holds no line.
+TEST(SceneRegistryText, ByteOrderMarkAtTheStartIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {bom + "# name\tsize\nMenu\t3\t352441C2\n", {"# name\tsize", "Menu\t3\t352441C2"}},
+        {bom, {}},
+        {bom + "\n", {""}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"A\n" + bom + "B", {"A", bom + "B"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> memory, file;
+        shim::forEachLine(c.text, [&](std::string_view l) { memory.emplace_back(l); });
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.text.data(), 1, c.text.size(), f);
+        std::rewind(f);
+        shim::FileLineReader reader(f);
+        std::string_view line;
+        while (reader.next(line)) file.emplace_back(line);
+        std::fclose(f);
+        EXPECT_EQ(memory, c.lines) << c.text;
+        EXPECT_EQ(file, c.lines) << c.text;
+    }
+    const auto records = shim::parseSceneRegistry(cases[0].text);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "Menu");
+}
+
 TEST(TabFields, SplitsAtEveryTabAndFillsMissingFieldsWithEmptyText) {
     std::string_view f[4];
     EXPECT_EQ(shim::splitTabFields("a\t\tc", f, 4), 3u);

@@ -2,8 +2,12 @@
 // scratch working directory).
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <string>
+
+#include "author_log.h"
 
 namespace testfiles {
 
@@ -45,6 +49,25 @@ public:
 
 private:
     std::size_t start_;
+};
+
+// The author's log switch (YOXI_SHIM_AUTHOR_LOG) set for one scope.
+class AuthorLogSwitch {
+public:
+    explicit AuthorLogSwitch(bool on) {
+        if (on) {
+            setenv("YOXI_SHIM_AUTHOR_LOG", "1", 1);
+        } else {
+            unsetenv("YOXI_SHIM_AUTHOR_LOG");
+        }
+        shim::forgetAuthorLogSwitch();
+    }
+    ~AuthorLogSwitch() {
+        unsetenv("YOXI_SHIM_AUTHOR_LOG");
+        shim::forgetAuthorLogSwitch();
+    }
+    AuthorLogSwitch(const AuthorLogSwitch&) = delete;
+    AuthorLogSwitch& operator=(const AuthorLogSwitch&) = delete;
 };
 
 }  // namespace testfiles

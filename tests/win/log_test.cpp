@@ -38,6 +38,23 @@ TEST(LogThroughDll, EachProcessStartsAFreshLog) {
                   "player destroy: second\r\n");
 }
 
+// YOXI_SHIM_AUTHOR_LOG=1 adds, after the UNIDENTIFIED line, the movie's
+// CRC-32 and a registry row ready to paste; the rest of the log is unchanged.
+TEST(LogThroughDll, AuthorLogAddsTheCrcAndARowToPaste) {
+    const std::wstring dir = wintest::scratchDir() + L"author\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    SetEnvironmentVariableW(L"YOXI_SHIM_AUTHOR_LOG", L"1");
+    const int rc = wintest::runProgram(L"yoxi_log_child.exe", L"movies/Pause.swf", dir);
+    SetEnvironmentVariableW(L"YOXI_SHIM_AUTHOR_LOG", nullptr);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(wintest::readFileBytes(dir + L"yoxi_shim.log"),
+              "scene_registry: uiassets/scenes.tsv not found (cwd must be game dir)\r\n"
+              "player create: UNIDENTIFIED swf size=0 hint=movies/Pause.swf\r\n"
+              "author: movie crc=00000000 size=0; registry row: "
+              "Pause\t0\t00000000\t1280\t720\t30\tmovies/Pause.swf\r\n"
+              "player destroy: movies/Pause.swf\r\n");
+}
+
 TEST(LogThroughDll, UnwritableLogLeavesEveryResultUnchanged) {
     // A directory named like the log makes the open fail for the child's whole run.
     const std::wstring dir = wintest::scratchDir() + L"blocked\\";

@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
         targetH = displayH;
     }
 
+    // The reference host is an author's tool: the library's author's log is
+    // on unless the caller set YOXI_SHIM_AUTHOR_LOG (to 0, say).
+    if (std::getenv("YOXI_SHIM_AUTHOR_LOG") == nullptr) _putenv_s("YOXI_SHIM_AUTHOR_LOG", "1");
     g_dll = LoadLibraryW(dllPathNextToExe().c_str());
     if (g_dll == nullptr) {
         std::fprintf(stderr, "yoxi_reference_host: cannot load yoxi_shim_w64.dll (error %lu)\n",

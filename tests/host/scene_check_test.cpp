@@ -1,0 +1,372 @@
+// yoxi_scene_check's checks: a table of game directories, each with one
+// authoring mistake made on a clean game, and the exact findings for it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "movie_identity.h"
+#include "png_writer.h"
+#include "scene_check.h"
+#include "test_files.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const char kBundle[] =
+    "N\t0\t-\t-\tBackground\tuiassets/scenes/Menu/bg.png\t1\t0\t0\t4\t4\n"
+    "N\t0\t-\t-\tPlay\tuiassets/scenes/Menu/play\t2\t480\t250\t1\t1\n"
+    "N\t0\t-\t-\tQuit\tuiassets/scenes/Menu/play\t2\t480\t330\t1\t1\n"
+    "N\t0\t-\t-\tFooter\t-\t1\t40\t650\t1\t1\n"
+    "N\t1\t-\t-\tVersion\t-\t1\t0\t0\t1\t1\n"
+    "V\tPlay\tQuit\tQuit\t-\t-\n";
+
+std::string pngBytes() {
+    static const std::string bytes = [] {
+        const std::vector<std::uint8_t> rgba(2 * 2 * 4, 0x80);
+        pngwriter::writePng("fixture.png", 2, 2, rgba);
+        return testfiles::read("fixture.png");
+    }();
+    return bytes;
+}
+
+std::string movieBytes() {
+    std::string movie(5000, '\0');
+    for (std::size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<char>(i * 31 + 7);
+    return movie;
+}
+
+std::string registryRow(const std::string& name, const std::string& movie) {
+    char row[128];
+    std::snprintf(row, sizeof row, "%s\t%u\t%08X\t1280\t720\t30\tmenu\n", name.c_str(),
+                  static_cast<unsigned>(movie.size()),
+                  static_cast<unsigned>(
+                      shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()))));
+    return row;
+}
+
+Files cleanGame() {
+    return {
+        {"uiassets/scenes.tsv",
+         "# name\tsize\tcrc32\twidth\theight\tfps\tdoc\n" + registryRow("Menu", movieBytes())},
+        {"movies/Menu.swf", movieBytes()},
+        {"uiassets/scenes/Menu.scene", kBundle},
+        {"uiassets/scenes/Menu/bg.png", pngBytes()},
+        {"uiassets/scenes/Menu/play/1.png", pngBytes()},
+        {"uiassets/scenes/Menu/play/2.png", pngBytes()},
+    };
+}
+
+void makeDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// The PNG chunk CRC: CRC-32 over the chunk's type and data.
+std::uint32_t chunkCrc(const std::string& png, std::size_t chunk) {
+    const std::uint32_t length = bigEndian32(png, chunk);
+    return shim::movieCrc32(png.data() + chunk + 4, length + 4);
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The writer's files: signature (8 bytes), IHDR at byte 8 (25 bytes), IDAT at 33.
+constexpr std::size_t kIhdr = 8;
+constexpr std::size_t kIdat = 33;
+
+struct Case {
+    const char* mistake;
+    std::function<void(Files&)> make;
+    // The findings with the case directory's name replaced by "G".
+    std::function<std::vector<std::string>()> expected;
+};
+
+std::vector<std::string> findingsFor(const std::string& directory, const Files& files) {
+    for (const auto& file : files) {
+        makeDirectories(directory + "/" + file.first);
+        testfiles::write(directory + "/" + file.first, file.second);
+    }
+    authoring::CheckOptions options;
+    options.gameDirectory = directory;
+    std::vector<std::string> out;
+    for (const authoring::Finding& f : authoring::checkGame(options)) {
+        std::string line = authoring::formatFinding(f);
+        if (line.compare(0, directory.size() + 1, directory + "/") == 0)
+            line = "G/" + line.substr(directory.size() + 1);
+        out.push_back(line);
+    }
+    return out;
+}
+
+const std::string kBundleFile = "uiassets/scenes/Menu.scene";
+const std::string kRegistryFile = "uiassets/scenes.tsv";
+
+TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
+    const std::string adler = [] {
+        // The clean PNG's IDAT CRC, and the CRC after its last data byte flips.
+        std::string png = pngBytes();
+        const std::size_t last = kIdat + 8 + bigEndian32(png, kIdat) - 1;
+        const std::uint32_t stored = bigEndian32(png, last + 1);
+        png[last] = static_cast<char>(png[last] ^ 0x55);
+        return hex(stored) + ", computed " + hex(chunkCrc(png, kIdat));
+    }();
+    const Case cases[] = {
+        {"a clean game", [](Files&) {}, [] { return std::vector<std::string>{}; }},
+        {"a node line missing a field",
+         [](Files& f) {
+             replace(f[kBundleFile], "Footer\t-\t1\t40\t650\t1\t1", "Footer\t-\t1\t40\t650\t1");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:4: error: node line has 10 fields, expected 11: N, "
+                 "depth, -, -, name, image, frames, x, y, scaleX, scaleY (missing numbers read as "
+                 "0)"};
+         }},
+        {"an empty scale field",
+         [](Files& f) {
+             replace(f[kBundleFile], "Footer\t-\t1\t40\t650\t1\t1", "Footer\t-\t1\t40\t650\t\t1");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:4: error: scaleX is empty (read as 0): the node is "
+                 "invisible"};
+         }},
+        {"a scale of 0 and a number that does not parse",
+         [](Files& f) {
+             replace(f[kBundleFile], "Footer\t-\t1\t40\t650\t1\t1", "Footer\t-\t1\t4o\t650\t1\t0");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:4: error: x '4o' is not a number (read as 4)",
+                 "G/uiassets/scenes/Menu.scene:4: warning: scaleY is 0: the node is invisible"};
+         }},
+        {"a frame directory that does not exist",
+         [](Files& f) {
+             replace(f[kBundleFile], "Menu/play\t2\t480\t250", "Menu/paly\t2\t480\t250");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:2: error: frame directory "
+                 "'uiassets/scenes/Menu/paly' "
+                 "not found"};
+         }},
+        {"a frame count larger than the frames present",
+         [](Files& f) {
+             replace(f[kBundleFile], "Menu/play\t2\t480\t250", "Menu/play\t3\t480\t250");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:2: warning: frame count 3 is larger than the frames "
+                 "in 'uiassets/scenes/Menu/play' (missing: 3.png)"};
+         }},
+        {"an image that is missing", [](Files& f) { f.erase("uiassets/scenes/Menu/bg.png"); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' not "
+                 "found"};
+         }},
+        {"a navigation line naming no node, and a link naming no control",
+         [](Files& f) { replace(f[kBundleFile], "V\tPlay\tQuit", "V\tPaly\tQiut"); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:6: error: navigation line names no node 'Paly'",
+                 "G/uiassets/scenes/Menu.scene:6: warning: up link 'Qiut' names no control: the "
+                 "nearest control in that direction is used"};
+         }},
+        {"a navigation line placed before its node",
+         [](Files& f) { f[kBundleFile] = "V\tPlay\tQuit\tQuit\t-\t-\n" + f[kBundleFile]; },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:1: error: navigation line comes before the node "
+                 "line "
+                 "of 'Play' (line 3) and has no effect: put navigation lines at the end"};
+         }},
+        {"a navigation line naming a nested node",
+         [](Files& f) { replace(f[kBundleFile], "V\tPlay\tQuit", "V\tVersion\tQuit"); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:6: error: navigation line names 'Version', a nested "
+                 "node (line 5): only depth-0 controls take links"};
+         }},
+        {"a depth that skips a level",
+         [](Files& f) { replace(f[kBundleFile], "N\t1\t-\t-\tVersion", "N\t2\t-\t-\tVersion"); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:5: error: depth 2 after depth 0 skips a level: the "
+                 "node becomes a control on the stage"};
+         }},
+        {"two siblings of the same name",
+         [](Files& f) {
+             replace(f[kBundleFile], "V\tPlay", "N\t1\t-\t-\tVersion\t-\t1\t0\t20\t1\t1\nV\tPlay");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:6: warning: a sibling named 'Version' comes first "
+                 "(line 5): the game and the navigation find only that one"};
+         }},
+        {"a line of no kind", [](Files& f) { f[kBundleFile] += "Node\t0\t-\t-\tLate\n"; },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
+                 "neither N nor V (start comments with #)"};
+         }},
+        {"a byte-order mark at the start of scenes.tsv",
+         [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:1: warning: the file starts with a UTF-8 byte-order mark "
+                 "(skipped)"};
+         }},
+        {"lines ended by a CR alone",
+         [](Files& f) { f[kBundleFile] = "# menu\r" + f[kBundleFile]; },
+         [] {
+             // The comment swallows the first node line.
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:1: error: carriage return without a line feed (a "
+                 "CR-only line end): the text after it belongs to this line"};
+         }},
+        {"a PNG whose IDAT CRC and zlib data are broken",
+         [](Files& f) {
+             std::string& png = f["uiassets/scenes/Menu/bg.png"];
+             const std::size_t last = kIdat + 8 + bigEndian32(png, kIdat) - 1;
+             png[last] = static_cast<char>(png[last] ^ 0x55);  // in the zlib checksum
+         },
+         [&adler] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' fails "
+                 "the CRC of chunk IDAT at byte 33 (stored " +
+                     adler + ")",
+                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' has a "
+                 "corrupt zlib stream (incorrect data check)"};
+         }},
+        {"a PNG larger than the side limit",
+         [](Files& f) {
+             std::string& png = f["uiassets/scenes/Menu/play/2.png"];
+             putBigEndian32(png, kIhdr + 8, 20000);
+             putBigEndian32(png, kIhdr + 8 + 13, chunkCrc(png, kIhdr));
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
+                 "is "
+                 "20000x2, larger than the 16384-pixel side limit: never drawn"};
+         }},
+        {"a file that is not a PNG",
+         [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/1.png' "
+                 "is "
+                 "not a PNG file"};
+         }},
+        {"a registry row missing fields",
+         [](Files& f) { replace(f[kRegistryFile], "\t1280\t720\t30\tmenu", ""); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:2: error: registry row has 3 fields, expected 7: name, "
+                 "size, "
+                 "CRC-32, width, height, frame rate, doc"};
+         }},
+        {"a registry number that does not parse",
+         [](Files& f) { replace(f[kRegistryFile], "\t720\t", "\t72O\t"); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:2: error: stage height '72O' is not a whole number (read "
+                 "as "
+                 "72)"};
+         }},
+        {"a second row for the same movie",
+         [](Files& f) { f[kRegistryFile] += registryRow("Menu", movieBytes()); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:3: warning: scene name 'Menu' is also registered at line 2",
+                 "G/uiassets/scenes.tsv:3: error: this row never matches: line 2 has the same "
+                 "movie "
+                 "size and CRC-32 (5000, " +
+                     std::string(hex(shim::movieCrc32(movieBytes().data(), 5000))) +
+                     ") and comes first"};
+         }},
+        {"a movie file whose CRC disagrees with its row",
+         [](Files& f) { f["movies/Menu.swf"][10] ^= 1; },
+         [] {
+             std::string movie = movieBytes();
+             const std::string registered = hex(shim::movieCrc32(movie.data(), 5000));
+             movie[10] ^= 1;
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:2: error: movies/Menu.swf has size 5000 and CRC-32 " +
+                 std::string(hex(shim::movieCrc32(movie.data(), 5000))) +
+                 ", the row says 5000 and " + registered +
+                 ": the row never matches it (make rows with yoxi_scene_row)"};
+         }},
+        {"a bundle that is missing", [](Files& f) { f.erase(kBundleFile); },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes.tsv:2: error: bundle uiassets/scenes/Menu.scene not found"};
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        Files files = cleanGame();
+        c.make(files);
+        const std::string directory = "game" + std::to_string(index++);
+        EXPECT_EQ(findingsFor(directory, files), c.expected()) << c.mistake;
+    }
+}
+
+TEST(SceneCheck, NamedScenesLimitTheBundlesAndUnknownOnesAreErrors) {
+    Files files = cleanGame();
+    replace(files[kBundleFile], "N\t1\t-\t-\tVersion", "N\t2\t-\t-\tVersion");
+    for (const auto& file : files) {
+        makeDirectories("named/" + file.first);
+        testfiles::write("named/" + file.first, file.second);
+    }
+    authoring::CheckOptions options;
+    options.gameDirectory = "named";
+    options.scenes = {"Other"};
+    const auto findings = authoring::checkGame(options);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(authoring::formatFinding(findings[0]),
+              "named/uiassets/scenes.tsv: error: no registry row names scene 'Other'");
+    options.scenes = {"Menu"};
+    EXPECT_EQ(authoring::checkGame(options).size(), 1u);  // the depth jump
+}
+
+TEST(SceneCheck, JsonCountsAndEscapes) {
+    const std::vector<authoring::Finding> findings = {
+        {"a\"b.scene", 3, authoring::Severity::Error, "name '\\' \t"},
+        {"scenes.tsv", 0, authoring::Severity::Warning, "w"},
+    };
+    EXPECT_EQ(authoring::findingsJson(findings),
+              "{\"errors\":1,\"warnings\":1,\"findings\":["
+              "{\"file\":\"a\\\"b.scene\",\"line\":3,\"severity\":\"error\",\"message\":\"name "
+              "'\\\\' \\u0009\"},"
+              "{\"file\":\"scenes.tsv\",\"line\":0,\"severity\":\"warning\",\"message\":\"w\"}]}");
+}
+
+}  // namespace
