@@ -102,6 +102,54 @@ void BM_GetF64ThroughPath(benchmark::State& state) {
 }
 BENCHMARK(BM_GetF64ThroughPath)->Arg(10)->Arg(19)->ArgName("position");
 
+// Name lookups among many siblings: root -> A -> B, where root has `count`
+// children and so has A (the child of root at `position`), and B is A's
+// child at `position`. The last of 1,000 should cost about what the first of
+// 10 does.
+struct WideSetup {
+    WideSetup(int count, int position) {
+        player = shim::createPlayer(nullptr, 0, "bench");
+        shim::YoxiObjectNode* a = nullptr;
+        for (int i = 0; i < count; ++i) {
+            shim::YoxiObjectNode* child = player->root->findOrCreateChild(wideName(i)).get();
+            if (i == position) a = child;
+        }
+        for (int i = 0; i < count; ++i) a->findOrCreateChild(wideName(i));
+        auto& names = shim::FastNameTable::instance();
+        YoxiValuePathMakeNameRefFast(&pathA, YoxiPlayerRootPath(player),
+                                     names.intern(wideName(position)));
+        YoxiValuePathMakeNameRefFast(&pathB, &pathA, names.intern(wideName(position)));
+        x = names.intern(u"x");
+    }
+    ~WideSetup() {
+        if (shim::unlistPlayer(player)) shim::destroyPlayer(player);
+    }
+    static std::u16string wideName(int i) {
+        std::u16string name = u"entry_";
+        for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
+        return name;
+    }
+    YoxiPlayer* player = nullptr;
+    YoxiValuePath pathA{};
+    YoxiValuePath pathB{};
+    FastName x = nullptr;
+};
+
+void BM_SetF64AmongSiblings(benchmark::State& state) {
+    WideSetup setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double value = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(YoxiValueSetF64RS(&setup.pathB, setup.x, nullptr, value));
+        value += 1.0;
+    }
+}
+BENCHMARK(BM_SetF64AmongSiblings)
+    ->Args({10, 0})
+    ->Args({10, 9})
+    ->Args({1000, 0})
+    ->Args({1000, 999})
+    ->ArgNames({"children", "position"});
+
 // The baseline: the same tree shape as plain hash maps of UTF-16 names. The
 // three lookups are root's child A, A's child B and B's property x, the same
 // three steps the path takes; then one store or load of the double.

@@ -113,8 +113,9 @@ YOXI_API void YoxiPlayerSetStageSize(YoxiPlayer* player, int32_t width, int32_t 
 /* ------------------------------------------------------------------------ */
 /* Fast names, value paths and references; typed value access                */
 
-/* An interned UTF-16 name. Equal texts give equal handles; a handle stays
- * valid until the process exits. */
+/* An interned UTF-16 name: the address of its zero-terminated UTF-16 text.
+ * Equal texts give equal handles; a handle stays valid until the process
+ * exits. */
 typedef const struct YoxiFastNameText* FastName;
 /* The address of an object of a movie, or 0. Carries no ownership: valid only
  * while the object is part of the movie. A temp ref is the same thing. */

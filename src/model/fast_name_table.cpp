@@ -11,8 +11,19 @@ FastNameTable& FastNameTable::instance() {
 
 FastName FastNameTable::intern(const std::u16string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = names_.insert(text).first;
-    return reinterpret_cast<FastName>(&*it);
+    auto it = names_.find(text);
+    if (it == names_.end()) {
+        const std::size_t textBytes = (text.size() + 1) * sizeof(char16_t);
+        // An array of unsigned char from new[] is aligned for any object that
+        // fits in it, so the address at its start and the units after it are
+        // both aligned.
+        std::unique_ptr<unsigned char[]> block(new unsigned char[kFastNameHeaderBytes + textBytes]);
+        std::memcpy(block.get() + kFastNameHeaderBytes, text.c_str(), textBytes);
+        it = names_.emplace(text, std::move(block)).first;
+        const std::u16string* stored = &it->first;
+        std::memcpy(it->second.get(), &stored, kFastNameHeaderBytes);
+    }
+    return reinterpret_cast<FastName>(it->second.get() + kFastNameHeaderBytes);
 }
 
 std::size_t FastNameTable::size() {

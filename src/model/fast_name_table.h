@@ -1,14 +1,20 @@
 // Fast names: UTF-16 property names interned once per process.
 //
-// A FastName handle is the address of the interned string itself, so reading
-// its text needs neither a lookup nor the table's lock. Entries are never
-// removed and a stored string never moves, so a handle stays valid until the
-// process exits. Interning may happen on any thread.
+// A FastName handle is the address of the name's zero-terminated UTF-16
+// text, so a game, a debugger or a tool that reads the handle as UTF-16
+// units sees the name. Just before the text sits the address of the table's
+// own copy of it, which keeps the full length (a name given with a length may
+// hold zero units); the library reads the name through that, without a lookup
+// and without the table's lock. Entries are never removed and never move, so
+// a handle stays valid until the process exits. Interning may happen on any
+// thread.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "yoxi_shim.h"
 
@@ -20,8 +26,8 @@ public:
     // the process exits.
     static FastNameTable& instance();
 
-    // The handle of the stored string equal to `text`, storing a copy first
-    // when there is none. Never 0.
+    // The handle of the stored name equal to `text`, storing it first when
+    // there is none. Never 0.
     FastName intern(const std::u16string& text);
 
     // Number of distinct names stored (diagnostics and tests).
@@ -29,13 +35,22 @@ public:
 
 private:
     std::mutex mutex_;
-    // Node-based: inserting never moves a stored string.
-    std::unordered_set<std::u16string> names_;
+    // Key: the name. Value: the block the handle points into, laid out as
+    // the key's address followed by the units and a zero unit. Node-based:
+    // inserting never moves a stored key.
+    std::unordered_map<std::u16string, std::unique_ptr<unsigned char[]>> names_;
 };
 
-// The text of a handle from intern (no lock; the string never changes).
+// Bytes before a handle's text that hold the address of the stored name.
+constexpr std::size_t kFastNameHeaderBytes = sizeof(const std::u16string*);
+
+// The full text of a handle from intern (no lock; the stored name never
+// changes).
 inline const std::u16string& fastNameText(FastName name) {
-    return *reinterpret_cast<const std::u16string*>(name);
+    const std::u16string* stored = nullptr;
+    std::memcpy(&stored, reinterpret_cast<const unsigned char*>(name) - kFastNameHeaderBytes,
+                sizeof stored);
+    return *stored;
 }
 
 }  // namespace shim

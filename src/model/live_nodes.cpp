@@ -1,7 +1,8 @@
 #include "live_nodes.h"
 
+#include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 #include "object_node.h"
 
@@ -9,9 +10,96 @@ namespace shim {
 
 namespace {
 
+// An open-addressed set of addresses (linear probing, at most half full):
+// adding or removing a node allocates nothing except when the table grows.
+class AddressSet {
+public:
+    bool contains(const void* address) const {
+        if (slots_.empty()) return false;
+        for (std::size_t at = home(address);; at = next(at)) {
+            if (slots_[at] == address) return true;
+            if (slots_[at] == nullptr) return false;
+        }
+    }
+
+    void reserve(std::size_t count) {
+        std::size_t capacity = slots_.empty() ? kInitialSlots : slots_.size();
+        while (capacity < count * 2) capacity *= 2;
+        if (capacity != slots_.size()) rehash(capacity);
+    }
+
+    void insert(const void* address) {
+        reserve(count_ + 1);
+        std::size_t at = home(address);
+        while (slots_[at] != nullptr) {
+            if (slots_[at] == address) return;
+            at = next(at);
+        }
+        slots_[at] = address;
+        ++count_;
+    }
+
+    void erase(const void* address) {
+        if (slots_.empty()) return;
+        std::size_t at = home(address);
+        while (slots_[at] != address) {
+            if (slots_[at] == nullptr) return;
+            at = next(at);
+        }
+        // Backward-shift deletion: later entries of the same probe run move
+        // up into the gap, so no lookup ever stops short of them.
+        std::size_t gap = at;
+        for (std::size_t scan = next(gap); slots_[scan] != nullptr; scan = next(scan)) {
+            const std::size_t wanted = home(slots_[scan]);
+            // The entry may fill the gap unless its home lies in (gap, scan].
+            const bool homeBetween =
+                gap <= scan ? (gap < wanted && wanted <= scan) : (gap < wanted || wanted <= scan);
+            if (!homeBetween) {
+                slots_[gap] = slots_[scan];
+                gap = scan;
+            }
+        }
+        slots_[gap] = nullptr;
+        --count_;
+    }
+
+    std::size_t size() const { return count_; }
+
+private:
+    static constexpr std::size_t kInitialSlots = 1024;
+
+    std::size_t home(const void* address) const {
+        // Fibonacci hashing of the address; its top bits pick the slot.
+        const std::uint64_t h =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)) *
+            0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> shift_);
+    }
+    std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
+
+    void rehash(std::size_t capacity) {
+        std::vector<const void*> old(capacity, nullptr);
+        old.swap(slots_);
+        shift_ = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
+        count_ = 0;
+        for (const void* address : old) {
+            if (address == nullptr) continue;
+            std::size_t at = home(address);
+            while (slots_[at] != nullptr) at = next(at);
+            slots_[at] = address;
+            ++count_;
+        }
+    }
+
+    std::vector<const void*> slots_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;
+};
+
 struct LiveNodeTable {
     std::mutex mutex;
-    std::unordered_set<const void*> addresses;
+    AddressSet addresses;
 };
 
 // Never destroyed: nodes may still be released during process teardown (for
@@ -29,6 +117,13 @@ void registerLiveNode(const YoxiObjectNode* node) {
     table.addresses.insert(node);
 }
 
+void registerLiveNodes(const YoxiObjectNode* const* nodes, std::size_t count) {
+    LiveNodeTable& table = liveNodeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.addresses.reserve(table.addresses.size() + count);
+    for (std::size_t i = 0; i < count; ++i) table.addresses.insert(nodes[i]);
+}
+
 void unregisterLiveNode(const YoxiObjectNode* node) {
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -39,7 +134,7 @@ bool isLiveNodeAddress(const void* address) {
     if (address == nullptr) return false;
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return table.addresses.count(address) != 0;
+    return table.addresses.contains(address);
 }
 
 std::size_t liveNodeCount() {
@@ -57,7 +152,7 @@ NodeRef liveNodeFromAddress(const void* address) {
         // While the address is listed the node's destructor has not finished
         // unregistering it (it waits for this lock), so the weak self reference
         // is intact; if the last owner is already gone, lock() gives empty.
-        if (table.addresses.count(address) != 0) {
+        if (table.addresses.contains(address)) {
             auto* listed = static_cast<YoxiObjectNode*>(const_cast<void*>(address));
             node = listed->weak_from_this().lock();
         }

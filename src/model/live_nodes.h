@@ -20,6 +20,8 @@ namespace shim {
 struct YoxiObjectNode;
 
 void registerLiveNode(const YoxiObjectNode* node);
+// Registers many nodes under one lock (a loaded bundle's nodes).
+void registerLiveNodes(const YoxiObjectNode* const* nodes, std::size_t count);
 void unregisterLiveNode(const YoxiObjectNode* node);
 
 // Whether the address is that of a node that exists now.

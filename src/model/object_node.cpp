@@ -1,5 +1,6 @@
 #include "object_node.h"
 
+#include <new>
 #include <utility>
 
 #include "live_nodes.h"
@@ -19,6 +20,7 @@ void YoxiObjectNode::detachOwnedNodes(std::vector<NodeRef>& out) {
         if (child) out.push_back(std::move(child));
     }
     children.clear();
+    childIndex_.reset();
     for (auto& entry : properties) {
         if (entry.second.object) out.push_back(std::move(entry.second.object));
     }
@@ -46,8 +48,13 @@ YoxiObjectNode::~YoxiObjectNode() {
 }
 
 NodeRef YoxiObjectNode::findChild(const std::u16string& wanted) const {
-    for (const auto& child : children) {
-        if (child && child->name == wanted) return child;
+    if (childIndex_ && childIndex_->coveredChildren() == children.size()) {
+        const std::ptrdiff_t position = childIndex_->find(children, wanted);
+        if (position >= 0) return children[static_cast<std::size_t>(position)];
+    } else {
+        for (const auto& child : children) {
+            if (child && child->name == wanted) return child;
+        }
     }
     const auto it = properties.find(wanted);
     if (it != properties.end() && it->second.kind == ValueKind::Object) return it->second.object;
@@ -59,7 +66,7 @@ NodeRef YoxiObjectNode::findOrCreateChild(const std::u16string& wanted) {
     NodeRef child = makeObjectNode();
     child->name = wanted;
     child->parent = weak_from_this();
-    children.push_back(child);
+    appendChild(child);
     return child;
 }
 
@@ -151,11 +158,31 @@ bool YoxiObjectNode::hasProperty(const std::u16string& key) const {
     return properties.find(key) != properties.end();
 }
 
-void YoxiObjectNode::appendChild(NodeRef child) { children.push_back(std::move(child)); }
+void YoxiObjectNode::appendChild(NodeRef child) {
+    children.push_back(std::move(child));
+    indexLastChild();
+}
+
+void YoxiObjectNode::indexLastChild() {
+    const std::size_t count = children.size();
+    if (count < ChildNameIndex::kMinimumChildren) return;
+    try {
+        if (childIndex_ && childIndex_->coveredChildren() == count - 1) {
+            childIndex_->add(children, count - 1);
+        } else {
+            childIndex_ = std::make_unique<ChildNameIndex>(children);
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the index the children are searched in order: slower, and
+        // just as right.
+        childIndex_.reset();
+    }
+}
 
 void YoxiObjectNode::removeAllChildren() {
     std::vector<NodeRef> released;
     released.swap(children);
+    childIndex_.reset();
     releaseNodesIteratively(released);
 }
 
@@ -164,6 +191,14 @@ void YoxiObjectNode::removeChildAt(std::size_t index) {
     std::vector<NodeRef> released;
     released.push_back(std::move(children[index]));
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+    // Positions after the removed child have moved: index afresh.
+    childIndex_.reset();
+    if (children.size() >= ChildNameIndex::kMinimumChildren) {
+        try {
+            childIndex_ = std::make_unique<ChildNameIndex>(children);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     releaseNodesIteratively(released);
 }
 

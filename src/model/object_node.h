@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "child_name_index.h"
 #include "node_value.h"
 
 namespace shim {
@@ -24,12 +25,13 @@ struct YoxiObjectNode;
 using NodeRef = std::shared_ptr<YoxiObjectNode>;
 
 struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
+    // Set before the node joins a parent's children: the parent's name index
+    // finds a child by the name it had when it was appended.
     std::u16string name;
     std::weak_ptr<YoxiObjectNode> parent;
     std::vector<NodeRef> children;
     std::unordered_map<std::u16string, NodeValue> properties;
     std::vector<NodeValue> elements;
-    bool isArray = false;
     std::uint64_t userData = 0;
     double x = 0.0;
     double y = 0.0;
@@ -38,6 +40,7 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     double rotation = 0.0;
     double alpha = 1.0;
     bool visible = true;
+    bool isArray = false;  // beside `visible`: the two flags share one padded word
     std::int32_t currentFrame = 1;
     std::int32_t totalFrames = 1;
     std::string image;
@@ -74,6 +77,15 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     // Moves every shared reference this node owns (children, Object values of
     // properties and elements) into `out`.
     void detachOwnedNodes(std::vector<NodeRef>& out);
+
+private:
+    // Brings the name index up to date after a child was appended.
+    void indexLastChild();
+
+    // Present once the node has many children; kept up to date by the
+    // methods above that change `children`. A list changed some other way
+    // no longer matches the index's size, and is then searched in order.
+    std::unique_ptr<ChildNameIndex> childIndex_;
 };
 
 // The only way nodes are made: every field at its default, weak self set.

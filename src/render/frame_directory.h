@@ -1,18 +1,41 @@
-// Whether a frame-image directory can hold any frame file at all.
+// What the file system says about a frame-image directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace shim {
 
+struct FrameDirectoryLook {
+    enum class Kind {
+        Directory,  // a directory: frame files may be in it
+        Missing,    // missing, or not a directory: no frame file below it opens
+        Unknown,    // the platform cannot tell (a denied lookup, say)
+    };
+    Kind kind = Kind::Unknown;
+    // The directory's modification time (platform units); it changes when a
+    // file in it is added, removed or renamed. Meaningful for Directory.
+    std::uint64_t modified = 0;
+    // True when the modification time is far enough in the past that any
+    // later change shows as a different time. A file system stores times
+    // coarsely (to a tick, or to two seconds), so two changes close together
+    // may leave the same time.
+    bool settled = false;
+};
+
+// Looks at the directory once.
+FrameDirectoryLook lookAtFrameDirectory(const std::string& directory);
+
 // True when no file "<directory>/<n>.png" can be opened because the
 // directory itself is missing or is not a directory. False when it is a
-// directory, and whenever the platform cannot tell (a denied lookup, say):
-// then the frame files are tried one by one as usual.
-//
-// Lets a node whose image directory is missing skip the search through its
-// frame numbers: the search would open and fail once per frame, on every
-// draw.
-bool frameDirectoryIsMissing(const std::string& directory);
+// directory, and whenever the platform cannot tell: then the frame files are
+// tried one by one as usual.
+inline bool frameDirectoryIsMissing(const std::string& directory) {
+    return lookAtFrameDirectory(directory).kind == FrameDirectoryLook::Kind::Missing;
+}
+
+// How long after its last change a directory's modification time is trusted
+// to show the next change.
+constexpr std::uint64_t kFrameDirectorySettleSeconds = 3;
 
 }  // namespace shim

@@ -178,6 +178,7 @@ void drawScene(YoxiPlayer* player) {
         if (state.white->texture == nullptr || !initQuadRenderer(state.white->texture)) return;
     }
     beginQuads(player->displayWidth, player->displayHeight);
+    beginImageDraw();
     if (state.debugQuad < 0) {
         const char* value = std::getenv("YOXI_SHIM_DEBUGQUAD");
         state.debugQuad = value != nullptr && value[0] == '1' ? 1 : 0;
@@ -212,6 +213,9 @@ void drawScene(YoxiPlayer* player) {
     }
 }
 
-void resetSceneDrawingForTesting() { drawing() = SceneDrawingState(); }
+void resetSceneDrawingForTesting() {
+    drawing() = SceneDrawingState();
+    resetSceneImagesForTesting();
+}
 
 }  // namespace shim

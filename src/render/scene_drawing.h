@@ -17,7 +17,8 @@ void drawScene(YoxiPlayer* player);
 void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX, float scaleY,
               float alpha);
 
-// Tests only: forgets the white texture, the debug switch and the draw count.
+// Tests only: forgets the white texture, the debug switch, the draw count and
+// the remembered frame directories.
 void resetSceneDrawingForTesting();
 
 }  // namespace shim

@@ -1,7 +1,9 @@
 #include "scene_images.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include "frame_directory.h"
 #include "object_node.h"
@@ -29,21 +31,80 @@ bool fileOpens(const std::string& path) {
     return true;
 }
 
-}  // namespace
+// What one frame directory held when it was last looked at.
+struct FrameDirectoryMemory {
+    std::uint64_t lookedAtInDraw = 0;
+    FrameDirectoryLook look;
+    // Whether "<directory>/<frame>.png" opens, by frame number.
+    std::unordered_map<std::int32_t, bool> frameOpens;
+    // The first frame file that opens among frames 1 to n (0: none), by n.
+    std::unordered_map<std::int32_t, std::int32_t> firstFrameUpTo;
+};
 
-std::string resolveNodeImagePath(const YoxiObjectNode& node) {
+struct SceneImages {
+    std::uint64_t draw = 1;
+    std::unordered_map<std::string, FrameDirectoryMemory> directories;
+};
+
+SceneImages& sceneImages() {
+    static SceneImages* instance = new SceneImages();  // kept to process exit
+    return *instance;
+}
+
+// The memory of a directory, brought up to date for this draw. Answers
+// stay only while the directory keeps a settled modification time.
+FrameDirectoryMemory& directoryMemory(const std::string& directory) {
+    SceneImages& images = sceneImages();
+    FrameDirectoryMemory& memory = images.directories[directory];
+    if (memory.lookedAtInDraw != images.draw) {
+        const FrameDirectoryLook look = lookAtFrameDirectory(directory);
+        if (look.kind != memory.look.kind || look.modified != memory.look.modified ||
+            !look.settled || !memory.look.settled) {
+            memory.frameOpens.clear();
+            memory.firstFrameUpTo.clear();
+        }
+        memory.look = look;
+        memory.lookedAtInDraw = images.draw;
+    }
+    return memory;
+}
+
+bool remembers(const FrameDirectoryMemory& memory) {
+    return memory.look.kind == FrameDirectoryLook::Kind::Directory && memory.look.settled;
+}
+
+bool frameOpens(FrameDirectoryMemory& memory, const std::string& directory, std::int32_t frame) {
+    if (!remembers(memory)) return fileOpens(frameFilePath(directory, frame));
+    const auto known = memory.frameOpens.find(frame);
+    if (known != memory.frameOpens.end()) return known->second;
+    const bool opens = fileOpens(frameFilePath(directory, frame));
+    memory.frameOpens.emplace(frame, opens);
+    return opens;
+}
+
+std::int32_t firstFrameThatOpens(FrameDirectoryMemory& memory, const std::string& directory,
+                                 std::int32_t last) {
+    if (remembers(memory)) {
+        const auto known = memory.firstFrameUpTo.find(last);
+        if (known != memory.firstFrameUpTo.end()) return known->second;
+    }
+    std::int32_t found = 0;
+    for (std::int32_t i = 1; i <= last && found == 0; ++i) {
+        // Each probe goes straight to the file system: remembering thousands
+        // of missing frames would cost more than the one answer below.
+        if (fileOpens(frameFilePath(directory, i))) found = i;
+    }
+    if (remembers(memory)) memory.firstFrameUpTo.emplace(last, found);
+    return found;
+}
+
+// A directory text so long that frame paths are cut may name files
+// elsewhere: those are tried one by one, every time.
+std::string resolveCutFramePath(const YoxiObjectNode& node) {
     const std::string& image = node.image;
-    if (image.empty()) return std::string();
-    if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
-
     std::string path = frameFilePath(image, node.currentFrame);
     if (fileOpens(path)) return path;
     if (node.totalFrames < 0) return std::string();
-    // No frame file opens in a directory that does not exist. (A directory
-    // text so long that frame paths are cut may name files elsewhere: those
-    // are tried one by one.)
-    if (image.size() + kLongestFrameSuffix <= kFramePathLimit && frameDirectoryIsMissing(image))
-        return std::string();
     const std::int32_t last =
         std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
     for (std::int32_t i = 1; i <= last; ++i) {
@@ -52,5 +113,30 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     }
     return std::string();
 }
+
+}  // namespace
+
+std::string resolveNodeImagePath(const YoxiObjectNode& node) {
+    const std::string& image = node.image;
+    if (image.empty()) return std::string();
+    if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
+    if (image.size() + kLongestFrameSuffix > kFramePathLimit) return resolveCutFramePath(node);
+
+    FrameDirectoryMemory& memory = directoryMemory(image);
+    // No frame file opens in a directory that does not exist.
+    if (memory.look.kind == FrameDirectoryLook::Kind::Missing) return std::string();
+    if (frameOpens(memory, image, node.currentFrame)) {
+        return frameFilePath(image, node.currentFrame);
+    }
+    if (node.totalFrames < 0) return std::string();
+    const std::int32_t last =
+        std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
+    const std::int32_t first = firstFrameThatOpens(memory, image, last);
+    return first == 0 ? std::string() : frameFilePath(image, first);
+}
+
+void beginImageDraw() { ++sceneImages().draw; }
+
+void resetSceneImagesForTesting() { sceneImages().directories.clear(); }
 
 }  // namespace shim

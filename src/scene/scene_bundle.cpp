@@ -38,8 +38,7 @@ std::string sceneBundlePath(const std::string& sceneName) {
     return "uiassets/scenes/" + sceneName + ".scene";
 }
 
-SceneBundleLoader::SceneBundleLoader(NodeRef root)
-    : root_(std::move(root)), rootHadChildren_(!root_->children.empty()) {}
+SceneBundleLoader::SceneBundleLoader(NodeRef root) : root_(std::move(root)) {}
 
 void SceneBundleLoader::addLine(std::string_view line) {
     if (line.size() < 1 || line[0] == '\t') return;
@@ -81,28 +80,17 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     YoxiObjectNode* added = node.get();
     node->parent = parent->weak_from_this();
     parent->appendChild(std::move(node));
-    if (parent == root_.get()) rootChildByName_.emplace(added->name, added);
     depthStack_.emplace_back(depth, added);
 
     nodeCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount_) + 1u);
 }
 
-YoxiObjectNode* SceneBundleLoader::findRootChild(const std::u16string& name) {
-    // Children appended by the loader are found through the index (first of
-    // each name wins, as with findChild). A root that already had children
-    // when loading began is searched the slow way, with its properties.
-    if (rootHadChildren_) return root_->findChild(name).get();
-    const auto it = rootChildByName_.find(name);
-    if (it != rootChildByName_.end()) return it->second;
-    const NodeValue* property = root_->findProperty(name);
-    if (property != nullptr && property->kind == ValueKind::Object) return property->object.get();
-    return nullptr;
-}
-
 void SceneBundleLoader::addNavigation(std::string_view* fields) {
-    // Only nodes read before this line, at depth 0, can be targets.
-    YoxiObjectNode* target = findRootChild(toUtf16(fields[1]));
-    if (target == nullptr) return;
+    // Only nodes read before this line, at depth 0, can be targets: the first
+    // root child of that name, else an object the root holds under it. The
+    // root's name index keeps this from growing with the number of controls.
+    const NodeRef target = root_->findChild(toUtf16(fields[1]));
+    if (!target) return;
     static const std::u16string* const kLinks[4] = {&props::kNavUp, &props::kNavDown,
                                                     &props::kNavLeft, &props::kNavRight};
     for (int i = 0; i < 4; ++i) {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,7 +45,6 @@ public:
 private:
     void addNode(std::string_view* fields);
     void addNavigation(std::string_view* fields);
-    YoxiObjectNode* findRootChild(const std::u16string& name);
 
     NodeRef root_;
     std::int32_t nodeCount_ = 0;
@@ -55,10 +53,6 @@ private:
     // the current nesting costs one entry, not one per level. The nodes are
     // kept alive by the tree, which only the loader changes while it runs.
     std::vector<std::pair<std::int32_t, YoxiObjectNode*>> depthStack_;
-    // The first root child of each name, for navigation lines. Valid because
-    // the loader is the only writer of the tree while it runs.
-    std::unordered_map<std::u16string_view, YoxiObjectNode*> rootChildByName_;
-    bool rootHadChildren_;
 };
 
 // Loads a whole bundle held in memory; returns the number of node lines.

@@ -2,7 +2,10 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "live_nodes.h"
 #include "object_node.h"
 #include "value_conversions.h"
 
@@ -144,6 +147,80 @@ TEST(ObjectNode, ChildListAndElementEditsReleaseWhatTheyDrop) {
     root->setProperty(u"p", NodeValue::fromObject(shared));
     root->setProperty(u"p", NodeValue::fromNumber(0));
     EXPECT_EQ(shared.use_count(), 1);
+}
+
+// Lists long enough to be searched through the name index: after every
+// edit, each name finds the first child of that name in child order, as a
+// search one by one does. The edits mix duplicate names, appends through
+// findOrCreateChild and appendChild, removals that shift later children, and
+// clearing the list.
+TEST(ObjectNode, ManyChildrenFindTheFirstOfEachNameAfterEveryEdit) {
+    NodeRef root = makeObjectNode();
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 60; ++i) names.push_back(u"n" + std::u16string(1, char16_t(u'0' + i)));
+    auto firstInOrder = [&](const std::u16string& name) -> NodeRef {
+        for (const auto& child : root->children) {
+            if (child && child->name == name) return child;
+        }
+        return nullptr;
+    };
+    auto expectAllFound = [&](int step) {
+        for (const auto& name : names) {
+            ASSERT_EQ(root->findChild(name), firstInOrder(name)) << "step " << step;
+        }
+    };
+    unsigned seed = 12345;
+    auto random = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = random(10);
+        if (op < 5) {
+            NodeRef child = makeObjectNode();
+            child->name =
+                names[random(static_cast<unsigned>(names.size()))];  // duplicates are common
+            root->appendChild(child);
+        } else if (op < 7) {
+            root->findOrCreateChild(names[random(static_cast<unsigned>(names.size()))]);
+        } else if (op < 9 && !root->children.empty()) {
+            root->removeChildAt(random(static_cast<unsigned>(root->children.size())));
+        } else if (step % 700 == 0) {
+            root->removeAllChildren();
+        }
+        expectAllFound(step);
+    }
+}
+
+// The live-node table under churn: nodes made and released in a mixed order
+// stay findable by address exactly while they live, with many addresses
+// sharing probe runs of the table.
+TEST(LiveNodes, AddressesAreListedExactlyWhileTheirNodesLive) {
+    const std::size_t before = shim::liveNodeCount();
+    std::vector<NodeRef> nodes;
+    for (int i = 0; i < 20000; ++i) nodes.push_back(makeObjectNode());
+    ASSERT_EQ(shim::liveNodeCount(), before + nodes.size());
+    std::vector<const shim::YoxiObjectNode*> released;
+    released.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i % 3 == 0 || i % 7 == 2) {
+            released.push_back(nodes[i].get());
+            nodes[i].reset();
+        }
+    }
+    // No node is made from here on, so no released address is reused.
+    EXPECT_EQ(shim::liveNodeCount(), before + nodes.size() - released.size());
+    for (const NodeRef& node : nodes) {
+        if (!node) continue;
+        ASSERT_TRUE(shim::isLiveNodeAddress(node.get()));
+        ASSERT_EQ(shim::liveNodeFromAddress(node.get()), node);
+    }
+    for (const shim::YoxiObjectNode* gone : released) {
+        ASSERT_FALSE(shim::isLiveNodeAddress(gone));
+        ASSERT_EQ(shim::liveNodeFromAddress(gone), nullptr);
+    }
+    nodes.clear();
+    EXPECT_EQ(shim::liveNodeCount(), before);
 }
 
 // Builds a chain of the given depth (or a fan of that many siblings) and

@@ -2,7 +2,12 @@
 // how large and with what tint.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "player.h"
 #include "render_fixture.h"
@@ -323,6 +328,55 @@ TEST_F(SceneTest, TreesOfAnyDepthDrawInOrder) {
     ASSERT_EQ(quads.quads.size(), 2u);
     EXPECT_FLOAT_EQ(quads.quads[0].x, 3);  // the deep leaf first: children in order
     EXPECT_FLOAT_EQ(quads.quads[1].x, 7);
+}
+
+// The directory's modification time, set as an author's tools would leave it.
+void setModified(const char* path, std::time_t when) {
+    utimbuf times{when, when};
+    ASSERT_EQ(utime(path, &times), 0) << path;
+}
+
+// A frame file added or removed while the game runs shows from the next draw
+// on: when the change moved the directory's time to another time long past,
+// and when it left a recent time as it was (file systems keep times
+// coarsely, so two changes close together may share one). Frame files of
+// different sizes tell which one was drawn.
+TEST_F(SceneTest, FrameFilesAddedOrRemovedWhileRunningShowFromTheNextDraw) {
+    ASSERT_EQ(mkdir("growing", 0755), 0);
+    writePng("growing/1.png", 10, 10, solid(10, 10));
+    NodeRef n = addNode(player.root, 0, 0, "growing");
+    n->currentFrame = 2;
+    n->totalFrames = 3;
+    const std::time_t longAgo = std::time(nullptr) - 3600;
+    const std::time_t recent = std::time(nullptr) - 1;
+    struct Step {
+        const char* add;  // frame file written before the draw
+        int addSide;
+        const char* remove;  // frame file removed before the draw
+        std::time_t modified;
+        float drawnWidth;  // twice the frame's side: the stage is drawn at 2x
+    } steps[] = {
+        {nullptr, 0, nullptr, longAgo, 20},  // frame 2 missing: frame 1
+        {nullptr, 0, nullptr, longAgo, 20},  // nothing changed
+        {"growing/2.png", 20, nullptr, longAgo + 60, 40},
+        {nullptr, 0, "growing/2.png", longAgo + 120, 20},
+        {"growing/3.png", 30, "growing/1.png", longAgo + 180, 60},  // the first that exists
+        {nullptr, 0, nullptr, recent, 60},
+        {"growing/2.png", 20, nullptr, recent, 40},  // same recent time as before
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.add != nullptr)
+            writePng(step.add, step.addSide, step.addSide, solid(step.addSide, step.addSide));
+        if (step.remove != nullptr) {
+            ASSERT_EQ(std::remove(step.remove), 0);
+        }
+        setModified("growing", step.modified);
+        draw();
+        ASSERT_EQ(quads.quads.size(), 1u);
+        EXPECT_FLOAT_EQ(quads.quads[0].w, step.drawnWidth);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Frame-image lookup with Windows paths: a missing directory ends the search
-// at once, and paths are cleaned up the way Windows opens files, so the
-// directory check and the frame files agree.
+// at once, paths are cleaned up the way Windows opens files, so the directory
+// check and the frame files agree, and the directory's last-write time tells
+// when its frame files changed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -48,6 +49,60 @@ TEST(SceneImagesOnWindows, FrameFilesAndMissingDirectories) {
         node->currentFrame = 3;
         node->totalFrames = 4;
         EXPECT_EQ(shim::resolveNodeImagePath(*node), c.expected);
+    }
+}
+
+// Sets a directory's last-write time to `secondsAgo` seconds before now.
+void setModifiedSecondsAgo(const char* directory, unsigned secondsAgo) {
+    HANDLE handle = CreateFileA(directory, FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << directory;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER value;
+    value.LowPart = now.dwLowDateTime;
+    value.HighPart = now.dwHighDateTime;
+    value.QuadPart -= static_cast<ULONGLONG>(secondsAgo) * 10000000ull;
+    FILETIME when;
+    when.dwLowDateTime = value.LowPart;
+    when.dwHighDateTime = value.HighPart;
+    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
+    CloseHandle(handle);
+    ASSERT_TRUE(set);
+}
+
+// Frame files added and removed between draws are seen by the next draw,
+// also when the directory's time says it changed long ago.
+TEST(SceneImagesOnWindows, FrameFilesAddedOrRemovedBetweenDraws) {
+    ASSERT_TRUE(CreateDirectoryA("growing", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    writeFile("growing\\1.png");
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = "growing";
+    node->currentFrame = 2;
+    node->totalFrames = 3;
+    struct Step {
+        const char* add;
+        const char* remove;
+        unsigned secondsAgo;
+        const char* expected;
+    } steps[] = {
+        {nullptr, nullptr, 3600, "growing/1.png"},
+        {nullptr, nullptr, 3600, "growing/1.png"},
+        {"growing\\2.png", nullptr, 3000, "growing/2.png"},
+        {nullptr, "growing\\2.png", 2400, "growing/1.png"},
+        {"growing\\3.png", "growing\\1.png", 1800, "growing/3.png"},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.add != nullptr) writeFile(step.add);
+        if (step.remove != nullptr) {
+            ASSERT_TRUE(DeleteFileA(step.remove));
+        }
+        setModifiedSecondsAgo("growing", step.secondsAgo);
+        shim::beginImageDraw();
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), step.expected);
     }
 }
 

@@ -442,4 +442,32 @@ TEST(FastNamesThroughDll, UnitsAndBytes) {
     EXPECT_NE(create8(nullptr, "a\0b", 3), a);
 }
 
+// The handle is the name's text: a game or a tool reading it as zero-
+// terminated UTF-16 units sees the name, and a name that holds a zero unit
+// shows its units up to that zero.
+TEST(FastNamesThroughDll, HandleIsTheZeroTerminatedText) {
+    auto create16 = YOXI_ENTRY(YoxiPlayerCreateFastName);
+    auto create8 = YOXI_ENTRY(YoxiPlayerCreateFastNameUTF8);
+    const uint16_t menu[] = {u'm', u'e', u'n', u'u'};
+    const uint16_t longName[] = {u'a', u'_', u'n', u'a', u'm', u'e', u'_', u'l', u'o',
+                                 u'n', u'g', u'e', u'r', u'_', u't', u'h', u'a', u'n',
+                                 u'_', u'a', u'n', u'y', u'_', u'b', u'u', u'f', u'f'};
+    const struct {
+        FastName handle;
+        std::u16string expected;
+    } cases[] = {
+        {create16(nullptr, menu, 4), u"menu"},
+        {create8(nullptr, "menu", -1), u"menu"},
+        {create16(nullptr, longName, 27), u"a_name_longer_than_any_buff"},
+        {create8(nullptr, "\xE2\x82\xAC!", -1), u"\u20AC!"},
+        {create16(nullptr, nullptr, 3), u""},
+        {create8(nullptr, "a\0b", 3), u"a"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.handle, nullptr);
+        const auto* units = reinterpret_cast<const char16_t*>(c.handle);
+        EXPECT_EQ(std::u16string(units), c.expected);
+    }
+}
+
 }  // namespace
