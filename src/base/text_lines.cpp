@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+#include "text_mode.h"
+
 namespace shim {
 
 namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
 }
+
+FileLineReader::FileLineReader(std::FILE* file)
+    : file_(file), dropCarriageReturn_(!textModeDropsCarriageReturns()) {}
 
 bool FileLineReader::fill() {
     if (atEnd_ || file_ == nullptr) return false;
@@ -42,7 +47,7 @@ bool FileLineReader::next(std::string_view& line) {
         if (feed != nullptr) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - base);
             std::size_t length = at;
-            if (length > 0 && base[length - 1] == '\r') --length;
+            if (dropCarriageReturn_ && length > 0 && base[length - 1] == '\r') --length;
             line = std::string_view(base, length);
             start_ += at + 1;
             scanned_ = 0;

@@ -24,13 +24,13 @@ CallValue numberCallValue(double number);
 
 // The arguments of one call. Argument k is missing when k is not below the
 // count; a missing argument reads as the empty text, 0 or false. A null array
-// makes every argument missing and a negative count counts as 0.
+// or a negative count makes every argument missing.
 class CallArguments {
 public:
-    CallArguments(const CallValue* values, std::int32_t count)
-        : values_(values), count_(count < 0 ? 0 : count) {}
+    CallArguments(const CallValue* values, std::int32_t count) : values_(values), count_(count) {}
 
-    // The number of arguments the call has (the game's count, never negative).
+    // The game's count as it was passed, negative included: the method table
+    // chooses by it and the unhandled-call line shows it.
     std::int32_t count() const { return count_; }
 
     NodeValue value(std::int32_t k) const;

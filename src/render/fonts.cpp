@@ -44,8 +44,9 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
     std::memcpy(&font.provider, &provider, sizeof provider);
     font.glyphs.clear();  // their textures stay alive: textures are never released
+    // Without a metrics callback the ascent is only marked invalid: drawing
+    // then uses its default, while the stored value is kept (and logged).
     font.ascentValid = false;
-    font.ascent = 0.0f;
     if (font.provider.fontMetricsFn != nullptr) {
         FontMetricsRecord out;
         std::memset(&out, 0, sizeof out);

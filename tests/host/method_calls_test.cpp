@@ -93,7 +93,7 @@ TEST(CallArguments, ReadEveryTypeCode) {
         EXPECT_FALSE(missing.boolean(0));
         EXPECT_EQ(missing.index(0), 0);
     }
-    EXPECT_EQ(shim::CallArguments(values, -2).count(), 0);
+    EXPECT_EQ(shim::CallArguments(values, -2).count(), -2);  // the game's count is kept
     EXPECT_EQ(args.value(-1).kind, ValueKind::Undefined);
 }
 
@@ -327,7 +327,35 @@ TEST_F(BehaviourTest, LogLinesOfInitAndUnhandledCalls) {
     EXPECT_EQ(log.text(),
               "Init TestScene node='PlayButton' id=2.5 label='Spiel starten'\n"
               "call TestScene.Wobble(2 args) [unhandled]\n"
-              "call TestScene.Frobnicate(0 args) [unhandled]\n");
+              "call TestScene.Frobnicate(-3 args) [unhandled]\n");
+}
+
+// A negative count makes every argument missing, but the count itself, as the
+// game passed it, chooses the row and is what the unhandled-call line shows.
+TEST_F(BehaviourTest, NegativeArgumentCountsChooseTheRowAsPassed) {
+    const struct {
+        const char* method;
+        bool visibleBefore, visibleAfter;
+        const char* logged;
+    } cases[] = {
+        // -1 is at most 1: shown, and the false in the array is not read.
+        {"Show", false, true, ""},
+        {"ShowPanel", false, true, ""},
+        // -1 is not 0: unhandled, the node stays visible.
+        {"Hide", true, true, "call TestScene.Hide(-1 args) [unhandled]\n"},
+        {"HidePanel", true, true, "call TestScene.HidePanel(-1 args) [unhandled]\n"},
+    };
+    const CallValue hidden = boolArg(0);
+    for (const auto& c : cases) {
+        NodeRef node = child(root, u"Panel");
+        node->visible = c.visibleBefore;
+        YoxiValuePath path;
+        YoxiValuePathFromRef(&path, player, shim::refOf(node.get()));
+        testfiles::ProcessLogTail log;
+        EXPECT_EQ(YoxiPlayerCallMethodRS(player, nullptr, &path, fast(c.method), -1, &hidden), 0);
+        EXPECT_EQ(node->visible, c.visibleAfter) << c.method;
+        EXPECT_EQ(log.text(), c.logged) << c.method;
+    }
 }
 
 // In child processes, so this process keeps its budgets for the other tests,

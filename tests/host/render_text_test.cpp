@@ -86,11 +86,21 @@ TEST_F(RenderTest, GlyphsBecomeQuadsAtTheirOffsetsScaledToTheTextSize) {
                 ASSERT_EQ(glyphA.pixels[(j * 4 + i) * 4 + k], j * 16 + i) << i << "," << j;
 }
 
+// A provider without a metrics callback marks the ascent invalid: text is laid
+// out with 0.8, while the ascent stored from an earlier provider is kept and
+// is what the capture line shows.
 TEST_F(RenderTest, AscentDefaultsWithoutMetricsCallback) {
-    FakeFont f;
+    FakeFont first, f;
+    first.ascent = 0.6f;
+    captureBitmapFont("Galvorine_7", first.provider());
     BitmapFontProvider p = f.provider();
     p.fontMetricsFn = nullptr;
+    LogTail log;
     captureBitmapFont("Galvorine_11", p);
+    EXPECT_TRUE(log.contains(
+        "text: captured bitmap font provider 'Galvorine_11' (5 glyphs, rank 3, ascent 0.60)"))
+        << log.text();
+    EXPECT_FALSE(capturedFont().ascentValid);
     quads.isReady = true;
     shim::drawText(u"A", 0, 0, 8, {});
     ASSERT_EQ(quads.quads.size(), 1u);

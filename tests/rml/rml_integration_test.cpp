@@ -21,6 +21,7 @@
 #include "object_node.h"
 #include "player.h"
 #include "rml_backend.h"
+#include "rml_document.h"
 #include "yoxi_shim.h"
 
 #include <RmlUi/Core.h>
@@ -302,6 +303,66 @@ TEST_F(RmlWithRmlUi, EveryPlayerHasAContextUntilItIsDestroyed) {
     EXPECT_TRUE(gdraw.meshes.empty());
     EXPECT_EQ(Rml::GetNumContexts(), before);
     YoxiPlayerDestroy(unknown);
+}
+
+// The style attribute is written between double quotes, so the image
+// decorator's path is written between single quotes. With double quotes
+// around the path RmlUi reports an XML parse error and the node is lost from
+// the document; a path that itself contains a single quote keeps its node but
+// not its image.
+TEST_F(RmlWithRmlUi, ImagePathsAreWrittenBetweenSingleQuotes) {
+    ASSERT_TRUE(shim::bringUpRml());
+    Rml::Context* context = Rml::CreateContext("image_quoting", Rml::Vector2i(64, 64));
+    ASSERT_NE(context, nullptr);
+    struct Loaded {
+        bool document = false;
+        int nodes = 0;
+        int decorated = 0;
+    };
+    const auto load = [&](const std::string& rml) {
+        Loaded loaded;
+        Rml::ElementDocument* document = context->LoadDocumentFromMemory(rml);
+        if (document == nullptr) return loaded;
+        loaded.document = true;
+        Rml::ElementList nodes;
+        document->GetElementsByClassName(nodes, "node");
+        loaded.nodes = static_cast<int>(nodes.size());
+        for (Rml::Element* node : nodes)
+            loaded.decorated += node->GetLocalProperty("decorator") != nullptr;
+        document->Close();
+        return loaded;
+    };
+    const auto documentWithImage = [](const std::string& image) {
+        shim::NodeRef root = shim::makeObjectNode();
+        root->findOrCreateChild(u"Logo")->image = image;
+        return shim::documentRml(root.get(), 64, 64);
+    };
+
+    const std::string written = documentWithImage("uiassets/scenes/MainMenu/logo.png");
+    ASSERT_NE(written.find("decorator:image('uiassets/scenes/MainMenu/logo.png');"),
+              std::string::npos)
+        << written;
+    std::string doubleQuoted = written;
+    const std::size_t open = doubleQuoted.find("image('");
+    doubleQuoted.replace(open, 7, "image(\"");
+    doubleQuoted.replace(doubleQuoted.find("');", open), 3, "\");");
+
+    const std::size_t logStart = logText().size();
+    const Loaded single = load(written);
+    EXPECT_TRUE(single.document);
+    EXPECT_EQ(single.nodes, 1);
+    EXPECT_EQ(single.decorated, 1);
+    EXPECT_EQ(logText().size(), logStart) << logText().substr(logStart);
+
+    const Loaded doubled = load(doubleQuoted);
+    EXPECT_EQ(doubled.nodes, 0) << doubleQuoted;
+    EXPECT_NE(logText().find("rml: XML parse error", logStart), std::string::npos);
+
+    const Loaded quoteInside = load(documentWithImage("uiassets/it's.png"));
+    EXPECT_EQ(quoteInside.nodes, 1);
+    EXPECT_EQ(quoteInside.decorated, 0);
+
+    Rml::RemoveContext("image_quoting");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
                                 "# name\tsize\tcrc\twidth\theight\tfps\tdoc\r\n"
                                 "Menu\t9\tcbf43926\t800\t600\t29.97\tmenu doc\r\n"
                                 "Shadowed\t9\tCBF43926\t1\t1\t1\tnever reached\r\n"
+                                "CrCr\t5\tcbf53a1c\t320\t200\t30\ttwo CRs\r\r\n"
                                 "\r\n"
                                 "Ghost\t3\t0x352441C2\t640\t480\t24\tno bundle\r\n"
                                 "Nameless\t4\t0\r\n"
@@ -34,6 +35,12 @@ public:
                                 "# comment\r\n"
                                 "N\t0\t-\t-\tQuit\t-\t2\t10\t80\t1,5\t1.5\r\n"
                                 "V\tPlay\t-\tQuit\t-\t-\r\n");
+        // Lines that end in CR CR LF: only the CR right before the LF goes.
+        wintest::writeFileBytes(dir + L"uiassets\\scenes\\CrCr.scene",
+                                "N\t0\t-\t-\tA\t-\t1\t0\t0\t1\t1\r\r\n"
+                                "N\t0\t-\t-\tB\t-\t1\t50\t0\t1\t1\r\n"
+                                "V\tA\t-\t-\t-\tB\r\r\n"
+                                "V\tB\t-\t-\tA\t-\r\n");
         // A game may switch the process locale; the data files must not care.
         germanLocale = std::setlocale(LC_ALL, "German") != nullptr;
     }
@@ -69,7 +76,7 @@ TEST(SceneThroughDll, IdentifiesAMovieAndLoadsItsBundle) {
     YoxiPlayer* p = create("123456789", 9);
     ASSERT_NE(p, nullptr);
     const auto lines = log.lines();
-    EXPECT_TRUE(hasLine(lines, "scene_registry: 5 scenes registered"));
+    EXPECT_TRUE(hasLine(lines, "scene_registry: 6 scenes registered"));
     EXPECT_TRUE(hasLine(lines, "player create: scene=Menu (800x600 @30) doc=menu doc"));
     EXPECT_TRUE(hasLine(lines, "bundle loaded: Menu (3 nodes)"));
     EXPECT_TRUE(SceneFiles::germanLocale) << "the German locale was not available";
@@ -115,6 +122,31 @@ TEST(SceneThroughDll, UnknownMoviesAndEmptyNames) {
     EXPECT_EQ(YOXI_ENTRY(YoxiPlayerProperties)(unknown)->stageWidth, 1280);
     EXPECT_EQ(YOXI_ENTRY(YoxiPlayerProperties)(fromFile)->stageWidth, 0);
     for (YoxiPlayer* p : {unknown, wrongSize, fromFile, sizeFour}) YOXI_ENTRY(YoxiPlayerDestroy)(p);
+}
+
+// Exactly one carriage return before a line feed is dropped, in the registry
+// and in a bundle: a line that ends in CR CR LF keeps one CR.
+TEST(SceneThroughDll, OneCarriageReturnIsDroppedBeforeEachLineFeed) {
+    wintest::LogTail log;
+    YoxiPlayer* p = create("12345", 5);
+    ASSERT_NE(p, nullptr);
+    const auto lines = log.lines();
+    EXPECT_TRUE(hasLine(lines, "player create: scene=CrCr (320x200 @30) doc=two CRs\r"))
+        << log.bytes();
+    EXPECT_TRUE(hasLine(lines, "bundle loaded: CrCr (2 nodes)")) << log.bytes();
+    const auto link = [&](const char* node, const char* property) {
+        YoxiValuePath path;
+        YOXI_ENTRY(YoxiValuePathMakeNameRef)(&path, YOXI_ENTRY(YoxiPlayerRootPath)(p), node);
+        char buffer[16] = {};
+        int32_t length = -1;
+        if (YOXI_ENTRY(YoxiValueGetStringUTF8RS)(&path, nullptr, property, sizeof buffer, buffer,
+                                                 &length) != 0)
+            return std::string("<none>");
+        return std::string(buffer, static_cast<std::size_t>(length));
+    };
+    EXPECT_EQ(link("A", "navRight"), "B\r");
+    EXPECT_EQ(link("B", "navLeft"), "A");
+    YOXI_ENTRY(YoxiPlayerDestroy)(p);
 }
 
 TEST(LibraryThroughDll, HandsOutIdsAndLogsTheUrl) {
