@@ -97,8 +97,12 @@ bool bringUpRml() {
     RmlBackend& b = backend();
     int state = b.bringUp.load();
     if (state == kNotAttempted && b.bringUp.compare_exchange_strong(state, kUnderWay)) {
+        // Settled even when a step throws, so no other thread waits forever.
+        struct Settle {
+            RmlBackend& owner;
+            ~Settle() { owner.bringUp = kSettled; }
+        } settle{b};
         b.enabled = runBringUp();
-        b.bringUp = kSettled;
         return b.enabled;
     }
     // Another thread is bringing RmlUi up: its answer is this one's too.
