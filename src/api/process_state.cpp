@@ -18,20 +18,12 @@ YOXI_API void YoxiInit(const void*) {
 }
 
 YOXI_API void YoxiSetWarningCallback(YoxiWarningCallback callback, void* userData) {
-    guardedVoid([&] {
-        ShimState& s = shimState();
-        s.warningUserData = userData;
-        s.warningCallback = callback;
-    });
+    guardedVoid([&] { shimState().warning.install(callback, userData); });
 }
 
 YOXI_API void YoxiSetAS3ExternalFunctionCallbackUTF16(YoxiExternalFunctionCallback callback,
                                                       void* userData) {
-    guardedVoid([&] {
-        ShimState& s = shimState();
-        s.externalFunctionUserData = userData;
-        s.externalFunctionCallback = callback;
-    });
+    guardedVoid([&] { shimState().externalFunction.install(callback, userData); });
 }
 
 YOXI_API void YoxiSetCustomDrawCallback(YoxiOpaqueCallback callback, void* userData) {
@@ -54,7 +46,7 @@ YOXI_API void YoxiSetTextureSubstitutionCallbacks(YoxiOpaqueCallback first,
 
 YOXI_API void YoxiSetGDraw(YoxiGDraw* table) {
     guardedVoid([&] {
-        shimState().gdraw = table;
+        shimState().installGDraw(table);
         shimLog("gdraw installed: %p", static_cast<void*>(table));
     });
 }

@@ -10,9 +10,9 @@ void sendGDrawWarning(void* context, std::string message) {
     // callback alike.
     if (message.size() > 1023) message.resize(1023);
     shimLog("GDrawWarning: %s", message.c_str());
-    ShimState& state = shimState();
-    if (YoxiWarningCallback callback = state.warningCallback.load()) {
-        callback(state.warningUserData.load(), context, 101, message.c_str());
+    const auto installed = shimState().warning.load();
+    if (installed.callback != nullptr) {
+        installed.callback(installed.userData, context, 101, message.c_str());
     }
 }
 

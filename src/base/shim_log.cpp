@@ -21,8 +21,12 @@ bool LogFile::writeLine(const std::string& message) {
             std::fclose(opened);
         }
     }
-    std::fwrite(message.data(), 1, message.size(), f);
-    std::fputc('\n', f);
+    // One stdio call per line: stdio locks the stream for each call, so a
+    // line written whole is never split by another thread's line.
+    std::string line;
+    line.reserve(message.size() + 1);
+    line.append(message).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), f);
     std::fflush(f);
     return true;
 }
@@ -34,8 +38,16 @@ LogFile& processLog() {
     return *log;
 }
 
+namespace {
+std::atomic<LogObserver> g_observer{nullptr};
+}
+
+void setLogObserverForTesting(LogObserver observer) { g_observer = observer; }
+
 void shimLogV(const char* format, va_list args) {
-    processLog().writeLine(formatTextV(format, args));
+    const std::string message = formatTextV(format, args);
+    if (LogObserver observer = g_observer.load()) observer(message);
+    processLog().writeLine(message);
 }
 
 void shimLog(const char* format, ...) {

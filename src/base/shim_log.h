@@ -38,4 +38,9 @@ LogFile& processLog();
 void shimLog(const char* format, ...) YOXI_PRINTF_FORMAT(1, 2);
 void shimLogV(const char* format, va_list args);
 
+// Tests only: a function called with each message of the process log, on the
+// logging thread, just before the line is written (null: none).
+using LogObserver = void (*)(const std::string& message);
+void setLogObserverForTesting(LogObserver observer);
+
 }  // namespace shim

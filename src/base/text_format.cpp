@@ -215,9 +215,18 @@ std::string formatTextV(const char* format, va_list args) {
             case 's': {
                 const char* s = va_arg(args, const char*);
                 if (s == nullptr) s = "(null)";
-                std::size_t n = std::strlen(s);
-                if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < n)
-                    n = static_cast<std::size_t>(spec.precision);
+                // With a precision, at most that many bytes are read: the
+                // argument need not be zero-terminated within them.
+                std::size_t n = 0;
+                if (spec.precision >= 0) {
+                    const auto limit = static_cast<std::size_t>(spec.precision);
+                    const void* zero = std::memchr(s, '\0', limit);
+                    n = zero != nullptr
+                            ? static_cast<std::size_t>(static_cast<const char*>(zero) - s)
+                            : limit;
+                } else {
+                    n = std::strlen(s);
+                }
                 pad(out, std::string(s, n), spec, false);
                 break;
             }

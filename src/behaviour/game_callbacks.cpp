@@ -70,10 +70,10 @@ private:
 
 void emitToGame(YoxiPlayer* player, const char16_t* name, int count, double argument0,
                 double argument1) {
-    ShimState& state = shimState();
-    const YoxiExternalFunctionCallback callback = state.externalFunctionCallback.load();
+    const auto installed = shimState().externalFunction.load();
+    const YoxiExternalFunctionCallback callback = installed.callback;
     if (callback == nullptr) return;
-    void* const userData = state.externalFunctionUserData.load();
+    void* const userData = installed.userData;
 
     // Everything the log line needs is taken now: the callback may destroy
     // the player and emit other names.

@@ -63,6 +63,8 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
 bool bitmapFontCaptured() { return capturedFont().captured; }
 
+void forgetGlyphTextures() { capturedFont().glyphs.clear(); }
+
 void installTruetypeFont(const void* data, std::int32_t index, const std::string& name,
                          std::uint32_t flags) {
     const std::u16string key = utf8ToUtf16(name);

@@ -45,6 +45,10 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
 bool bitmapFontCaptured();
 
+// The game moved to another device: the glyph cache is emptied, so glyphs
+// are made again (with textures of the new device) as they are drawn.
+void forgetGlyphTextures();
+
 // A TrueType font the game installed: recorded, never used for drawing.
 struct TruetypeFont {
     const void* data = nullptr;

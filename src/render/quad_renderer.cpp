@@ -14,6 +14,7 @@ void setQuadRendererForTesting(QuadRenderer* renderer) { g_testRenderer = render
 
 bool quadRendererReady() { return quadRenderer().ready(); }
 bool initQuadRenderer(HostTexture* texture) { return quadRenderer().init(texture); }
+bool quadRendererOnDeviceOf(HostTexture* texture) { return quadRenderer().onDeviceOf(texture); }
 
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight) {
     QuadRenderer& r = quadRenderer();

@@ -22,7 +22,11 @@ public:
     virtual ~QuadRenderer() = default;
     virtual bool ready() const = 0;
     // Gets ready on the device of the given texture (made by the game's GDraw).
+    // Ready or failed on that device, it stays so; on another device it
+    // releases everything made on the earlier one and starts again.
     virtual bool init(HostTexture* texture) = 0;
+    // Whether the pipeline was made (or failed) on the texture's device.
+    virtual bool onDeviceOf(HostTexture* texture) const = 0;
     // Starts a batch of quads for a display area of w x h pixels, centred in
     // the bound render target.
     virtual void begin(std::int32_t displayWidth, std::int32_t displayHeight) = 0;
@@ -44,6 +48,7 @@ void setQuadRendererForTesting(QuadRenderer* renderer);
 // The operations of the renderer in use.
 bool quadRendererReady();
 bool initQuadRenderer(HostTexture* texture);
+bool quadRendererOnDeviceOf(HostTexture* texture);
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight);
 void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint, bool alphaOnly);
 void endQuads();

@@ -9,6 +9,7 @@ class NoQuadRenderer final : public QuadRenderer {
 public:
     bool ready() const override { return false; }
     bool init(HostTexture*) override { return false; }
+    bool onDeviceOf(HostTexture*) const override { return false; }
     void begin(std::int32_t, std::int32_t) override {}
     void draw(void*, float, float, float, float, const QuadTint&, bool) override {}
     void end() override {}

@@ -12,6 +12,7 @@
 #include "quad_renderer.h"
 #include "scene_images.h"
 #include "shim_log.h"
+#include "shim_state.h"
 #include "texture_cache.h"
 #include "value_conversions.h"
 
@@ -41,6 +42,10 @@ constexpr std::int64_t kLoggedDrawInterval = 300;
 // Process-wide, unlocked: scenes are drawn from the game's draw calls only.
 struct SceneDrawingState {
     TextureRecord* white = nullptr;
+    // The GDraw table the white texture was made through, and the install
+    // count then: another install may bring another device.
+    YoxiGDraw* whiteTable = nullptr;
+    std::uint64_t whiteInstalls = 0;
     int debugQuad = -1;  // -1 undecided, else 0/1
     int quadCount = 0;
     std::int64_t drawCount = 0;
@@ -167,14 +172,47 @@ void drawNode(const YoxiObjectNode& node, float originX, float originY, float sc
     }
 }
 
+namespace {
+
+// A new 1x1 opaque white texture, made through the installed table.
+TextureRecord* makeWhiteTexture(SceneDrawingState& state) {
+    static const std::uint8_t kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    state.whiteInstalls = shimState().gdrawInstalls.load();
+    state.whiteTable = installedGDraw();
+    return textureFromPixels(kWhite, 1, 1);
+}
+
+// The white texture tells which device the game draws on: it is made at the
+// first draw and again after the game installed a GDraw table (another
+// install may bring another device, even at the old table's address). On
+// another device than the one the pipeline is ready on, every texture of the
+// old device is dropped (images and glyphs are made again as they are
+// drawn). Returns true when the pipeline must be initialised on the white
+// texture's device; on the same device nothing changes.
+bool followTheGamesDevice(SceneDrawingState& state) {
+    TextureRecord* made = nullptr;
+    if (state.white == nullptr) {
+        made = state.white = makeWhiteTexture(state);
+    } else if (state.whiteTable != installedGDraw() ||
+               state.whiteInstalls != shimState().gdrawInstalls.load()) {
+        made = makeWhiteTexture(state);
+    }
+    if (made == nullptr || made->texture == nullptr || quadRendererOnDeviceOf(made->texture))
+        return false;
+    if (quadRendererReady()) {
+        forgetTexturesExcept(made);
+        forgetGlyphTextures();
+    }
+    state.white = made;
+    return true;
+}
+
+}  // namespace
+
 void drawScene(YoxiPlayer* player) {
     if (installedGDraw() == nullptr || player == nullptr || !player->root) return;
     SceneDrawingState& state = drawing();
-    if (!quadRendererReady()) {
-        if (state.white == nullptr) {
-            static const std::uint8_t kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-            state.white = textureFromPixels(kWhite, 1, 1);
-        }
+    if (followTheGamesDevice(state) || !quadRendererReady()) {
         if (state.white->texture == nullptr || !initQuadRenderer(state.white->texture)) return;
     }
     beginQuads(player->displayWidth, player->displayHeight);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "author_log.h"
 #include "gdraw.h"
@@ -16,7 +17,15 @@ namespace {
 struct TextureCaches {
     std::unordered_map<std::string, std::unique_ptr<TextureRecord>> byPath;
     std::deque<TextureRecord> fromPixels;  // deque: appending never moves records
+    // Path records of earlier devices: out of the cache, kept for their
+    // addresses.
+    std::vector<std::unique_ptr<TextureRecord>> retired;
 };
+
+void empty(TextureRecord& record) {
+    record.texture = nullptr;
+    record.failed = true;
+}
 
 TextureCaches& caches() {
     static TextureCaches* instance = new TextureCaches();  // kept to process exit
@@ -94,10 +103,23 @@ TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
     return record;
 }
 
+void forgetTexturesExcept(const TextureRecord* keep) {
+    TextureCaches& c = caches();
+    for (auto& entry : c.byPath) {
+        if (entry.second.get() != keep) empty(*entry.second);
+        c.retired.push_back(std::move(entry.second));
+    }
+    c.byPath.clear();
+    for (TextureRecord& record : c.fromPixels) {
+        if (&record != keep) empty(record);
+    }
+}
+
 void resetTextureCachesForTesting() {
     TextureCaches& c = caches();
     c.byPath.clear();
     c.fromPixels.clear();
+    c.retired.clear();
 }
 
 }  // namespace shim

@@ -1,7 +1,8 @@
 // Every texture the library uses, made through the game's GDraw table: image
 // files decoded once and cached by path, and pixel blocks from callers.
 // Records live until the process ends and never move, so callers may keep
-// raw pointers to them. Textures are never released.
+// raw pointers to them. Textures are never released; when the game moves to
+// another device the records of the old one are emptied.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,12 @@ TextureRecord& textureForPath(const std::string& path);
 // Never cached; never null.
 TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
                                  std::int32_t height);
+
+// The game moved to another device: every record but `keep` loses its
+// texture, and the path cache starts empty, so images are loaded again on
+// the next request. The records stay where they are (callers may hold their
+// addresses); they read as failed, with no texture.
+void forgetTexturesExcept(const TextureRecord* keep);
 
 // Tests only: forgets every record (the textures themselves are the table's).
 void resetTextureCachesForTesting();

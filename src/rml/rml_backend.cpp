@@ -1,8 +1,11 @@
 #include "rml_backend.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "player_record.h"
@@ -19,15 +22,22 @@ struct ContextEntry {
     void* document = nullptr;  // its document, owned by the context; null when loading failed
 };
 
-// The backend's process-wide state. Used only from the game's thread (player
-// creation, draw and destroy), so it takes no lock. Never destroyed: RmlUi is
-// never shut down, and the contexts it still holds stay valid to the end.
+// The bring-up: not yet tried, under way on some thread, or settled.
+enum BringUp : int { kNotAttempted = 0, kUnderWay = 1, kSettled = 2 };
+
+// The backend's process-wide state. Players are created and destroyed from
+// any thread, so the bring-up is settled once through an atomic and the
+// registry has a mutex of its own, held only for map operations: never
+// while RmlUi runs, since RmlUi calls back into the library and the game.
+// Never destroyed: RmlUi is never shut down, and the contexts it still holds
+// stay valid to the end.
 struct RmlBackend {
-    bool attempted = false;
-    bool enabled = false;
-    double elapsedSeconds = 0.0;
-    RmlEngine* engine = nullptr;
-    bool engineOverridden = false;
+    std::atomic<int> bringUp{kNotAttempted};
+    std::atomic<bool> enabled{false};
+    std::atomic<double> elapsedSeconds{0.0};
+    std::atomic<RmlEngine*> engine{nullptr};
+    std::atomic<bool> engineOverridden{false};
+    std::mutex registryMutex;
     std::unordered_map<const YoxiPlayer*, ContextEntry> registry;
 };
 
@@ -38,7 +48,7 @@ RmlBackend& backend() {
 
 RmlEngine* engine() {
     RmlBackend& b = backend();
-    return b.engineOverridden ? b.engine : rmluiEngine();
+    return b.engineOverridden.load() ? b.engine.load() : rmluiEngine();
 }
 
 bool switchedOn() {
@@ -52,18 +62,9 @@ std::int32_t contextSize(std::int32_t display, std::int32_t stage) {
     return display != 0 ? display : stage;
 }
 
-}  // namespace
-
-#ifndef YOXI_HAVE_RMLUI
-RmlEngine* rmluiEngine() { return nullptr; }
-#endif
-
-bool isRmlEnabled() { return backend().enabled; }
-
-bool bringUpRml() {
-    RmlBackend& b = backend();
-    if (b.attempted) return b.enabled;
-    b.attempted = true;
+// The bring-up's steps, run once per process by the thread that wins the
+// bring-up; returns whether the backend is on.
+bool runBringUp() {
     if (!switchedOn()) {
         shimLog("rml: disabled (set YOXI_SHIM_RML=1 to enable RmlUi backend)");
         return false;
@@ -80,9 +81,33 @@ bool bringUpRml() {
         return false;
     }
     if (!rml->loadFontFace(kRmlFontPath)) shimLog("rml: font load FAILED (%s)", kRmlFontPath);
-    b.enabled = true;
     shimLog("rml: initialised (RmlUi + FreeType, GDraw backend)");
     return true;
+}
+
+}  // namespace
+
+#ifndef YOXI_HAVE_RMLUI
+RmlEngine* rmluiEngine() { return nullptr; }
+#endif
+
+bool isRmlEnabled() { return backend().enabled; }
+
+bool bringUpRml() {
+    RmlBackend& b = backend();
+    int state = b.bringUp.load();
+    if (state == kNotAttempted && b.bringUp.compare_exchange_strong(state, kUnderWay)) {
+        // Settled even when a step throws, so no other thread waits forever.
+        struct Settle {
+            RmlBackend& owner;
+            ~Settle() { owner.bringUp = kSettled; }
+        } settle{b};
+        b.enabled = runBringUp();
+        return b.enabled;
+    }
+    // Another thread is bringing RmlUi up: its answer is this one's too.
+    while (b.bringUp.load() != kSettled) std::this_thread::yield();
+    return b.enabled;
 }
 
 void setRmlElapsedTime(double seconds) { backend().elapsedSeconds = seconds; }
@@ -111,30 +136,49 @@ void buildPlayerDocument(YoxiPlayer* player) {
     ContextEntry entry;
     entry.context = context;
     entry.document = rml->loadDocument(context, text);
-    backend().registry[player] = entry;
+    ContextEntry replaced;
+    {
+        RmlBackend& b = backend();
+        std::lock_guard<std::mutex> lock(b.registryMutex);
+        ContextEntry& slot = b.registry[player];
+        replaced = slot;
+        slot = entry;
+    }
+    // Only when the same player was built twice at once: the loser's context goes.
+    if (replaced.context != nullptr) rml->removeContext(replaced.context);
     shimLog("rml: built document for %s (%zu bytes rml)", player->sceneName.c_str(), text.size());
 }
 
 void renderPlayerContext(YoxiPlayer* player) {
     if (player == nullptr) return;
-    RmlBackend& b = backend();
-    const auto it = b.registry.find(player);
-    if (it == b.registry.end() || it->second.context == nullptr) return;
+    void* context = nullptr;
+    {
+        RmlBackend& b = backend();
+        std::lock_guard<std::mutex> lock(b.registryMutex);
+        const auto it = b.registry.find(player);
+        if (it != b.registry.end()) context = it->second.context;
+    }
+    if (context == nullptr) return;
     RmlEngine* rml = engine();
     if (rml == nullptr) return;
     // A display dimension of 0 falls back to the stage's, as when the
     // context was made: RmlUi cannot lay out a document in an empty context.
-    rml->renderContext(it->second.context, contextSize(player->displayWidth, player->stageWidth),
+    rml->renderContext(context, contextSize(player->displayWidth, player->stageWidth),
                        contextSize(player->displayHeight, player->stageHeight));
 }
 
 void releasePlayerContext(YoxiPlayer* player) {
-    RmlBackend& b = backend();
-    const auto it = b.registry.find(player);
-    if (it == b.registry.end()) return;
+    void* context = nullptr;
+    {
+        RmlBackend& b = backend();
+        std::lock_guard<std::mutex> lock(b.registryMutex);
+        const auto it = b.registry.find(player);
+        if (it == b.registry.end()) return;
+        context = it->second.context;
+        b.registry.erase(it);
+    }
     RmlEngine* rml = engine();
-    if (it->second.context != nullptr && rml != nullptr) rml->removeContext(it->second.context);
-    b.registry.erase(it);
+    if (context != nullptr && rml != nullptr) rml->removeContext(context);
 }
 
 void logRmlMessage(int type, const std::string& message) {
@@ -144,14 +188,21 @@ void logRmlMessage(int type, const std::string& message) {
 
 void resetRmlBackendForTesting(RmlEngine* engine) {
     RmlBackend& b = backend();
-    b.attempted = false;
+    b.bringUp = kNotAttempted;
     b.enabled = false;
     b.elapsedSeconds = 0.0;
-    b.registry.clear();
+    {
+        std::lock_guard<std::mutex> lock(b.registryMutex);
+        b.registry.clear();
+    }
     b.engine = engine;
     b.engineOverridden = engine != nullptr;
 }
 
-std::size_t rmlContextCountForTesting() { return backend().registry.size(); }
+std::size_t rmlContextCountForTesting() {
+    RmlBackend& b = backend();
+    std::lock_guard<std::mutex> lock(b.registryMutex);
+    return b.registry.size();
+}
 
 }  // namespace shim

@@ -25,12 +25,17 @@ LibraryTable& libraryTable() {
 }  // namespace
 
 std::int32_t createLibrary(const char* url) {
-    std::lock_guard<std::mutex> lock(shimState().mutex);
-    LibraryTable& table = libraryTable();
-    const std::int32_t id = table.nextId;
-    // Wraps instead of overflowing after 2^31 libraries.
-    table.nextId = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1u);
-    table.urls[id] = url != nullptr ? std::string(url) : std::string();
+    std::int32_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(shimState().mutex);
+        LibraryTable& table = libraryTable();
+        id = table.nextId;
+        // Wraps instead of overflowing after 2^31 libraries.
+        table.nextId = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) + 1u);
+        table.urls[id] = url != nullptr ? std::string(url) : std::string();
+    }
+    // The line is written with the mutex released: no lock is held around
+    // file I/O.
     shimLog("YoxiLibraryCreateFromMemory url=%s -> %d", url != nullptr ? url : "(null)", id);
     return id;
 }

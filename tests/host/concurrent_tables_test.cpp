@@ -1,16 +1,26 @@
-// The two process-wide tables that any thread may reach: fast names (the game
-// may intern names from any thread) and live node addresses (players may live
-// on different threads). Run under ThreadSanitizer by tools/run-tests.sh.
+// The process-wide tables that any thread may reach: fast names (the game
+// may intern names from any thread), live node addresses (players may live
+// on different threads), the installed game callback and the RmlUi
+// backend's bring-up and context registry. Run under
+// ThreadSanitizer by tools/run-tests.sh.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fast_name_table.h"
+#include "game_callbacks.h"
 #include "live_nodes.h"
 #include "object_node.h"
+#include "player_record.h"
+#include "rml_backend.h"
+#include "rml_engine.h"
+#include "yoxi_shim.h"
 
 namespace {
 
@@ -89,6 +99,99 @@ TEST(ConcurrentTables, LiveNodesOfSeveralThreads) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Two callbacks, each installed with its own user value: a call that pairs
+// one with the other's value is counted.
+int g_tokenA = 0;
+int g_tokenB = 0;
+std::atomic<int> g_mixedPairs{0};
+std::atomic<int> g_calls{0};
+
+void callbackA(void* userData, YoxiPlayer*, const GameCallRecord*) {
+    g_calls.fetch_add(1);
+    if (userData != &g_tokenA) g_mixedPairs.fetch_add(1);
+}
+
+void callbackB(void* userData, YoxiPlayer*, const GameCallRecord*) {
+    g_calls.fetch_add(1);
+    if (userData != &g_tokenB) g_mixedPairs.fetch_add(1);
+}
+
+TEST(ConcurrentTables, GameCallbackIsNeverPairedWithAnotherUserValue) {
+    YoxiSetAS3ExternalFunctionCallbackUTF16(&callbackA, &g_tokenA);
+    std::atomic<bool> done{false};
+    std::thread installer([&] {
+        for (int i = 0; !done.load(); ++i) {
+            if (i % 2 == 0) {
+                YoxiSetAS3ExternalFunctionCallbackUTF16(&callbackB, &g_tokenB);
+            } else {
+                YoxiSetAS3ExternalFunctionCallbackUTF16(&callbackA, &g_tokenA);
+            }
+        }
+    });
+    for (int i = 0; i < 20000 && g_mixedPairs.load() == 0; ++i)
+        shim::emitToGame(nullptr, u"handlePress", 0, 0.0, 0.0);
+    done = true;
+    installer.join();
+    YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+    EXPECT_GT(g_calls.load(), 0);
+    EXPECT_EQ(g_mixedPairs.load(), 0);
+}
+
+// Stands in for RmlUi, safe from any thread: counts contexts made and
+// removed, and each context's renders.
+class CountingEngine : public shim::RmlEngine {
+public:
+    bool initialise() override {
+        initialiseCalls.fetch_add(1);
+        return true;
+    }
+    bool loadFontFace(const std::string&) override { return true; }
+    void* createContext(const std::string&, std::int32_t, std::int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        contexts_.push_back(std::make_unique<int>(0));
+        created.fetch_add(1);
+        return contexts_.back().get();
+    }
+    void* loadDocument(void* context, const std::string&) override { return context; }
+    void renderContext(void*, std::int32_t, std::int32_t) override { renders.fetch_add(1); }
+    void removeContext(void*) override { removed.fetch_add(1); }
+
+    std::atomic<int> initialiseCalls{0}, created{0}, removed{0}, renders{0};
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<int>> contexts_;
+};
+
+TEST(ConcurrentTables, RmlBackendBroughtUpOnceAndItsRegistryKeptByEightThreads) {
+    setenv("YOXI_SHIM_RML", "1", 1);
+    CountingEngine engine;
+    shim::resetRmlBackendForTesting(&engine);
+    constexpr int kRounds = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([] {
+            YoxiPlayer player;
+            player.root = shim::makeObjectNode();
+            player.stageWidth = player.stageHeight = 64;
+            for (int i = 0; i < kRounds; ++i) {
+                shim::buildPlayerDocument(&player);
+                shim::renderPlayerContext(&player);
+                if (i % 2 == 1) shim::releasePlayerContext(&player);
+            }
+            shim::releasePlayerContext(&player);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(engine.initialiseCalls.load(), 1);
+    EXPECT_EQ(engine.created.load(), kThreads * kRounds);
+    EXPECT_EQ(engine.removed.load(), kThreads * kRounds);
+    EXPECT_EQ(engine.renders.load(), kThreads * kRounds);
+    EXPECT_EQ(shim::rmlContextCountForTesting(), 0u);
+    shim::resetRmlBackendForTesting(nullptr);
+    unsetenv("YOXI_SHIM_RML");
 }
 
 }  // namespace

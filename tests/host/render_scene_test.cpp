@@ -304,6 +304,51 @@ TEST_F(SceneTest, NothingIsDrawnWithoutTableRootOrPipeline) {
     EXPECT_EQ(quads.initTexture, &gdraw.textures[0].host);
 }
 
+// Another install of the table may bring another device: one new white
+// texture tells. On the same device nothing changes; on another, the
+// pipeline is made again on it and images are loaded again.
+TEST_F(SceneTest, AnotherInstallOfTheTableIsCheckedForANewDevice) {
+    addNode(player.root, 0, 0, "wide.png");
+    draw();
+    ASSERT_EQ(quads.initCalls, 1);
+    ASSERT_EQ(gdraw.textures.size(), 2u);  // white, wide.png
+    void* const firstView = viewOf("wide.png");
+
+    draw();  // no install: no new texture
+    EXPECT_EQ(gdraw.textures.size(), 2u);
+
+    shim::shimState().installGDraw(gdraw.table());  // same device
+    draw();
+    EXPECT_EQ(quads.initCalls, 1);
+    EXPECT_EQ(gdraw.textures.size(), 3u);  // the one white texture that tells
+    ASSERT_EQ(quads.quads.size(), 1u);
+    EXPECT_EQ(quads.quads[0].view, firstView);
+
+    quads.otherDevice = true;
+    shim::shimState().installGDraw(gdraw.table());  // the game's new device
+    draw();
+    EXPECT_EQ(quads.initCalls, 2);
+    ASSERT_EQ(gdraw.textures.size(), 5u);  // its white texture and the image again
+    EXPECT_EQ(quads.initTexture, &gdraw.textures[3].host);
+    ASSERT_EQ(quads.quads.size(), 1u);
+    EXPECT_EQ(quads.quads[0].view, &gdraw.textures[4].viewTag);
+    EXPECT_NE(quads.quads[0].view, firstView);
+
+    // A pipeline that failed on one device is made again on the next.
+    quads.failInit = true;
+    quads.otherDevice = true;
+    shim::shimState().installGDraw(gdraw.table());
+    draw();
+    EXPECT_EQ(quads.initCalls, 3);
+    EXPECT_TRUE(quads.quads.empty());
+    quads.failInit = false;
+    quads.otherDevice = true;
+    shim::shimState().installGDraw(gdraw.table());
+    draw();
+    EXPECT_EQ(quads.initCalls, 4);
+    EXPECT_EQ(quads.quads.size(), 1u);
+}
+
 TEST_F(SceneTest, NoWhiteTextureNoPipeline) {
     gdraw.closeReturnsNull = true;
     draw();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "text_format.h"
 
@@ -45,6 +48,26 @@ TEST(FormatText, NeverWritesThroughPercentN) {
     // %n is consumed with its argument but writes nothing; the next argument still lines up.
     EXPECT_EQ(shim::formatText("ab%n%d", &target, 5), "ab5");
     EXPECT_EQ(target, 77);
+}
+
+// "%.Ns" reads at most N bytes: text that ends right before an unreadable
+// page, with no zero byte, is cut without touching the page.
+TEST(FormatText, PrecisionBoundsTheBytesReadOfAString) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* block =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    char* const guard = static_cast<char*>(block) + page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    char* const text = guard - 4;
+    std::memcpy(text, "abcd", 4);  // no terminator before the guard page
+    EXPECT_EQ(shim::formatText("[%.4s]", text), "[abcd]");
+    EXPECT_EQ(shim::formatText("[%.2s]", text), "[ab]");
+    EXPECT_EQ(shim::formatText("[%.*s]", 3, text), "[abc]");
+    text[3] = '\0';
+    EXPECT_EQ(shim::formatText("[%.4s]", text), "[abc]");  // a zero within N still ends it
+    EXPECT_EQ(shim::formatText("[%.0s]", text), "[]");
+    munmap(block, 2 * page);
 }
 
 TEST(FormatText, KeepsMalformedDirectivesAsText) {

@@ -23,8 +23,12 @@ public:
         ++initCalls;
         initTexture = texture;
         isReady = texture != nullptr && !failInit;
+        otherDevice = false;  // made, or failed, on the texture's device
         return isReady;
     }
+    // The recorder has no device: every texture counts as on its device
+    // unless a test says the game has moved to another (until the next init).
+    bool onDeviceOf(HostTexture*) const override { return !otherDevice; }
     void begin(std::int32_t w, std::int32_t h) override {
         ++beginCalls;
         displayWidth = w;
@@ -38,6 +42,7 @@ public:
 
     bool isReady = false;
     bool failInit = false;
+    bool otherDevice = false;
     int initCalls = 0, beginCalls = 0, endCalls = 0;
     HostTexture* initTexture = nullptr;
     std::int32_t displayWidth = 0, displayHeight = 0;

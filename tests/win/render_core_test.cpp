@@ -410,3 +410,255 @@ TEST_F(PixelTest, RealFontLabelLiesInsideItsHighlight) {
 }
 
 }  // namespace
+
+#include <d3dcompiler.h>
+
+namespace {
+
+// The game's own pipeline: a shader pair with an input layout, and one
+// distinctive object or value of every kind the library's quads bind.
+struct GamesPipeline {
+    ID3D11VertexShader* vs = nullptr;
+    ID3D11PixelShader* ps = nullptr;
+    ID3D11InputLayout* layout = nullptr;
+    ID3D11Buffer* vsConstants = nullptr;
+    ID3D11Buffer* psConstants = nullptr;
+    ID3D11SamplerState* sampler = nullptr;
+    ID3D11Texture2D* texture = nullptr;
+    ID3D11ShaderResourceView* view = nullptr;
+    ID3D11RasterizerState* rasterizer = nullptr;
+    ID3D11DepthStencilState* depthStencil = nullptr;
+    ID3D11BlendState* blend = nullptr;
+
+    bool create(ID3D11Device* device) {
+        static const char kHlsl[] =
+            "float4 vs_main(float2 p : POSITION) : SV_Position { return float4(p, 0, 1); }\n"
+            "float4 ps_main() : SV_Target { return float4(1, 0, 1, 1); }\n";
+        ID3DBlob* vsCode = nullptr;
+        ID3DBlob* psCode = nullptr;
+        if (FAILED(D3DCompile(kHlsl, sizeof kHlsl - 1, nullptr, nullptr, nullptr, "vs_main",
+                              "vs_4_0", 0, 0, &vsCode, nullptr)) ||
+            FAILED(D3DCompile(kHlsl, sizeof kHlsl - 1, nullptr, nullptr, nullptr, "ps_main",
+                              "ps_4_0", 0, 0, &psCode, nullptr)))
+            return false;
+        const D3D11_INPUT_ELEMENT_DESC element{
+            "POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+        bool ok = SUCCEEDED(device->CreateVertexShader(vsCode->GetBufferPointer(),
+                                                       vsCode->GetBufferSize(), nullptr, &vs)) &&
+                  SUCCEEDED(device->CreatePixelShader(psCode->GetBufferPointer(),
+                                                      psCode->GetBufferSize(), nullptr, &ps)) &&
+                  SUCCEEDED(device->CreateInputLayout(&element, 1, vsCode->GetBufferPointer(),
+                                                      vsCode->GetBufferSize(), &layout));
+        refhost::release(vsCode);
+        refhost::release(psCode);
+
+        D3D11_BUFFER_DESC cb{};
+        cb.ByteWidth = 16;
+        cb.Usage = D3D11_USAGE_DEFAULT;
+        cb.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+        ok = ok && SUCCEEDED(device->CreateBuffer(&cb, nullptr, &vsConstants)) &&
+             SUCCEEDED(device->CreateBuffer(&cb, nullptr, &psConstants));
+
+        D3D11_SAMPLER_DESC sd{};
+        sd.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+        sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
+        sd.MaxLOD = 3.0f;
+        ok = ok && SUCCEEDED(device->CreateSamplerState(&sd, &sampler));
+
+        D3D11_TEXTURE2D_DESC td{};
+        td.Width = td.Height = 2;
+        td.MipLevels = td.ArraySize = 1;
+        td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        td.SampleDesc.Count = 1;
+        td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ok = ok && SUCCEEDED(device->CreateTexture2D(&td, nullptr, &texture)) &&
+             SUCCEEDED(device->CreateShaderResourceView(texture, nullptr, &view));
+
+        D3D11_RASTERIZER_DESC rd{};
+        rd.FillMode = D3D11_FILL_WIREFRAME;
+        rd.CullMode = D3D11_CULL_FRONT;
+        rd.FrontCounterClockwise = TRUE;
+        ok = ok && SUCCEEDED(device->CreateRasterizerState(&rd, &rasterizer));
+
+        D3D11_DEPTH_STENCIL_DESC dd{};
+        dd.DepthEnable = TRUE;
+        dd.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+        dd.DepthFunc = D3D11_COMPARISON_GREATER;
+        ok = ok && SUCCEEDED(device->CreateDepthStencilState(&dd, &depthStencil));
+
+        D3D11_BLEND_DESC bd{};
+        bd.RenderTarget[0].BlendEnable = TRUE;
+        bd.RenderTarget[0].SrcBlend = D3D11_BLEND_BLEND_FACTOR;
+        bd.RenderTarget[0].DestBlend = D3D11_BLEND_ZERO;
+        bd.RenderTarget[0].BlendOp = D3D11_BLEND_OP_ADD;
+        bd.RenderTarget[0].SrcBlendAlpha = D3D11_BLEND_ONE;
+        bd.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_ZERO;
+        bd.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
+        bd.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_RED;
+        ok = ok && SUCCEEDED(device->CreateBlendState(&bd, &blend));
+        return ok;
+    }
+
+    ~GamesPipeline() {
+        refhost::release(vs);
+        refhost::release(ps);
+        refhost::release(layout);
+        refhost::release(vsConstants);
+        refhost::release(psConstants);
+        refhost::release(sampler);
+        refhost::release(view);
+        refhost::release(texture);
+        refhost::release(rasterizer);
+        refhost::release(depthStencil);
+        refhost::release(blend);
+    }
+};
+
+// Whether a state read back from the context is the game's object; the
+// reference the getter took is released.
+template <class T>
+bool isAndRelease(T* got, T* expected) {
+    const bool same = got == expected;
+    if (got != nullptr) got->Release();
+    return same;
+}
+
+TEST_F(PixelTest, GamesPipelineStateIsGivenBackAfterADraw) {
+    makeTarget(32, 32, 0, 0, 1);
+    setSizes(32, 32, 32, 32);
+    addNode(player.root, 4, 4, "white4.png");
+    GamesPipeline game;
+    ASSERT_TRUE(game.create(g_device->device));
+    ID3D11DeviceContext* ctx = g_device->context;
+    const float gameBlendFactor[4] = {0.125f, 0.25f, 0.5f, 0.75f};
+    const UINT gameSampleMask = 0x0000000Fu;
+    const UINT gameStencilRef = 7;
+
+    ctx->IASetInputLayout(game.layout);
+    ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+    ctx->VSSetShader(game.vs, nullptr, 0);
+    ctx->PSSetShader(game.ps, nullptr, 0);
+    ctx->VSSetConstantBuffers(0, 1, &game.vsConstants);
+    ctx->PSSetConstantBuffers(0, 1, &game.psConstants);
+    ctx->PSSetSamplers(0, 1, &game.sampler);
+    ctx->PSSetShaderResources(0, 1, &game.view);
+    ctx->RSSetState(game.rasterizer);
+    ctx->OMSetDepthStencilState(game.depthStencil, gameStencilRef);
+    ctx->OMSetBlendState(game.blend, gameBlendFactor, gameSampleMask);
+
+    drawAndRead();
+    EXPECT_PIXEL(5, 5, kWhite);  // the library drew with its own state
+    EXPECT_PIXEL(2, 2, kBlue);
+
+    ID3D11InputLayout* layout = nullptr;
+    ctx->IAGetInputLayout(&layout);
+    EXPECT_TRUE(isAndRelease(layout, game.layout)) << "input layout";
+    D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    ctx->IAGetPrimitiveTopology(&topology);
+    EXPECT_EQ(topology, D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+    ID3D11VertexShader* vs = nullptr;
+    ctx->VSGetShader(&vs, nullptr, nullptr);
+    EXPECT_TRUE(isAndRelease(vs, game.vs)) << "vertex shader";
+    ID3D11PixelShader* ps = nullptr;
+    ctx->PSGetShader(&ps, nullptr, nullptr);
+    EXPECT_TRUE(isAndRelease(ps, game.ps)) << "pixel shader";
+    ID3D11Buffer* buffer = nullptr;
+    ctx->VSGetConstantBuffers(0, 1, &buffer);
+    EXPECT_TRUE(isAndRelease(buffer, game.vsConstants)) << "vertex constant buffer 0";
+    buffer = nullptr;
+    ctx->PSGetConstantBuffers(0, 1, &buffer);
+    EXPECT_TRUE(isAndRelease(buffer, game.psConstants)) << "pixel constant buffer 0";
+    ID3D11SamplerState* sampler = nullptr;
+    ctx->PSGetSamplers(0, 1, &sampler);
+    EXPECT_TRUE(isAndRelease(sampler, game.sampler)) << "sampler 0";
+    ID3D11ShaderResourceView* view = nullptr;
+    ctx->PSGetShaderResources(0, 1, &view);
+    EXPECT_TRUE(isAndRelease(view, game.view)) << "shader resource 0";
+    ID3D11RasterizerState* rasterizer = nullptr;
+    ctx->RSGetState(&rasterizer);
+    EXPECT_TRUE(isAndRelease(rasterizer, game.rasterizer)) << "rasterizer state";
+    ID3D11DepthStencilState* depthStencil = nullptr;
+    UINT stencilRef = 0;
+    ctx->OMGetDepthStencilState(&depthStencil, &stencilRef);
+    EXPECT_TRUE(isAndRelease(depthStencil, game.depthStencil)) << "depth-stencil state";
+    EXPECT_EQ(stencilRef, gameStencilRef);
+    ID3D11BlendState* blend = nullptr;
+    float blendFactor[4] = {};
+    UINT sampleMask = 0;
+    ctx->OMGetBlendState(&blend, blendFactor, &sampleMask);
+    EXPECT_TRUE(isAndRelease(blend, game.blend)) << "blend state";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(blendFactor[i], gameBlendFactor[i]) << "factor " << i;
+    EXPECT_EQ(sampleMask, gameSampleMask);
+
+    // The game's target and viewport are given back as before.
+    ID3D11RenderTargetView* rtv = nullptr;
+    ctx->OMGetRenderTargets(1, &rtv, nullptr);
+    EXPECT_TRUE(isAndRelease(rtv, target->view));
+    ctx->ClearState();
+    target->bind(ctx);
+}
+
+// The game drops its device and makes another (a mode change, a lost
+// device): the library draws on the new one and keeps nothing of the old.
+// Last in this file: it leaves the pipeline on a device of its own until the
+// next test's first draw moves it back.
+TEST_F(PixelTest, ANewDeviceGetsTheSceneAndTheOldDeviceIsLetGo) {
+    setSizes(32, 32, 32, 32);
+    addNode(player.root, 4, 4, "white4.png");
+
+    auto first = std::make_unique<refhost::Device>();
+    ASSERT_TRUE(first->create());
+    auto firstTable = std::make_unique<refhost::ReferenceGDraw>(first->device, first->context);
+    shim::shimState().installGDraw(firstTable->table());
+    auto firstTarget = std::make_unique<refhost::RenderTarget>();
+    ASSERT_TRUE(firstTarget->create(first->device, 32, 32));
+    firstTarget->bind(first->context);
+    firstTarget->clear(first->context, 0, 0, 1, 1);
+    shim::drawScene(&player);
+    pixels = firstTarget->readBack(first->device, first->context);
+    target = std::move(firstTarget);
+    EXPECT_PIXEL(5, 5, kWhite);
+    EXPECT_PIXEL(2, 2, kBlue);
+
+    // The game lets go of everything of the first device but one reference.
+    firstTable->releaseTextures();
+    firstTable.reset();
+    target.reset();
+    first->context->ClearState();
+    first->context->Flush();
+    refhost::release(first->context);
+    ID3D11Device* firstDevice = first->device;
+    first->device = nullptr;
+
+    auto second = std::make_unique<refhost::Device>();
+    ASSERT_TRUE(second->create());
+    ASSERT_NE(second->device, firstDevice);
+    auto secondTable = std::make_unique<refhost::ReferenceGDraw>(second->device, second->context);
+    shim::shimState().installGDraw(secondTable->table());
+    target = std::make_unique<refhost::RenderTarget>();
+    ASSERT_TRUE(target->create(second->device, 32, 32));
+    target->bind(second->context);
+    target->clear(second->context, 0, 0, 0, 1);
+    shim::drawScene(&player);
+    pixels = target->readBack(second->device, second->context);
+    EXPECT_PIXEL(5, 5, kWhite);  // the image, loaded again on the new device
+    EXPECT_PIXEL(2, 2, kBlack);
+    EXPECT_GE(secondTable->texturesMade, 2);  // the white texture and the image
+
+    // The game's reference was the last one on the first device.
+    EXPECT_EQ(firstDevice->Release(), 0u);
+
+    // Drawing again on the same device changes nothing.
+    const int made = secondTable->texturesMade;
+    target->clear(second->context, 0, 0, 0, 1);
+    shim::drawScene(&player);
+    pixels = target->readBack(second->device, second->context);
+    EXPECT_PIXEL(5, 5, kWhite);
+    EXPECT_EQ(secondTable->texturesMade, made);
+
+    target.reset();
+    secondTable.reset();
+    g_gdraw->makeCurrent();
+}
+
+}  // namespace

@@ -141,6 +141,19 @@ ReferenceGDraw::~ReferenceGDraw() {
     release(meshWhite_);
 }
 
+void ReferenceGDraw::makeCurrent() { currentTable() = this; }
+
+void ReferenceGDraw::releaseTextures() {
+    for (HostTexture& texture : textures_) {
+        auto* resource = static_cast<ID3D11Texture2D*>(texture.resource);
+        auto* view = static_cast<ID3D11ShaderResourceView*>(texture.shaderResourceView);
+        release(view);
+        release(resource);
+        texture.resource = nullptr;
+        texture.shaderResourceView = nullptr;
+    }
+}
+
 std::int32_t ReferenceGDraw::textureOpen(HostTexture** slot, std::int32_t w, std::int32_t h,
                                          std::int32_t, std::int32_t, TextureFillInfo* info,
                                          TextureFillExtra*) {

@@ -52,6 +52,11 @@ public:
     ReferenceGDraw(ID3D11Device* device, ID3D11DeviceContext* context);
     ~ReferenceGDraw();
     YoxiGDraw* table() { return reinterpret_cast<YoxiGDraw*>(slots_); }
+    // The table whose device the slots use: the last one made, or this one.
+    void makeCurrent();
+    // Releases every texture handed out, as a game does when it drops its
+    // device (the handles the library holds then point at nothing usable).
+    void releaseTextures();
 
     // Failure injection for tests: the next textures fail in texture_open
     // (returns 0, handle null) or texture_close (returns null).
