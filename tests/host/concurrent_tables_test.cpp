@@ -88,12 +88,10 @@ TEST(ConcurrentTables, LiveNodesOfSeveralThreads) {
                     if (shim::liveNodeFromAddress(a).get() != a) failures.fetch_add(1);
                 }
                 root.reset();
-                for (const void* a : addresses) {
-                    if (shim::liveNodeFromAddress(a) != nullptr &&
-                        shim::liveNodeFromAddress(a).get() == a && false) {
-                        failures.fetch_add(1);
-                    }
-                }
+                // Dropped addresses are looked up while other threads register
+                // and drop theirs: what they answer depends on address reuse,
+                // so only the table's safety (under ThreadSanitizer) is tested.
+                for (const void* a : addresses) (void)shim::liveNodeFromAddress(a);
             }
         });
     }
