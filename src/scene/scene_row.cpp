@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text_lines.h"
+
 namespace shim {
 namespace {
 
@@ -35,6 +37,10 @@ std::string formatSceneRow(const SceneRecord& record) {
 const char* sceneRowProblem(const SceneRecord& record) {
     if (record.name.empty()) return "the scene name is empty (no bundle would be loaded)";
     if (record.name[0] == '#') return "the scene name starts with '#' (the row would be a comment)";
+    if (startsWithByteOrderMark(record.name)) {
+        return "the scene name starts with a UTF-8 byte-order mark (skipped at the start of a "
+               "file)";
+    }
     if (hasLineBreakOrTab(record.name)) return "the scene name contains a TAB or a line break";
     if (record.name.find('\0') != std::string::npos) return "the scene name contains a NUL byte";
     if (hasLineBreakOrTab(record.doc)) return "the doc text contains a TAB or a line break";

@@ -14,8 +14,9 @@ namespace shim {
 std::string formatSceneRow(const SceneRecord& record);
 
 // Why a record cannot be written as a registry row that reads back as the
-// same record (a TAB or line end inside the name or doc, an empty name, or a
-// name starting with "#"), or null when it can.
+// same record (a TAB or line end inside the name or doc, an empty name, a
+// name starting with "#" or with a UTF-8 byte-order mark, which a reader skips
+// at the start of the file), or null when it can.
 const char* sceneRowProblem(const SceneRecord& record);
 
 }  // namespace shim

@@ -196,9 +196,13 @@ TEST(SceneRow, FormatsARowThatReadsBack) {
 
 TEST(SceneRow, RefusesTextThatWouldNotReadBack) {
     const SceneRecord bad[] = {
-        {"", 1, 1, 1, 1, 1.0f, ""},           {"#Menu", 1, 1, 1, 1, 1.0f, ""},
-        {"Main\tMenu", 1, 1, 1, 1, 1.0f, ""}, {"Main\n", 1, 1, 1, 1, 1.0f, ""},
-        {"Menu", 1, 1, 1, 1, 1.0f, "a\tb"},   {"Menu", 1, 1, 1, 1, 1.0f, "trailing\r"},
+        {"", 1, 1, 1, 1, 1.0f, ""},
+        {"#Menu", 1, 1, 1, 1, 1.0f, ""},
+        {"Main\tMenu", 1, 1, 1, 1, 1.0f, ""},
+        {"Main\n", 1, 1, 1, 1, 1.0f, ""},
+        {"Menu", 1, 1, 1, 1, 1.0f, "a\tb"},
+        {"Menu", 1, 1, 1, 1, 1.0f, "trailing\r"},
+        {"\xEF\xBB\xBFMenu", 1, 1, 1, 1, 1.0f, ""},
     };
     for (const auto& r : bad)
         EXPECT_NE(shim::sceneRowProblem(r), nullptr) << r.name << "/" << r.doc;

@@ -8,17 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#if defined(__GNUC__)
-#    pragma GCC diagnostic push
-#    pragma GCC diagnostic ignored "-Wunused-function"
-#    pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#    pragma GCC diagnostic pop
-#endif
+#include "png_writer.h"
 
 namespace swfwriter {
 
@@ -545,12 +535,6 @@ Bytes deflate(const Bytes& in) {
     return out;
 }
 
-void appendToVector(void* context, void* data, int size) {
-    auto* out = static_cast<Bytes*>(context);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), p, p + size);
-}
-
 }  // namespace
 
 Bytes defineBitsLossless32(std::uint16_t id, int w, int h, const Bytes& rgba, bool withAlpha) {
@@ -613,17 +597,9 @@ Bytes defineBitsLossless15(std::uint16_t id, int w, int h, const std::vector<std
     return b.data();
 }
 
-Bytes encodeJpeg(int w, int h, const Bytes& rgb) {
-    Bytes out;
-    stbi_write_jpg_to_func(appendToVector, &out, w, h, 3, rgb.data(), 100);
-    return out;
-}
+Bytes encodeJpeg(int w, int h, const Bytes& rgb) { return pngwriter::encodeJpeg(w, h, rgb, 100); }
 
-Bytes encodePng(int w, int h, const Bytes& rgba) {
-    Bytes out;
-    stbi_write_png_to_func(appendToVector, &out, w, h, 4, rgba.data(), w * 4);
-    return out;
-}
+Bytes encodePng(int w, int h, const Bytes& rgba) { return pngwriter::encodePng(w, h, rgba); }
 
 Bytes defineBitsJpeg2(std::uint16_t id, const Bytes& image) {
     BitWriter b;
