@@ -2,12 +2,13 @@
 
 #include <zlib.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "file_bytes.h"
 #include "stb_image_decoder.h"
+#include "text_format.h"
 #include "texture_cache.h"
 
 namespace authoring {
@@ -18,27 +19,6 @@ constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 
 std::uint32_t bigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            std::uint32_t{p[3]};
-}
-
-bool readWhole(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
-std::string printf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printf8(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
 }
 
 // Samples per pixel of each PNG colour type (0 for an unknown type).
@@ -87,7 +67,7 @@ std::string inflateProblem(const std::string& data, std::uint64_t& produced) {
 std::vector<std::string> pngProblems(const std::string& path) {
     std::vector<std::string> problems;
     std::string bytes;
-    if (!readWhole(path, bytes)) return {"cannot be read"};
+    if (!readFileBytes(path, bytes)) return {"cannot be read"};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 8 || std::memcmp(p, kSignature, 8) != 0) return {"is not a PNG file"};
 
@@ -98,7 +78,7 @@ std::vector<std::string> pngProblems(const std::string& path) {
     std::size_t at = 8;
     while (!sawEnd) {
         if (at + 12 > bytes.size()) {
-            problems.push_back(printf8("ends at byte %zu without an IEND chunk", at));
+            problems.push_back(shim::formatText("ends at byte %zu without an IEND chunk", at));
             break;
         }
         const std::uint32_t length = bigEndian32(p + at);
@@ -106,8 +86,8 @@ std::vector<std::string> pngProblems(const std::string& path) {
         std::memcpy(type, p + at + 4, 4);
         if (length > bytes.size() - at - 12) {
             problems.push_back(
-                printf8("has chunk %s at byte %zu cut off (%u bytes of data announced)", type, at,
-                        static_cast<unsigned>(length)));
+                shim::formatText("has chunk %s at byte %zu cut off (%u bytes of data announced)",
+                                 type, at, static_cast<unsigned>(length)));
             break;
         }
         const unsigned char* data = p + at + 8;
@@ -115,9 +95,9 @@ std::vector<std::string> pngProblems(const std::string& path) {
         const std::uint32_t computed =
             static_cast<std::uint32_t>(crc32(crc32(0L, p + at + 4, 4), data, length));
         if (stored != computed) {
-            problems.push_back(
-                printf8("fails the CRC of chunk %s at byte %zu (stored %08X, computed %08X)", type,
-                        at, static_cast<unsigned>(stored), static_cast<unsigned>(computed)));
+            problems.push_back(shim::formatText(
+                "fails the CRC of chunk %s at byte %zu (stored %08X, computed %08X)", type, at,
+                static_cast<unsigned>(stored), static_cast<unsigned>(computed)));
         }
         if (std::strcmp(type, "IHDR") == 0 && length >= 13) {
             sawHeader = true;
@@ -139,9 +119,10 @@ std::vector<std::string> pngProblems(const std::string& path) {
     }
     if (width > static_cast<std::uint32_t>(shim::kMaxTextureSide) ||
         height > static_cast<std::uint32_t>(shim::kMaxTextureSide)) {
-        problems.push_back(printf8("is %ux%u, larger than the %d-pixel side limit: never drawn",
-                                   static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                   static_cast<int>(shim::kMaxTextureSide)));
+        problems.push_back(
+            shim::formatText("is %ux%u, larger than the %d-pixel side limit: never drawn",
+                             static_cast<unsigned>(width), static_cast<unsigned>(height),
+                             static_cast<int>(shim::kMaxTextureSide)));
         return problems;
     }
     if (pixelData.empty()) {
@@ -159,9 +140,10 @@ std::vector<std::string> pngProblems(const std::string& path) {
                 8;
             const std::uint64_t needed = std::uint64_t{height} * (rowBytes + 1);
             if (produced != needed) {
-                problems.push_back(printf8("holds %llu bytes of image data, the header needs %llu",
-                                           static_cast<unsigned long long>(produced),
-                                           static_cast<unsigned long long>(needed)));
+                problems.push_back(
+                    shim::formatText("holds %llu bytes of image data, the header needs %llu",
+                                     static_cast<unsigned long long>(produced),
+                                     static_cast<unsigned long long>(needed)));
             }
         }
     }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "file_bytes.h"
 #include "movie_identity.h"
 #include "number_text.h"
 #include "object_node.h"
@@ -18,6 +18,7 @@
 #include "scene_bundle.h"
 #include "scene_images.h"
 #include "scene_registry.h"
+#include "text_format.h"
 #include "text_lines.h"
 #include "tree_release.h"
 #include "utf.h"
@@ -25,32 +26,12 @@
 namespace authoring {
 namespace {
 
-std::string printf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printf8(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string text(std::string_view view) { return std::string(view.data(), view.size()); }
 
 std::string joinPath(const std::string& directory, const std::string& relative) {
     if (directory.empty() || directory == ".") return relative;
     if (directory.back() == '/' || directory.back() == '\\') return directory + relative;
     return directory + "/" + relative;
-}
-
-bool readFile(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
-    std::fclose(f);
-    return true;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -172,19 +153,20 @@ void checkRowNumbers(const std::string& file, int number, const std::string_view
         if (n.index >= present || n.valid(fields[n.index])) continue;
         report.error(
             file, number,
-            printf8("%s '%s' is not a %s (read as %s)", n.what, text(fields[n.index]).c_str(),
-                    n.kind,
-                    n.index == 2 ? printf8("%08X", static_cast<unsigned>(
-                                                       shim::parseCUnsigned32(fields[n.index], 16)))
-                                       .c_str()
-                                 : printf8("%g", shim::parseCDouble(fields[n.index])).c_str()));
+            shim::formatText(
+                "%s '%s' is not a %s (read as %s)", n.what, text(fields[n.index]).c_str(), n.kind,
+                n.index == 2
+                    ? shim::formatText("%08X", static_cast<unsigned>(
+                                                   shim::parseCUnsigned32(fields[n.index], 16)))
+                          .c_str()
+                    : shim::formatText("%g", shim::parseCDouble(fields[n.index])).c_str()));
     }
 }
 
 std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporter& report) {
     const std::string file = joinPath(gameDirectory, "uiassets/scenes.tsv");
     std::string bytes;
-    if (!readFile(file, bytes)) {
+    if (!readFileBytes(file, bytes)) {
         report.error(file, 0, "not found: give the game directory (the one holding uiassets/)");
         return {};
     }
@@ -203,8 +185,8 @@ std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporte
         const shim::SceneRecord record = shim::parseSceneRow(line);
         if (present < 6) {
             report.error(file, number,
-                         printf8("registry row has %zu field%s, expected 7: %s", present,
-                                 present == 1 ? "" : "s", kRegistryFields));
+                         shim::formatText("registry row has %zu field%s, expected 7: %s", present,
+                                          present == 1 ? "" : "s", kRegistryFields));
         }
         checkRowNumbers(file, number, fields, present, report);
         const std::size_t hash = record.name.find_first_not_of(' ');
@@ -221,22 +203,24 @@ std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporte
             const auto named = lineOfName.emplace(record.name, number);
             if (!named.second) {
                 report.warning(file, number,
-                               printf8("scene name '%s' is also registered at line %d",
-                                       record.name.c_str(), named.first->second));
+                               shim::formatText("scene name '%s' is also registered at line %d",
+                                                record.name.c_str(), named.first->second));
             }
         }
         const auto identity =
             lineOfIdentity.emplace(std::make_pair(record.movieSize, record.crc), number);
         if (!identity.second) {
-            report.error(file, number,
-                         printf8("this row never matches: line %d has the same movie size and "
+            report.error(
+                file, number,
+                shim::formatText("this row never matches: line %d has the same movie size and "
                                  "CRC-32 (%u, %08X) and comes first",
                                  identity.first->second, static_cast<unsigned>(record.movieSize),
                                  static_cast<unsigned>(record.crc)));
         }
         if (present >= 5 && (record.width <= 0 || record.height <= 0)) {
-            report.error(file, number,
-                         printf8("stage size %dx%d: both sides must be above 0",
+            report.error(
+                file, number,
+                shim::formatText("stage size %dx%d: both sides must be above 0",
                                  static_cast<int>(record.width), static_cast<int>(record.height)));
         }
         if (present >= 6 && !(record.frameRate > 0.0f)) {
@@ -245,18 +229,19 @@ std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporte
         // A movie of the game under the example layout: compare its identity.
         const std::string movie = joinPath(gameDirectory, "movies/" + record.name + ".swf");
         std::string movieBytes;
-        if (!record.name.empty() && isRegularFile(movie) && readFile(movie, movieBytes)) {
+        if (!record.name.empty() && isRegularFile(movie) && readFileBytes(movie, movieBytes)) {
             const auto size = static_cast<std::uint32_t>(movieBytes.size());
             const std::uint32_t crc = shim::movieCrc32(movieBytes.data(), size);
             if (size != record.movieSize || crc != record.crc) {
                 report.error(
                     file, number,
-                    printf8("movies/%s.swf has size %u and CRC-32 %08X, the row says %u "
-                            "and %08X: the row never matches it (make rows with "
-                            "yoxi_scene_row)",
-                            record.name.c_str(), static_cast<unsigned>(size),
-                            static_cast<unsigned>(crc), static_cast<unsigned>(record.movieSize),
-                            static_cast<unsigned>(record.crc)));
+                    shim::formatText("movies/%s.swf has size %u and CRC-32 %08X, the row says %u "
+                                     "and %08X: the row never matches it (make rows with "
+                                     "yoxi_scene_row)",
+                                     record.name.c_str(), static_cast<unsigned>(size),
+                                     static_cast<unsigned>(crc),
+                                     static_cast<unsigned>(record.movieSize),
+                                     static_cast<unsigned>(record.crc)));
             }
         }
         rows.push_back(RegistryRow{number, record});
@@ -276,19 +261,21 @@ public:
         const std::string path = joinPath(gameDirectory_, image);
         if (image.size() >= 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
             if (!isRegularFile(path)) {
-                report_.error(file, number, printf8("image '%s' not found", image.c_str()));
+                report_.error(file, number,
+                              shim::formatText("image '%s' not found", image.c_str()));
                 return;
             }
             checkPng(file, number, image, path);
             return;
         }
         if (!isDirectory(path)) {
-            report_.error(file, number,
-                          isRegularFile(path)
-                              ? printf8("image '%s' is a file but does not end in \".png\": it is "
-                                        "read as a frame directory and nothing is drawn",
-                                        image.c_str())
-                              : printf8("frame directory '%s' not found", image.c_str()));
+            report_.error(
+                file, number,
+                isRegularFile(path)
+                    ? shim::formatText("image '%s' is a file but does not end in \".png\": it is "
+                                       "read as a frame directory and nothing is drawn",
+                                       image.c_str())
+                    : shim::formatText("frame directory '%s' not found", image.c_str()));
             return;
         }
         const std::int32_t wanted =
@@ -305,14 +292,15 @@ public:
         }
         if (missingCount == wanted) {
             report_.error(file, number,
-                          printf8("frame directory '%s' holds none of the frames 1 to %d",
-                                  image.c_str(), static_cast<int>(wanted)));
+                          shim::formatText("frame directory '%s' holds none of the frames 1 to %d",
+                                           image.c_str(), static_cast<int>(wanted)));
         } else if (missingCount > 0) {
-            report_.warning(file, number,
-                            printf8("frame count %d is larger than the frames in '%s' (missing: "
-                                    "%s%s)",
-                                    static_cast<int>(frames), image.c_str(), missing.c_str(),
-                                    missingCount > 5 ? ", ..." : ""));
+            report_.warning(
+                file, number,
+                shim::formatText("frame count %d is larger than the frames in '%s' (missing: "
+                                 "%s%s)",
+                                 static_cast<int>(frames), image.c_str(), missing.c_str(),
+                                 missingCount > 5 ? ", ..." : ""));
         }
     }
 
@@ -344,15 +332,17 @@ struct NavigationLine {
 void checkNodeLine(const std::string& file, int number, std::string_view line, Reporter& report) {
     const std::size_t present = fieldCount(line);
     if (present < 11) {
-        report.error(file, number,
-                     printf8("node line has %zu fields, expected 11: N, depth, -, -, name, "
+        report.error(
+            file, number,
+            shim::formatText("node line has %zu fields, expected 11: N, depth, -, -, name, "
                              "image, frames, x, y, scaleX, scaleY (missing numbers read as 0)",
                              present));
     } else if (present > 11) {
-        report.warning(file, number,
-                       printf8("node line has %zu fields, expected 11: the ones after scaleY "
-                               "are ignored",
-                               present));
+        report.warning(
+            file, number,
+            shim::formatText("node line has %zu fields, expected 11: the ones after scaleY "
+                             "are ignored",
+                             present));
     }
     std::string_view fields[11];
     shim::splitTabFields(line, fields, 11);
@@ -370,21 +360,23 @@ void checkNodeLine(const std::string& file, int number, std::string_view line, R
         const bool scale = n.index >= 9;
         if (n.integer ? isInteger(field) : isReal(field)) {
             if (scale && shim::parseCDouble(field) == 0.0)
-                report.warning(file, number, printf8("%s is 0: the node is invisible", n.what));
+                report.warning(file, number,
+                               shim::formatText("%s is 0: the node is invisible", n.what));
             continue;
         }
         const std::string consequence =
             scale && shim::parseCDouble(field) == 0.0 ? ": the node is invisible" : "";
         if (field.empty()) {
-            report.error(file, number,
-                         printf8("%s is empty (read as 0)%s", n.what, consequence.c_str()));
+            report.error(
+                file, number,
+                shim::formatText("%s is empty (read as 0)%s", n.what, consequence.c_str()));
         } else {
             report.error(file, number,
-                         printf8("%s '%s' is not a%s number (read as %g)%s", n.what,
-                                 text(field).c_str(), n.integer ? " whole" : "",
-                                 n.integer ? static_cast<double>(shim::parseCInt32(field))
-                                           : shim::parseCDouble(field),
-                                 consequence.c_str()));
+                         shim::formatText("%s '%s' is not a%s number (read as %g)%s", n.what,
+                                          text(field).c_str(), n.integer ? " whole" : "",
+                                          n.integer ? static_cast<double>(shim::parseCInt32(field))
+                                                    : shim::parseCDouble(field),
+                                          consequence.c_str()));
         }
     }
     if (1 < present && shim::parseCInt32(fields[1]) < 0)
@@ -397,7 +389,7 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
                  Reporter& report) {
     const std::string file = joinPath(gameDirectory, shim::sceneBundlePath(scene));
     std::string bytes;
-    if (!readFile(file, bytes)) return;  // reported at the registry row
+    if (!readFileBytes(file, bytes)) return;  // reported at the registry row
     checkTextFile(file, bytes, report);
 
     shim::NodeRef root = shim::makeObjectNode();
@@ -418,12 +410,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             if (!line.empty() && line[0] != '#') {
                 std::string_view kind[1];
                 shim::splitTabFields(line, kind, 1);
-                report.warning(file, number,
-                               kind[0].empty()
-                                   ? std::string("line starts with a TAB: it is ignored")
-                                   : printf8("line is ignored: its kind '%s' is neither N nor V "
-                                             "(start comments with #)",
-                                             text(kind[0].substr(0, 40)).c_str()));
+                report.warning(
+                    file, number,
+                    kind[0].empty()
+                        ? std::string("line starts with a TAB: it is ignored")
+                        : shim::formatText("line is ignored: its kind '%s' is neither N nor V "
+                                           "(start comments with #)",
+                                           text(kind[0].substr(0, 40)).c_str()));
             }
             loader.addLine(line);
             return;
@@ -432,15 +425,17 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             loader.addLine(line);
             const std::size_t present = fieldCount(line);
             if (present < 6) {
-                report.error(file, number,
-                             printf8("navigation line has %zu fields, expected 6: V, control, "
+                report.error(
+                    file, number,
+                    shim::formatText("navigation line has %zu fields, expected 6: V, control, "
                                      "up, down, left, right",
                                      present));
             } else if (present > 6) {
-                report.warning(file, number,
-                               printf8("navigation line has %zu fields, expected 6: the ones "
-                                       "after the right link are ignored",
-                                       present));
+                report.warning(
+                    file, number,
+                    shim::formatText("navigation line has %zu fields, expected 6: the ones "
+                                     "after the right link are ignored",
+                                     present));
             }
             std::string_view fields[6];
             shim::splitTabFields(line, fields, 6);
@@ -461,12 +456,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
         const auto parent = added->parent.lock();
         const bool onStage = parent == root;
         if (depth > 0 && onStage) {
-            report.error(file, number,
-                         previousDepth < 0
-                             ? printf8("depth %d on the first node line: the node becomes a "
+            report.error(
+                file, number,
+                previousDepth < 0
+                    ? shim::formatText("depth %d on the first node line: the node becomes a "
                                        "control on the stage",
                                        static_cast<int>(depth))
-                             : printf8("depth %d after depth %d skips a level: the node becomes "
+                    : shim::formatText("depth %d after depth %d skips a level: the node becomes "
                                        "a control on the stage",
                                        static_cast<int>(depth), static_cast<int>(previousDepth)));
         }
@@ -479,9 +475,10 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
                     const auto first = lineOfNode.find(sibling.get());
                     report.warning(
                         file, number,
-                        printf8("a sibling named '%s' comes first (line %d): the game "
-                                "and the navigation find only that one",
-                                name.c_str(), first == lineOfNode.end() ? 0 : first->second));
+                        shim::formatText("a sibling named '%s' comes first (line %d): the game "
+                                         "and the navigation find only that one",
+                                         name.c_str(),
+                                         first == lineOfNode.end() ? 0 : first->second));
                     break;
                 }
             }
@@ -497,16 +494,19 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
         if (!nav.targetFound) {
             const auto found = nodeByName.find(nav.target);
             if (found == nodeByName.end()) {
-                report.error(file, nav.line,
-                             printf8("navigation line names no node '%s'", nav.target.c_str()));
+                report.error(
+                    file, nav.line,
+                    shim::formatText("navigation line names no node '%s'", nav.target.c_str()));
             } else if (!found->second.onStage) {
-                report.error(file, nav.line,
-                             printf8("navigation line names '%s', a nested node (line %d): only "
+                report.error(
+                    file, nav.line,
+                    shim::formatText("navigation line names '%s', a nested node (line %d): only "
                                      "depth-0 controls take links",
                                      nav.target.c_str(), found->second.line));
             } else {
-                report.error(file, nav.line,
-                             printf8("navigation line comes before the node line of '%s' (line "
+                report.error(
+                    file, nav.line,
+                    shim::formatText("navigation line comes before the node line of '%s' (line "
                                      "%d) and has no effect: put navigation lines at the end",
                                      nav.target.c_str(), found->second.line));
             }
@@ -516,14 +516,15 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             if (link == "-" || link.empty()) continue;
             if (root->findChild(shim::utf8ToUtf16(link)) != nullptr) continue;
             const auto found = nodeByName.find(link);
-            report.warning(file, nav.line,
-                           found == nodeByName.end()
-                               ? printf8("%s link '%s' names no control: the nearest control "
-                                         "in that direction is used",
-                                         kLinkNames[i], link.c_str())
-                               : printf8("%s link '%s' names a nested node (line %d): links "
-                                         "move only between depth-0 controls",
-                                         kLinkNames[i], link.c_str(), found->second.line));
+            report.warning(
+                file, nav.line,
+                found == nodeByName.end()
+                    ? shim::formatText("%s link '%s' names no control: the nearest control "
+                                       "in that direction is used",
+                                       kLinkNames[i], link.c_str())
+                    : shim::formatText("%s link '%s' names a nested node (line %d): links "
+                                       "move only between depth-0 controls",
+                                       kLinkNames[i], link.c_str(), found->second.line));
         }
     }
     shim::releaseTree(root);
@@ -537,7 +538,7 @@ std::string jsonString(const std::string& value) {
             out += '\\';
             out += c;
         } else if (u < 0x20) {
-            out += printf8("\\u%04x", u);
+            out += shim::formatText("\\u%04x", u);
         } else {
             out += c;
         }
@@ -562,14 +563,16 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
         if (!wanted) continue;
         const std::string bundle = shim::sceneBundlePath(scene);
         if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
-            report.error(registryFile, row.line, printf8("bundle %s not found", bundle.c_str()));
+            report.error(registryFile, row.line,
+                         shim::formatText("bundle %s not found", bundle.c_str()));
             continue;
         }
         checkBundle(options.gameDirectory, scene, images, report);
     }
     for (const std::string& s : options.scenes) {
         if (!checkedScene.count(s))
-            report.error(registryFile, 0, printf8("no registry row names scene '%s'", s.c_str()));
+            report.error(registryFile, 0,
+                         shim::formatText("no registry row names scene '%s'", s.c_str()));
     }
     return findings;
 }
@@ -584,8 +587,8 @@ std::string formatFinding(const Finding& finding) {
 std::string findingsJson(const std::vector<Finding>& findings) {
     int errors = 0;
     for (const Finding& f : findings) errors += f.severity == Severity::Error;
-    std::string out = printf8("{\"errors\":%d,\"warnings\":%d,\"findings\":[", errors,
-                              static_cast<int>(findings.size()) - errors);
+    std::string out = shim::formatText("{\"errors\":%d,\"warnings\":%d,\"findings\":[", errors,
+                                       static_cast<int>(findings.size()) - errors);
     for (std::size_t i = 0; i < findings.size(); ++i) {
         const Finding& f = findings[i];
         out += (i == 0 ? "" : ",");
