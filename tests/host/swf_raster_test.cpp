@@ -9,6 +9,7 @@
 
 #include "swf_movie.h"
 #include "swf_raster.h"
+#include "swf_test_movies.h"
 #include "swf_writer.h"
 
 namespace {
@@ -17,7 +18,9 @@ namespace w = swfwriter;
 using Px = std::vector<int>;
 
 // Twips of a pixel count.
-constexpr std::int32_t px(int n) { return n * 20; }
+using swftest::place;
+using swftest::px;
+using swftest::rectShape;
 
 Px at(const swf::SwfImage& img, int x, int y) {
     const std::size_t i = (static_cast<std::size_t>(y - img.y) * img.width + (x - img.x)) * 4;
@@ -41,29 +44,6 @@ swf::SwfImage render(w::TagList tags, int w = 100, int h = 100) {
     const w::Bytes file = w::movie(10, w, h, 30, 1, tags, w::Compression::None);
     const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
     return swf::renderFrame(movie, 0);
-}
-
-w::Bytes rectShape(std::uint16_t id, w::Color c, int x, int y, int wPx, int hPx) {
-    w::ShapeBuilder s(3);
-    s.setFill1(s.solidFill(c));
-    s.rectangle(px(x), px(y), px(wPx), px(hPx));
-    return s.defineShape(id, {px(x), px(x + wPx), px(y), px(y + hPx)});
-}
-
-void place(w::TagList& t, std::uint16_t character, std::uint16_t depth, w::Matrix m = {},
-           const std::string& name = "", std::uint16_t clipDepth = 0,
-           const w::ColorTransform* cx = nullptr) {
-    w::Place p;
-    p.character = character;
-    p.depth = depth;
-    p.matrix = m;
-    p.name = name;
-    p.clipDepth = clipDepth;
-    if (cx != nullptr) {
-        p.hasColorTransform = true;
-        p.colorTransform = *cx;
-    }
-    t.add(26, w::placeObject2or3(p));
 }
 
 TEST(SwfRaster, FillsSolidShapesAntiAliasedAndPremultiplied) {

@@ -24,6 +24,7 @@
 #include "scene_registry.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
+#include "swf_test_movies.h"
 #include "swf_writer.h"
 
 namespace {
@@ -32,25 +33,9 @@ namespace w = swfwriter;
 namespace fs = std::filesystem;
 using Px = std::vector<int>;
 
-constexpr std::int32_t px(int n) { return n * 20; }
-
-w::Bytes rectShape(std::uint16_t id, w::Color c, int x, int y, int wPx, int hPx) {
-    w::ShapeBuilder s(3);
-    s.setFill1(s.solidFill(c));
-    s.rectangle(px(x), px(y), px(wPx), px(hPx));
-    return s.defineShape(id, {px(x), px(x + wPx), px(y), px(y + hPx)});
-}
-
-void place(w::TagList& t, std::uint16_t character, std::uint16_t depth, w::Matrix m = {},
-           const std::string& name = "", std::uint16_t clipDepth = 0) {
-    w::Place p;
-    p.character = character;
-    p.depth = depth;
-    p.matrix = m;
-    p.name = name;
-    p.clipDepth = clipDepth;
-    t.add(26, w::placeObject2or3(p));
-}
+using swftest::place;
+using swftest::px;
+using swftest::rectShape;
 
 // A small menu: a background and a logo (unnamed), a two-state button, a
 // panel sprite holding a named title and an unnamed frame, a rotated knob,
