@@ -1,12 +1,12 @@
 #include "method_calls.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "author_log.h"
 #include "fast_name_table.h"
 #include "focus.h"
+#include "log_budget.h"
 #include "number_text.h"
 #include "player_record.h"
 #include "property_names.h"
@@ -20,16 +20,8 @@ namespace {
 
 // Process-wide log budgets. A line is written while its budget is positive;
 // the counters stop at 0 instead of wrapping.
-std::atomic<std::int32_t> initLogBudget{200};
-std::atomic<std::int32_t> unhandledLogBudget{400};
-
-bool takeBudget(std::atomic<std::int32_t>& budget) {
-    std::int32_t left = budget.load();
-    while (left > 0) {
-        if (budget.compare_exchange_weak(left, left - 1)) return true;
-    }
-    return false;
-}
+LogBudget initLogBudget{200};
+LogBudget unhandledLogBudget{400};
 
 // Stores a value in the raw property slot. The earlier value is dropped
 // only after the new one is in place.
@@ -57,7 +49,7 @@ void callInit(YoxiPlayer* player, YoxiObjectNode& target, const CallArguments& a
     setRaw(target, props::kLabel, NodeValue::fromString(label));
     setRaw(target, props::kId, NodeValue::fromNumber(id));
     if (args.count() >= 3) setRaw(target, u"checked", NodeValue::fromBoolean(args.boolean(2)));
-    if (takeBudget(initLogBudget)) {
+    if (initLogBudget.take()) {
         shimLog("Init %s node='%s' id=%g label='%s'", player->sceneName.c_str(),
                 utf16ToUtf8(target.name).c_str(), id, utf16ToUtf8(label).c_str());
     }
@@ -77,7 +69,7 @@ void callSetFocus(YoxiPlayer* player, const CallArguments& args) {
 
 // Calls on paths the tree did not hold, for authors: the first 400 of the
 // process.
-std::atomic<std::int32_t> missingTargetLogBudget{400};
+LogBudget missingTargetLogBudget{400};
 
 // The node's names from the root's child down, joined by ".".
 std::string nodePathText(const YoxiObjectNode& node) {
@@ -92,7 +84,7 @@ std::string nodePathText(const YoxiObjectNode& node) {
 }
 
 void logUnhandled(YoxiPlayer* player, const std::u16string& method, std::int32_t count) {
-    if (!takeBudget(unhandledLogBudget)) return;
+    if (!unhandledLogBudget.take()) return;
     shimLog("call %s.%s(%d args) [unhandled]", player->sceneName.c_str(),
             utf16ToUtf8(method).c_str(), count);
 }
@@ -169,10 +161,12 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
 void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,
                       const CallArguments& args) {
     if (player == nullptr || method == nullptr) return;
-    // Only the author's log looks first whether the path is there already.
-    const bool missing = authorLogOn() && !resolveValuePath(target, false);
+    // Only the author's log, while its budget lasts, looks first whether the
+    // path is there already.
+    const bool missing =
+        authorLogOn() && missingTargetLogBudget.lasts() && !resolveValuePath(target, false);
     const NodeRef node = resolveValuePath(target, true);
-    if (node && missing && takeBudget(missingTargetLogBudget)) {
+    if (node && missing && missingTargetLogBudget.take()) {
         shimLog("author: call %s.%s: path '%s' is not in the bundle (made empty)",
                 player->sceneName.c_str(), utf16ToUtf8(fastNameText(method)).c_str(),
                 nodePathText(*node).c_str());

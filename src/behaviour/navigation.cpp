@@ -1,12 +1,12 @@
 #include "navigation.h"
 
-#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "author_log.h"
 #include "game_callbacks.h"
 #include "live_players.h"
+#include "log_budget.h"
 #include "player_record.h"
 #include "property_names.h"
 #include "shim_log.h"
@@ -17,15 +17,7 @@ namespace shim {
 namespace {
 
 // The first 300 key events of the process are logged.
-std::atomic<std::int32_t> dispatchLogBudget{300};
-
-bool takeDispatchLogBudget() {
-    std::int32_t left = dispatchLogBudget.load();
-    while (left > 0) {
-        if (dispatchLogBudget.compare_exchange_weak(left, left - 1)) return true;
-    }
-    return false;
-}
+LogBudget dispatchLogBudget{300};
 
 // Whether the handle still names the same player: the game's callback may
 // have destroyed it, and even made a new player at the same address. The
@@ -139,7 +131,7 @@ std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
     }
 
     const NodeRef focus = focusedNodeOf(player);
-    const bool logged = takeDispatchLogBudget();
+    const bool logged = dispatchLogBudget.take();
     if (logged) {
         const std::string name = focus ? utf16ToUtf8(focus->name) : std::string("(none)");
         shimLog("dispatch %s key=%d focus='%s' id=%g", player->sceneName.c_str(), key, name.c_str(),
