@@ -21,7 +21,7 @@ namespace {
 // The registry row an author can paste for an unknown movie: named after the
 // hint's file name without its extension, with the default stage size and
 // frame rate and the hint as doc.
-std::string rowForUnknownMovie(const void* bytes, std::uint32_t size, const std::string& hint) {
+std::string rowForUnknownMovie(std::uint32_t crc, std::uint32_t size, const std::string& hint) {
     SceneRecord record;
     std::string name = hint.substr(
         hint.find_last_of("/\\") == std::string::npos ? 0 : hint.find_last_of("/\\") + 1);
@@ -30,7 +30,7 @@ std::string rowForUnknownMovie(const void* bytes, std::uint32_t size, const std:
                       ? "NewScene"
                       : name;
     record.movieSize = size;
-    record.crc = movieCrc32(bytes, size);
+    record.crc = crc;
     record.width = 1280;
     record.height = 720;
     record.frameRate = 30.0f;
@@ -63,9 +63,9 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
         player->sceneName = hint;
         shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
         if (authorLogOn()) {
-            shimLog("author: movie crc=%08X size=%u; registry row: %s",
-                    static_cast<unsigned>(movieCrc32(bytes, size)), size,
-                    rowForUnknownMovie(bytes, size, hint).c_str());
+            const std::uint32_t crc = movieCrc32(bytes, size);
+            shimLog("author: movie crc=%08X size=%u; registry row: %s", static_cast<unsigned>(crc),
+                    size, rowForUnknownMovie(crc, size, hint).c_str());
         }
     }
 
