@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kNodeFields = 11;
 constexpr std::size_t kNavigationFields = 6;
+constexpr std::size_t kTextFields = 3;
 
 bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 
@@ -42,7 +43,7 @@ SceneBundleLoader::SceneBundleLoader(NodeRef root) : root_(std::move(root)) {}
 
 void SceneBundleLoader::addLine(std::string_view line) {
     if (line.size() < 1 || line[0] == '\t') return;
-    // The kind is the whole first field: "N" or "V", nothing longer.
+    // The kind is the whole first field: "N", "V" or "T", nothing longer.
     if (line.size() > 1 && line[1] != '\t') return;
     if (line[0] == 'N') {
         std::string_view fields[kNodeFields];
@@ -52,6 +53,15 @@ void SceneBundleLoader::addLine(std::string_view line) {
         std::string_view fields[kNavigationFields];
         splitTabFields(line, fields, kNavigationFields);
         addNavigation(fields);
+    } else if (line[0] == 'T') {
+        // The text is the rest of the line after the path, TABs included.
+        if (line.size() < 3) return;
+        const std::string_view afterKind = line.substr(2);
+        const std::size_t tab = afterKind.find('\t');
+        if (tab == std::string_view::npos) return;
+        std::string_view fields[kTextFields] = {line.substr(0, 1), afterKind.substr(0, tab),
+                                                afterKind.substr(tab + 1)};
+        addText(fields);
     }
 }
 
@@ -96,6 +106,56 @@ void SceneBundleLoader::addNavigation(std::string_view* fields) {
     for (int i = 0; i < 4; ++i) {
         target->propertyEntry(*kLinks[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
     }
+}
+
+void SceneBundleLoader::addText(std::string_view* fields) {
+    // Only nodes read before this line can be named; each step takes the
+    // first child of that name, as the game's own lookups do.
+    NodeRef node;
+    std::string_view rest = fields[1];
+    while (true) {
+        const std::size_t dot = rest.find('.');
+        const std::string_view step = rest.substr(0, dot);
+        node = (node ? node : root_)->findChild(toUtf16(step));
+        if (!node || dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (!node) return;
+    node->propertyEntry(props::kLabel) =
+        NodeValue::fromString(toUtf16(unescapeBundleText(fields[2])));
+}
+
+std::string unescapeBundleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == 'n' || next == 'r' || next == 't' || next == '\\') {
+                out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string escapeBundleText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
 }
 
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {

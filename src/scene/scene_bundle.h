@@ -5,7 +5,9 @@
 // fields, name, image, frame count, x, y, scaleX, scaleY); a node at depth d
 // becomes a child of the last node read at depth d - 1, or of the root. "V"
 // lines give a root child its four navigation links (navUp, navDown, navLeft,
-// navRight). Every other line is ignored.
+// navRight). "T" lines give a node read earlier its initial "label" (name
+// path with dots from the root, then the text; backslash escapes \n, \r, \t
+// and \\). Every other line is ignored.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,7 @@ public:
 private:
     void addNode(std::string_view* fields);
     void addNavigation(std::string_view* fields);
+    void addText(std::string_view* fields);
 
     NodeRef root_;
     std::int32_t nodeCount_ = 0;
@@ -54,6 +57,12 @@ private:
     // kept alive by the tree, which only the loader changes while it runs.
     std::vector<std::pair<std::int32_t, YoxiObjectNode*>> depthStack_;
 };
+
+// The text field of a "T" line, read and written: a backslash before n, r,
+// t or another backslash stands for a line feed, carriage return, TAB or
+// backslash; any other backslash is kept as it is.
+std::string unescapeBundleText(std::string_view text);
+std::string escapeBundleText(std::string_view text);
 
 // Loads a whole bundle held in memory; returns the number of node lines.
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text);

@@ -232,6 +232,43 @@ TEST(SceneBundle, NavigationFindsRootChildrenThatWereThereBefore) {
     ASSERT_NE(heldToo->findProperty(u"navUp"), nullptr);
 }
 
+TEST(SceneBundle, TextLinesGiveEarlierNodesTheirLabel) {
+    NodeRef root = freshRoot();
+    const std::string text = nodeLine(0, "Play") + nodeLine(0, "Footer") + nodeLine(1, "Version") +
+                             nodeLine(0, "Twin") + nodeLine(0, "Twin") +
+                             "T\tPlay\tStart game\n"
+                             "T\tFooter.Version\tv1.0\tbeta\n"          // TABs belong to the text
+                             "T\tTwin\tline one\\nline two \\\\ \\q\n"  // escapes
+                             "T\tLater\tnot yet\n"                      // before its node line
+                             "T\tFooter.Missing\tnowhere\n"
+                             "T\tFooter\n"  // no text field: ignored
+                             "T\n"
+                             "TT\tPlay\tother kind\n" +
+                             nodeLine(0, "Later");
+    EXPECT_EQ(shim::loadSceneBundleText(root, text), 6);
+    auto label = [](const NodeRef& n) {
+        const shim::NodeValue* v = n ? n->findProperty(u"label") : nullptr;
+        if (v == nullptr) return std::string("<none>");
+        EXPECT_EQ(v->kind, shim::ValueKind::String);
+        return shim::utf16ToUtf8(v->string);
+    };
+    EXPECT_EQ(label(root->findChild(u"Play")), "Start game");
+    EXPECT_EQ(label(root->findChild(u"Footer")->findChild(u"Version")), "v1.0\tbeta");
+    EXPECT_EQ(label(root->children[2]), "line one\nline two \\ \\q");
+    EXPECT_EQ(label(root->children[3]), "<none>");  // the first of two names
+    EXPECT_EQ(label(root->findChild(u"Later")), "<none>");
+    EXPECT_EQ(label(root->findChild(u"Footer")), "<none>");
+}
+
+TEST(SceneBundle, EscapedTextReadsBackAsWritten) {
+    for (const std::string text : {"", "plain", "a\tb", "two\nlines\r\n", "back\\slash\\n", "\\",
+                                   "ends with \\", "\xC3\xA9t\xC3\xA9"}) {
+        const std::string escaped = shim::escapeBundleText(text);
+        EXPECT_EQ(escaped.find_first_of("\t\r\n"), std::string::npos) << escaped;
+        EXPECT_EQ(shim::unescapeBundleText(escaped), text) << escaped;
+    }
+}
+
 TEST(SceneBundle, CrLfReadsLikeLf) {
     const std::string lf =
         nodeLine(0, "A") + nodeLine(1, "B", "img.png\t2\t1\t2\t3\t4") + "V\tA\tu\td\tl\tr\n";

@@ -127,7 +127,10 @@ ReferenceGDraw::ReferenceGDraw(ID3D11Device* device, ID3D11DeviceContext* contex
 
 ReferenceGDraw::~ReferenceGDraw() {
     if (currentTable() == this) currentTable() = nullptr;
-    // Textures handed to the library stay alive: it never releases them.
+    // The library never releases the textures it was handed, but their
+    // records die with this table: release them too, so that the device is
+    // left with nothing of this table's when the program releases it.
+    releaseTextures();
     release(meshVs_);
     release(meshPs_);
     release(meshLayout_);

@@ -83,7 +83,7 @@ private:
     void* slots_[12] = {};
     ID3D11Device* device_;
     ID3D11DeviceContext* context_;
-    std::deque<HostTexture> textures_;  // handed to the library, never released
+    std::deque<HostTexture> textures_;  // handed to the library; released with the table
     std::deque<Pending> pending_;
 
     // draw_mesh pipeline
