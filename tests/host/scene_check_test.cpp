@@ -234,7 +234,21 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [] {
              return std::vector<std::string>{
                  "G/uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
-                 "neither N nor V (start comments with #)"};
+                 "not N, V or T (start comments with #)"};
+         }},
+        {"text lines naming no node or without a text",
+         [](Files& f) {
+             f[kBundleFile] += "T\tFooter.Version\tv1.0\nT\tFooter.Versoin\tv1.0\nT\tPlay\n";
+             f[kBundleFile] = "T\tPlay\tToo early\n" + f[kBundleFile];
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:1: error: text line names no node 'Play' read "
+                 "before it: put text lines after the node lines",
+                 "G/uiassets/scenes/Menu.scene:9: error: text line names no node "
+                 "'Footer.Versoin' read before it: put text lines after the node lines",
+                 "G/uiassets/scenes/Menu.scene:10: error: text line has no text field: T, name "
+                 "path, text (the line is ignored)"};
          }},
         {"a byte-order mark at the start of scenes.tsv",
          [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },

@@ -385,6 +385,33 @@ void checkNodeLine(const std::string& file, int number, std::string_view line, R
         report.error(file, number, "frame count below 0");
 }
 
+// A "T" line: a path to a node read before it, then the text.
+void checkTextLine(const std::string& file, int number, std::string_view line,
+                   const shim::YoxiObjectNode& root, Reporter& report) {
+    const std::size_t pathStart = line.size() > 2 ? 2 : line.size();
+    const std::size_t tab = line.find('\t', pathStart);
+    if (tab == std::string_view::npos) {
+        report.error(file, number,
+                     "text line has no text field: T, name path, text (the line is ignored)");
+        return;
+    }
+    const std::string_view path = line.substr(pathStart, tab - pathStart);
+    shim::NodeRef node;
+    std::string_view rest = path;
+    while (true) {
+        const std::size_t dot = rest.find('.');
+        node = (node ? *node : root).findChild(shim::utf8ToUtf16(text(rest.substr(0, dot))));
+        if (!node || dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (!node) {
+        report.error(file, number,
+                     shim::formatText("text line names no node '%s' read before it: put text "
+                                      "lines after the node lines",
+                                      text(path.substr(0, 200)).c_str()));
+    }
+}
+
 void checkBundle(const std::string& gameDirectory, const std::string& scene, ImageChecker& images,
                  Reporter& report) {
     const std::string file = joinPath(gameDirectory, shim::sceneBundlePath(scene));
@@ -406,6 +433,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             line.size() >= 1 && line[0] == 'N' && (line.size() == 1 || line[1] == '\t');
         const bool links =
             line.size() >= 1 && line[0] == 'V' && (line.size() == 1 || line[1] == '\t');
+        const bool label =
+            line.size() >= 1 && line[0] == 'T' && (line.size() == 1 || line[1] == '\t');
+        if (label) {
+            loader.addLine(line);
+            checkTextLine(file, number, line, *root, report);
+            return;
+        }
         if (!node && !links) {
             if (!line.empty() && line[0] != '#') {
                 std::string_view kind[1];
@@ -414,7 +448,7 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
                     file, number,
                     kind[0].empty()
                         ? std::string("line starts with a TAB: it is ignored")
-                        : shim::formatText("line is ignored: its kind '%s' is neither N nor V "
+                        : shim::formatText("line is ignored: its kind '%s' is not N, V or T "
                                            "(start comments with #)",
                                            text(kind[0].substr(0, 40)).c_str()));
             }
