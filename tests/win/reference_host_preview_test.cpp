@@ -342,18 +342,31 @@ TEST(ReferenceHostPreview, FramesWritesOneFilePerKeyWithTheFocusMoved) {
     EXPECT_TRUE(readPng(dir + L"out.png").rgba == frames[2].rgba)
         << "the last frame is the one after the last key";
 
-    // With the overlay, the focused control's box is the focus colour.
+    // With the overlay, the focused control's box is the focus colour, and
+    // reading what the overlay shows leaves the player as it was: Right from
+    // Options still reaches the news panel (a link of "-" names no node).
     ASSERT_EQ(runHost(dir,
-                      std::string("--scene MainMenu --frames --overlay --out ov.png --key down") +
+                      std::string("--scene MainMenu --frames --overlay --out ov.png --key down "
+                                  "--key right") +
                           kInitCalls,
                       output),
               0)
         << output;
-    const Image focused = readPng(dir + L"ov-001.png");
-    EXPECT_TRUE(focused.anyIn(kButtonX - 2, kOptionsY + 30, kButtonX + 2, kOptionsY + 30,
+    EXPECT_NE(output.find("author: focus after key=39: 'NewsButton' id=5"), std::string::npos)
+        << output;
+    const Image onOptions = readPng(dir + L"ov-001.png");
+    const Image onNews = readPng(dir + L"ov-002.png");
+    const int newsX = 920, newsY = 290;
+    EXPECT_TRUE(onOptions.anyIn(kButtonX - 2, kOptionsY + 30, kButtonX + 2, kOptionsY + 30,
+                                refhost::kOverlayFocusColour));
+    EXPECT_FALSE(onOptions.anyIn(kButtonX - 2, kPlayY + 30, kButtonX + 2, kPlayY + 30,
+                                 refhost::kOverlayFocusColour));
+    EXPECT_FALSE(onOptions.anyIn(newsX - 2, newsY + 100, newsX + 2, newsY + 100,
+                                 refhost::kOverlayFocusColour));
+    EXPECT_TRUE(
+        onNews.anyIn(newsX - 2, newsY + 100, newsX + 2, newsY + 100, refhost::kOverlayFocusColour));
+    EXPECT_FALSE(onNews.anyIn(kButtonX - 2, kOptionsY + 30, kButtonX + 2, kOptionsY + 30,
                               refhost::kOverlayFocusColour));
-    EXPECT_FALSE(focused.anyIn(kButtonX - 2, kPlayY + 30, kButtonX + 2, kPlayY + 30,
-                               refhost::kOverlayFocusColour));
 }
 
 }  // namespace
