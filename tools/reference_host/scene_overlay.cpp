@@ -20,7 +20,7 @@ constexpr double kDefaultFocusHeight = 40.0;
 // Drawing skips nodes at or below this alpha.
 constexpr double kInvisibleAlpha = 0.001;
 // Frames of a frame directory the library looks at when the current one is missing.
-constexpr int kMaxProbedFrames = 4096;
+constexpr int kMaxProbedFrames = 10000;
 constexpr int kMaxFocusables = 4096;
 
 bool readFile(const std::string& path, std::string& out) {
