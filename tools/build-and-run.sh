@@ -5,6 +5,8 @@
 # and a bitmap font (DejaVu Sans), plays the example game's main menu movie,
 # moves the focus with a few key presses and writes the drawn frame to
 # build/game/MainMenu.png. It prints the player's properties and the log.
+# Before that it writes the author's preview of the same scene with its
+# overlay (build/game/MainMenu-overlay*.png).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-debian.sh"
@@ -17,6 +19,15 @@ cp -r "$root/examples" "$game"
 cp "$root/build/win/bin/yoxi_shim_w64.dll" "$root/build/win/bin/yoxi_reference_host.exe" "$game/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$game/"
 cd "$game"
+# First the author's preview of the main menu, by name, without the movie
+# file: the nodes' boxes, names, ids and navigation links over each frame,
+# one frame per key press (MainMenu-overlay-001.png, ...). The main run
+# below then writes the log anew.
+"$root/tools/wine-run.sh" "$root/build/win" "$game/yoxi_reference_host.exe" \
+  --scene MainMenu --out MainMenu-overlay.png --font DejaVuSans.ttf --overlay --frames \
+  --call "PlayButton:Init:Play:1" --call "OptionsButton:Init:Options:2" \
+  --call "CreditsButton:Init:Credits:3" --call "QuitButton:Init:Quit:4" \
+  --call "NewsButton:Init:News:5" --key down --key right >/dev/null
 # As the game does: give the controls their labels and ids ("Init"), then
 # press Down twice and Up once, which moves the focus from the first button.
 "$root/tools/wine-run.sh" "$root/build/win" "$game/yoxi_reference_host.exe" \
@@ -29,4 +40,5 @@ cd "$game"
   --call "Footer.VersionLabel:SetLabel:version 1.0" \
   --call "Footer.HintLabel:SetLabel:arrows move, Enter selects" \
   --key down --key down --key up
-echo "main job done: the main menu as drawn is $game/MainMenu.png (log: $game/yoxi_shim.log)"
+echo "main job done: the main menu as drawn is $game/MainMenu.png (log: $game/yoxi_shim.log);"
+echo "  with the author's overlay: $game/MainMenu-overlay.png and one frame per key"

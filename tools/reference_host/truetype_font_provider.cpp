@@ -54,6 +54,28 @@ BitmapFontProvider TruetypeFontProvider::provider() {
     return p;
 }
 
+bool TruetypeFontProvider::rasterise(std::uint32_t codepoint, float pixelHeight,
+                                     GlyphImage& out) const {
+    out = GlyphImage();
+    if (!loaded()) return false;
+    const auto* info = reinterpret_cast<const stbtt_fontinfo*>(info_.data());
+    const int glyph = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
+    if (glyph <= 0) return false;
+    const float scale = stbtt_ScaleForPixelHeight(info, pixelHeight);
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(info, glyph, &advance, &bearing);
+    out.advance = static_cast<float>(advance) * scale;
+    unsigned char* pixels = stbtt_GetGlyphBitmap(info, scale, scale, glyph, &out.width, &out.height,
+                                                 &out.offsetX, &out.offsetY);
+    if (pixels != nullptr) {
+        out.coverage.assign(pixels, pixels + static_cast<std::size_t>(out.width) * out.height);
+        stbtt_FreeBitmap(pixels, nullptr);
+    } else {
+        out.width = out.height = 0;
+    }
+    return true;
+}
+
 FontMetricsRecord* TruetypeFontProvider::fontMetrics(void* context, FontMetricsRecord* out) {
     TruetypeFontProvider& f = self(context);
     int ascent = 0, descent = 0, gap = 0;

@@ -20,6 +20,21 @@ public:
     // The provider record, with this object as context.
     BitmapFontProvider provider();
 
+    // One character drawn by the host itself (the preview's overlay text):
+    // 8-bit coverage, its offset from the pen on the baseline, and the pen's
+    // advance, all in pixels for a line `pixelHeight` high.
+    struct GlyphImage {
+        std::vector<std::uint8_t> coverage;
+        int width = 0;
+        int height = 0;
+        int offsetX = 0;
+        int offsetY = 0;
+        float advance = 0.0f;
+    };
+    bool loaded() const { return glyphCount_ > 0; }
+    // False when no font is loaded or the font lacks the character.
+    bool rasterise(std::uint32_t codepoint, float pixelHeight, GlyphImage& out) const;
+
 private:
     static FontMetricsRecord* fontMetrics(void* context, FontMetricsRecord* out);
     static std::int32_t glyphIndex(void* context, std::uint32_t codeUnit);

@@ -4,27 +4,31 @@
 // It loads the DLL with LoadLibrary/GetProcAddress, creates a Direct3D 11
 // device and a render target, installs a GDraw table over real D3D11
 // textures, offers a bitmap font rasterised from a TrueType file, creates a
-// player from a movie file, gives it method calls, ticks and key presses,
-// then binds the target, asks the player to draw and saves the target.
-//
-//   yoxi_reference_host.exe --movie <file.swf> --out <frame.png>
-//       [--display WxH] [--target WxH] [--ticks N]
-//       [--font <file.ttf>] [--font-name NAME]
-//       [--call path.to.node:Method[:arg...]]... [--key up|down|left|right|enter|space|<code>]...
+// player from a movie file (or, for a scene named with --scene, from a
+// stand-in movie the registry row recognises), gives it method calls, ticks
+// and key presses, then binds the target, asks the player to draw and saves
+// the target. As an author's preview it can paint each node's box, name, id
+// and navigation links over the frame (--overlay) and write a frame after
+// each key press (--frames). --help lists every option and key name.
 //
 // Run it from the game directory: the library reads uiassets/ and writes
 // yoxi_shim.log relative to the working directory. Entry points that this
 // build of the DLL lacks (method calls, key events) are skipped with a note.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "overlay_painter.h"
 #include "png_writer.h"
 #include "reference_gdraw.h"
+#include "scene_overlay.h"
+#include "scene_registry.h"
+#include "stand_in_movie.h"
 #include "truetype_font_provider.h"
 #include "yoxi_shim.h"
 
@@ -70,15 +74,94 @@ bool parseSize(const char* text, int& w, int& h) {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
+// The key names --key accepts, with their Windows virtual-key codes. The
+// library acts on the arrows (focus moves) and on Enter and Space (presses).
+struct KeyName {
+    const char* name;
+    int code;
+    const char* meaning;
+};
+constexpr KeyName kKeyNames[] = {
+    {"up", VK_UP, "moves the focus up"},
+    {"down", VK_DOWN, "moves the focus down"},
+    {"left", VK_LEFT, "moves the focus left"},
+    {"right", VK_RIGHT, "moves the focus right"},
+    {"enter", VK_RETURN, "presses the focused control"},
+    {"space", VK_SPACE, "presses the focused control"},
+};
+
+// A key name's code, or a decimal virtual-key code from 1 to 255 as it is;
+// 0 for anything else.
 int keyCode(const std::string& key) {
-    if (key == "left") return VK_LEFT;
-    if (key == "up") return VK_UP;
-    if (key == "right") return VK_RIGHT;
-    if (key == "down") return VK_DOWN;
-    if (key == "enter") return VK_RETURN;
-    if (key == "space") return VK_SPACE;
-    return std::atoi(key.c_str());
+    for (const KeyName& k : kKeyNames) {
+        if (key == k.name) return k.code;
+    }
+    if (key.empty() || key.size() > 3 || key.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int code = std::atoi(key.c_str());
+    return code >= 1 && code <= 255 ? code : 0;
 }
+
+void printHelp() {
+    std::printf(
+        "usage: yoxi_reference_host.exe (--movie <file.swf> | --scene NAME) --out <frame.png>\n"
+        "           [options]\n"
+        "\n"
+        "Run it from the game directory (the library reads uiassets/ and writes\n"
+        "yoxi_shim.log there).\n"
+        "\n"
+        "  --movie FILE        play this movie file\n"
+        "  --scene NAME        play the scene of that name in uiassets/scenes.tsv without\n"
+        "                      its movie file (a stand-in movie of the row's size and CRC-32)\n"
+        "  --out FILE          write the last frame to this PNG file\n"
+        "  --display WxH       the display size the game sets (default 1280x720)\n"
+        "  --target WxH        the render target's size (default: the display size)\n"
+        "  --ticks N           ticks before the key presses (default 10)\n"
+        "  --font FILE         a TrueType font offered as the bitmap font (labels and\n"
+        "                      overlay captions need one)\n"
+        "  --font-name NAME    the name it is offered under (default Galvorine_11)\n"
+        "  --call PATH:METHOD[:ARG...]\n"
+        "                      call a method on a node (dotted path from the stage; numbers\n"
+        "                      are numbers, other arguments strings), e.g.\n"
+        "                      --call PlayButton:Init:Play:1\n"
+        "  --key KEY           press a key after the ticks (repeatable, in order)\n"
+        "  --overlay           paint on the frame each node's box (cyan, the focused one\n"
+        "                      yellow) with its name and id, and each control's\n"
+        "                      navigation links as magenta arrows\n"
+        "  --frames            also write a frame after each key press: <out>-001.png after\n"
+        "                      the first key, <out>-002.png after the second, ...\n"
+        "  --help              show this text\n"
+        "\n"
+        "Key names (--key):\n");
+    for (const KeyName& k : kKeyNames) std::printf("  %-8s %s\n", k.name, k.meaning);
+    std::printf(
+        "  or a decimal Windows virtual-key code from 1 to 255 (the library ignores\n"
+        "  keys other than the ones above)\n");
+}
+
+// "<out without .png>-NNN.png": the frame after key press `n` (from 1).
+std::string framePath(const std::string& out, std::size_t n) {
+    std::string stem = out;
+    if (stem.size() > 4) {
+        std::string tail = stem.substr(stem.size() - 4);
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".png") stem.resize(stem.size() - 4);
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "-%03zu.png", n);
+    return stem + number;
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+constexpr const char* kRegistryPath = "uiassets/scenes.tsv";
+// The largest stand-in movie the host builds (a row may give any size).
+constexpr std::uint32_t kStandInSizeLimit = 256u * 1024u * 1024u;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -161,15 +244,21 @@ bool callMethod(YoxiPlayer* player, const std::string& spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string moviePath, outPath, fontPath, fontName = "Galvorine_11";
+    std::string moviePath, sceneName, outPath, fontPath, fontName = "Galvorine_11";
     int displayW = 1280, displayH = 720, targetW = 0, targetH = 0, ticks = 10;
+    bool overlay = false, frames = false;
     std::vector<std::string> keys, calls;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = next != nullptr;
-        if (a == "--movie" && ok)
+        if (a == "--help" || a == "-h") {
+            printHelp();
+            return 0;
+        } else if (a == "--movie" && ok)
             moviePath = argv[++i];
+        else if (a == "--scene" && ok)
+            sceneName = argv[++i];
         else if (a == "--out" && ok)
             outPath = argv[++i];
         else if (a == "--font" && ok)
@@ -178,27 +267,93 @@ int main(int argc, char** argv) {
             fontName = argv[++i];
         else if (a == "--ticks" && ok)
             ticks = std::atoi(argv[++i]);
-        else if (a == "--key" && ok)
+        else if (a == "--key" && ok) {
             keys.push_back(argv[++i]);
-        else if (a == "--call" && ok)
+            if (keyCode(keys.back()) == 0) {
+                std::fprintf(stderr,
+                             "yoxi_reference_host: unknown key name '%s' (--help lists the key "
+                             "names)\n",
+                             keys.back().c_str());
+                return 2;
+            }
+        } else if (a == "--call" && ok)
             calls.push_back(argv[++i]);
+        else if (a == "--overlay")
+            overlay = true;
+        else if (a == "--frames")
+            frames = true;
         else if (a == "--display" && ok && parseSize(argv[++i], displayW, displayH)) {
         } else if (a == "--target" && ok && parseSize(argv[++i], targetW, targetH)) {
         } else {
             std::fprintf(stderr,
-                         "usage: yoxi_reference_host.exe --movie <file.swf> --out <frame.png> "
-                         "[--display WxH] [--target WxH] [--ticks N] [--font <file.ttf>] "
-                         "[--font-name NAME] [--call path:Method[:arg...]]... [--key KEY]...\n");
+                         "yoxi_reference_host: bad argument '%s'\n"
+                         "usage: yoxi_reference_host.exe (--movie <file.swf> | --scene NAME) "
+                         "--out <frame.png> [options] (--help lists them)\n",
+                         a.c_str());
             return 2;
         }
     }
-    if (moviePath.empty() || outPath.empty()) {
-        std::fprintf(stderr, "yoxi_reference_host: --movie and --out are required\n");
+    if (moviePath.empty() == sceneName.empty() || outPath.empty()) {
+        std::fprintf(stderr,
+                     "yoxi_reference_host: --out and one of --movie or --scene are required "
+                     "(--help lists the options)\n");
         return 2;
     }
     if (targetW == 0) {
         targetW = displayW;
         targetH = displayH;
+    }
+
+    // The registry, read as the library reads it: for --scene the row to
+    // stand in for, and for the overlay the scene a movie file shows.
+    std::string registryText;
+    const bool haveRegistry = readText(kRegistryPath, registryText);
+    const std::vector<shim::SceneRecord> records =
+        haveRegistry ? shim::parseSceneRegistry(registryText) : std::vector<shim::SceneRecord>();
+    std::vector<unsigned char> movie;
+    std::string shownScene;
+    if (!sceneName.empty()) {
+        if (!haveRegistry) {
+            std::fprintf(stderr, "yoxi_reference_host: cannot read the scene registry %s\n",
+                         kRegistryPath);
+            return 2;
+        }
+        const shim::SceneRecord* row = nullptr;
+        for (const shim::SceneRecord& r : records) {
+            if (r.name == sceneName) {
+                row = &r;
+                break;
+            }
+        }
+        if (row == nullptr) {
+            std::fprintf(stderr, "yoxi_reference_host: no scene '%s' in the scene registry %s\n",
+                         sceneName.c_str(), kRegistryPath);
+            return 2;
+        }
+        std::vector<std::uint8_t> standIn;
+        if (!refhost::makeStandInMovie(row->movieSize, row->crc, kStandInSizeLimit, standIn)) {
+            std::fprintf(stderr,
+                         "yoxi_reference_host: no stand-in movie for scene '%s': %u bytes with "
+                         "CRC-32 %08X %s\n",
+                         sceneName.c_str(), row->movieSize, row->crc,
+                         row->movieSize > kStandInSizeLimit ? "is larger than the host builds"
+                                                            : "do not exist");
+            return 1;
+        }
+        movie.assign(standIn.begin(), standIn.end());
+        // The first matching row wins: an earlier row of the same size and
+        // CRC-32 would be shown instead.
+        const shim::SceneRecord* matched =
+            shim::findSceneRecord(records, movie.data(), static_cast<std::uint32_t>(movie.size()));
+        if (matched != row) {
+            std::fprintf(stderr,
+                         "yoxi_reference_host: scene '%s' cannot be shown: the earlier row of "
+                         "'%s' in %s has the same size and CRC-32\n",
+                         sceneName.c_str(), matched != nullptr ? matched->name.c_str() : "",
+                         kRegistryPath);
+            return 1;
+        }
+        shownScene = sceneName;
     }
 
     // The reference host is an author's tool: the library's author's log is
@@ -236,10 +391,32 @@ int main(int argc, char** argv) {
     }
     refhost::ReferenceGDraw gdraw(device.device, device.context);
 
-    std::vector<unsigned char> movie;
-    if (!readFile(moviePath, movie)) {
-        std::fprintf(stderr, "yoxi_reference_host: cannot read %s\n", moviePath.c_str());
-        return 1;
+    if (!moviePath.empty()) {
+        if (!readFile(moviePath, movie)) {
+            std::fprintf(stderr, "yoxi_reference_host: cannot read %s\n", moviePath.c_str());
+            return 1;
+        }
+        const shim::SceneRecord* matched =
+            shim::findSceneRecord(records, movie.data(), static_cast<std::uint32_t>(movie.size()));
+        if (matched != nullptr) shownScene = matched->name;
+    }
+    refhost::OverlayEntryPoints overlayEntry;
+    if (overlay) {
+        overlayEntry.rootPath = required<decltype(&YoxiPlayerRootPath)>("YoxiPlayerRootPath");
+        overlayEntry.makeNameRef =
+            required<decltype(&YoxiValuePathMakeNameRef)>("YoxiValuePathMakeNameRef");
+        overlayEntry.pathFromRef =
+            required<decltype(&YoxiValuePathFromRef)>("YoxiValuePathFromRef");
+        overlayEntry.refFromPath =
+            required<decltype(&YoxiValueRefFromPath)>("YoxiValueRefFromPath");
+        overlayEntry.getType = required<decltype(&YoxiValueGetTypeRS)>("YoxiValueGetTypeRS");
+        overlayEntry.getNumber = required<decltype(&YoxiValueGetF64RS)>("YoxiValueGetF64RS");
+        overlayEntry.getBoolean =
+            required<decltype(&YoxiValueGetBooleanRS)>("YoxiValueGetBooleanRS");
+        overlayEntry.getString =
+            required<decltype(&YoxiValueGetStringUTF8RS)>("YoxiValueGetStringUTF8RS");
+        overlayEntry.focusables =
+            required<decltype(&YoxiPlayerGetFocusableObjects)>("YoxiPlayerGetFocusableObjects");
     }
 
     init(nullptr);
@@ -256,7 +433,9 @@ int main(int argc, char** argv) {
     }
 
     unsigned char setup[128] = {};
-    const char* hint = moviePath.c_str();
+    // A stand-in movie is handed over under the path the game would use.
+    const std::string hintText = moviePath.empty() ? "movies/" + sceneName + ".swf" : moviePath;
+    const char* hint = hintText.c_str();
     std::memcpy(setup + YOXI_PLAYER_SETUP_HINT_OFFSET, &hint, sizeof hint);
     YoxiPlayer* player = create(movie.data(), static_cast<uint32_t>(movie.size()), setup);
     setDisplaySize(player, displayW, displayH);
@@ -271,41 +450,84 @@ int main(int argc, char** argv) {
         while (!ready(player)) Sleep(1);
         tick(player);
     }
-    for (const std::string& k : keys) {
+    // The game's frame: its target bound, cleared, then the UI on top; the
+    // overlay goes on the pixels read back, so the library's frame is as drawn.
+    std::size_t overlayBoxes = 0, overlayLinks = 0;
+    auto drawFrame = [&]() {
+        target.bind(device.context);
+        target.clear(device.context, 0.06f, 0.07f, 0.10f, 1.0f);
+        drawPlayer(player);
+        std::vector<std::uint8_t> pixels = target.readBack(device.device, device.context);
+        if (overlay) {
+            const PlayerProperties* now = properties(player);
+            refhost::OverlayFrame frame;
+            frame.stageWidth = now->stageWidth;
+            frame.stageHeight = now->stageHeight;
+            frame.displayWidth = displayW;
+            frame.displayHeight = displayH;
+            frame.targetWidth = target.width;
+            frame.targetHeight = target.height;
+            const refhost::Overlay painted =
+                refhost::collectOverlay(player, shownScene, overlayEntry, frame);
+            overlayBoxes = painted.boxes.size();
+            overlayLinks = painted.links.size();
+            refhost::paintOverlay(painted, target.width, target.height, pixels,
+                                  font.loaded() ? &font : nullptr);
+        }
+        return pixels;
+    };
+
+    bool framesOk = true;
+    std::vector<std::string> framesWritten;
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        const std::string& k = keys[n];
         if (makeEventKey == nullptr || dispatch == nullptr) {
             std::printf("note: key '%s' skipped (this DLL has no key events yet)\n", k.c_str());
-            continue;
+        } else {
+            InputEvent event{};
+            EventResult result{};
+            makeEventKey(&event, 10, keyCode(k), 0);
+            dispatch(player, &event, &result);
+            while (!ready(player)) Sleep(1);
+            tick(player);
         }
-        InputEvent event{};
-        EventResult result{};
-        makeEventKey(&event, 10, keyCode(k), 0);
-        dispatch(player, &event, &result);
-        while (!ready(player)) Sleep(1);
-        tick(player);
+        if (frames) {
+            const std::string path = framePath(outPath, n + 1);
+            if (pngwriter::writePng(path, target.width, target.height, drawFrame())) {
+                framesWritten.push_back(path);
+            } else {
+                std::fprintf(stderr, "yoxi_reference_host: cannot write %s\n", path.c_str());
+                framesOk = false;
+            }
+        }
     }
 
-    // The game's frame: its target bound, cleared, then the UI on top.
-    target.bind(device.context);
-    target.clear(device.context, 0.06f, 0.07f, 0.10f, 1.0f);
-    drawPlayer(player);
-    const std::vector<std::uint8_t> pixels = target.readBack(device.device, device.context);
-    const bool written = pngwriter::writePng(outPath, target.width, target.height, pixels);
+    const bool written = pngwriter::writePng(outPath, target.width, target.height, drawFrame());
 
     const PlayerProperties* p = properties(player);
-    std::printf("movie            %s (%zu bytes)\n", moviePath.c_str(), movie.size());
+    if (moviePath.empty())
+        std::printf("scene            %s (stand-in movie of %zu bytes)\n", sceneName.c_str(),
+                    movie.size());
+    else
+        std::printf("movie            %s (%zu bytes)\n", moviePath.c_str(), movie.size());
     std::printf("stage            %d x %d, display %d x %d, target %d x %d\n", p->stageWidth,
                 p->stageHeight, displayW, displayH, targetW, targetH);
     std::printf("ticks            %d\n", p->tickCount);
     std::printf("textures made    %d\n", gdraw.texturesMade);
+    if (overlay)
+        std::printf("overlay          %zu node boxes, %zu navigation links\n", overlayBoxes,
+                    overlayLinks);
     destroy(player);
 
     std::printf("--- yoxi_shim.log ---\n");
     std::vector<unsigned char> log;
     if (readFile("yoxi_shim.log", log)) std::fwrite(log.data(), 1, log.size(), stdout);
+    for (const std::string& path : framesWritten)
+        std::printf("--- frame after key written to %s ---\n", path.c_str());
     if (!written) {
         std::fprintf(stderr, "yoxi_reference_host: cannot write %s\n", outPath.c_str());
         return 1;
     }
     std::printf("--- frame written to %s ---\n", outPath.c_str());
-    return 0;
+    return framesOk ? 0 : 1;
 }
