@@ -234,7 +234,20 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [] {
              return std::vector<std::string>{
                  "G/uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
-                 "neither N nor V (start comments with #)"};
+                 "neither N, V nor T (start comments with #)"};
+         }},
+        {"text lines: a good one, one naming a later node, one without a text",
+         [](Files& f) {
+             replace(f[kBundleFile], "V\tPlay",
+                     "T\tFooter.Version\tv1\tbeta\nT\tLate\tx\nT\tPlay\n"
+                     "N\t0\t-\t-\tLate\t-\t1\t0\t0\t1\t1\nV\tPlay");
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:7: error: text line names no node 'Late' among the "
+                 "lines before it: it is ignored",
+                 "G/uiassets/scenes/Menu.scene:8: warning: text line has no text after its name "
+                 "path: it is ignored"};
          }},
         {"a byte-order mark at the start of scenes.tsv",
          [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },

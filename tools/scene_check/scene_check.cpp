@@ -385,6 +385,32 @@ void checkNodeLine(const std::string& file, int number, std::string_view line, R
         report.error(file, number, "frame count below 0");
 }
 
+// A text line: "T", a name path of nodes read before it (steps joined by
+// '.', each the first node of that name), and the text after a TAB.
+void checkTextLine(const std::string& file, int number, std::string_view line,
+                   const shim::NodeRef& root, Reporter& report) {
+    const std::size_t tab = line.size() > 2 ? line.find('\t', 2) : std::string_view::npos;
+    if (tab == std::string_view::npos) {
+        report.warning(file, number, "text line has no text after its name path: it is ignored");
+        return;
+    }
+    const std::string_view path = line.substr(2, tab - 2);
+    shim::NodeRef node = root;
+    std::string_view rest = path;
+    while (node) {
+        const std::size_t dot = rest.find('.');
+        node = node->findChild(shim::utf8ToUtf16(text(rest.substr(0, dot))));
+        if (dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (!node) {
+        report.error(file, number,
+                     shim::formatText("text line names no node '%s' among the lines before it: "
+                                      "it is ignored",
+                                      text(path.substr(0, 80)).c_str()));
+    }
+}
+
 void checkBundle(const std::string& gameDirectory, const std::string& scene, ImageChecker& images,
                  Reporter& report) {
     const std::string file = joinPath(gameDirectory, shim::sceneBundlePath(scene));
@@ -406,6 +432,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             line.size() >= 1 && line[0] == 'N' && (line.size() == 1 || line[1] == '\t');
         const bool links =
             line.size() >= 1 && line[0] == 'V' && (line.size() == 1 || line[1] == '\t');
+        const bool label =
+            line.size() >= 1 && line[0] == 'T' && (line.size() == 1 || line[1] == '\t');
+        if (label) {
+            loader.addLine(line);
+            checkTextLine(file, number, line, root, report);
+            return;
+        }
         if (!node && !links) {
             if (!line.empty() && line[0] != '#') {
                 std::string_view kind[1];
@@ -414,8 +447,8 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
                     file, number,
                     kind[0].empty()
                         ? std::string("line starts with a TAB: it is ignored")
-                        : shim::formatText("line is ignored: its kind '%s' is neither N nor V "
-                                           "(start comments with #)",
+                        : shim::formatText("line is ignored: its kind '%s' is neither N, V nor "
+                                           "T (start comments with #)",
                                            text(kind[0].substr(0, 40)).c_str()));
             }
             loader.addLine(line);
