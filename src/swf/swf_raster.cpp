@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace swf {
@@ -419,11 +420,15 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     std::vector<std::vector<std::size_t>> glyphLines;
     bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
                   font->codes.size() == font->glyphs.size();
+    std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
+    if (glyphs) {
+        for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
+    }
     for (std::size_t l = 0; glyphs && l < lines.size(); ++l) {
         std::vector<std::size_t> indices;
         for (const std::uint32_t c : codePoints(lines[l])) {
-            const auto at = std::find(font->codes.begin(), font->codes.end(), c);
-            if (at == font->codes.end()) {
+            const auto at = glyphOf.find(c);
+            if (at == glyphOf.end()) {
                 if (c == ' ') {
                     indices.push_back(font->glyphs.size());  // a space: advance only
                     continue;
@@ -431,7 +436,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
                 glyphs = false;
                 break;
             }
-            indices.push_back(static_cast<std::size_t>(at - font->codes.begin()));
+            indices.push_back(at->second);
         }
         glyphLines.push_back(std::move(indices));
     }
