@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds both flavours (host and Windows) and runs the main job: the reference
-# host yoxi_reference_host.exe plays the game's part under Wine: it loads
+# Builds both flavours (host and Windows) and runs the main job: yoxi_import
+# turns the example game's movies into its scenes (registry rows, bundles,
+# images), then the reference host yoxi_reference_host.exe plays the game's
+# part under Wine: it loads
 # yoxi_shim_w64.dll, creates a Direct3D 11 device, installs its GDraw table
 # and a bitmap font (DejaVu Sans), plays the example game's main menu movie,
 # moves the focus with a few key presses and writes the drawn frame to
@@ -18,6 +20,10 @@ rm -rf "$game"
 cp -r "$root/examples" "$game"
 cp "$root/build/win/bin/yoxi_shim_w64.dll" "$root/build/win/bin/yoxi_reference_host.exe" "$game/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$game/"
+# The scenes from the game's own movies: the rows, bundles and images are
+# written anew; the author's lines of each bundle (the main menu's
+# navigation) and the rows' descriptions are kept.
+"$root/build/host/bin/yoxi_import" "$game" "$game/movies"
 cd "$game"
 # First the author's preview of the main menu, by name, without the movie
 # file: the nodes' boxes, names, ids and navigation links over each frame,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace swf {
@@ -229,7 +230,8 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
             placements(cr, placementsOf(list), m, cx, inner);
             break;
         }
-        default: break;  // fonts, text fields: nothing drawn here
+        case SwfCharacterKind::EditText: editText(cr, movie_.editTexts.at(id), m, cx, mode); break;
+        default: break;  // fonts: nothing drawn here
     }
 }
 
@@ -353,6 +355,162 @@ void SwfRenderer::text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m,
             x += g.advance;
         }
     }
+}
+
+namespace {
+
+// The code points of UTF-8 text; a malformed byte stands for itself.
+std::vector<std::uint32_t> codePoints(const std::string& s) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        std::uint32_t c = n == 0 ? b : b & (0x3Fu >> n);
+        bool ok = i + static_cast<std::size_t>(n) < s.size();
+        for (int k = 1; ok && k <= n; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            ok = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (!ok) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+// A text split at line breaks (CR, LF or CR LF).
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A text field shows its text inside its bounds, 2 pixels in from the edges,
+// aligned left, right or centred; the embedded font's glyphs draw it when
+// the field asks for them and the font has one for every character, else
+// a plain font of the system (the font's name, or sans-serif).
+void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
+                           const SwfColorTransform& cx, Mode mode) const {
+    const std::string text = plainTextOf(t);
+    if (text.empty() || t.password) return;
+    constexpr double kGutter = 2 * kTwipsPerPixel;
+    const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
+    const SwfColor color = t.hasColor ? t.color : SwfColor{0, 0, 0, 255};
+    const SwfFont* font = nullptr;
+    if (t.hasFont) {
+        const auto f = movie_.fonts.find(t.fontId);
+        if (f != movie_.fonts.end()) font = &f->second;
+    }
+    const std::vector<std::string> lines = linesOf(text);
+    // Glyph indices of every line, when the embedded font covers them all.
+    std::vector<std::vector<std::size_t>> glyphLines;
+    bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
+                  font->codes.size() == font->glyphs.size();
+    std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
+    if (glyphs) {
+        for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
+    }
+    for (std::size_t l = 0; glyphs && l < lines.size(); ++l) {
+        std::vector<std::size_t> indices;
+        for (const std::uint32_t c : codePoints(lines[l])) {
+            const auto at = glyphOf.find(c);
+            if (at == glyphOf.end()) {
+                if (c == ' ') {
+                    indices.push_back(font->glyphs.size());  // a space: advance only
+                    continue;
+                }
+                glyphs = false;
+                break;
+            }
+            indices.push_back(at->second);
+        }
+        glyphLines.push_back(std::move(indices));
+    }
+    (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
+
+    cairo_save(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_transform(cr, &cm);
+    const double left = t.bounds.xMin + kGutter + t.leftMargin;
+    const double right = t.bounds.xMax - kGutter - t.rightMargin;
+    if (!mode.mask) {
+        // The field shows nothing beyond its bounds.
+        cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
+                        t.bounds.yMax - t.bounds.yMin);
+        cairo_clip(cr);
+    }
+    auto startOf = [&](double width, bool first) {
+        const double from = left + (first ? t.indent : 0);
+        if (t.align == 1) return right - width;
+        if (t.align == 2) return from + (right - from - width) / 2;
+        return from;
+    };
+    if (glyphs) {
+        const double scale = height / font->emSquare;
+        const double ascent = font->hasLayout ? font->ascent * scale : 0.8 * height;
+        const double descent = font->hasLayout ? font->descent * scale : 0.2 * height;
+        const double lineGap = (font->hasLayout ? font->leading * scale : 0) + t.leading;
+        auto advanceOf = [&](std::size_t g) {
+            if (font->hasLayout && g < font->advances.size()) return font->advances[g] * scale;
+            return height / 3;  // a space without layout, or no advances
+        };
+        double baseline = t.bounds.yMin + kGutter + ascent;
+        for (std::size_t l = 0; l < glyphLines.size(); ++l) {
+            double width = 0;
+            for (const std::size_t g : glyphLines[l]) width += advanceOf(g);
+            double x = startOf(width, l == 0);
+            for (const std::size_t g : glyphLines[l]) {
+                if (g < font->glyphs.size()) {
+                    SwfShape glyph = font->glyphs[g];
+                    if (!glyph.fills.empty()) glyph.fills[0].color = color;
+                    shape(cr, glyph, SwfMatrix{scale, 0, 0, scale, x, baseline}, cx, mode);
+                    --shapesDrawn;  // glyphs are not counted as shapes
+                }
+                x += advanceOf(g);
+            }
+            baseline += ascent + descent + lineGap;
+        }
+    } else {
+        const bool bold = font != nullptr && font->bold, italic = font != nullptr && font->italic;
+        const std::string family =
+            font != nullptr && !font->name.empty() ? font->name : "sans-serif";
+        cairo_select_font_face(cr, family.c_str(),
+                               italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, height);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr, &fe);
+        double baseline = t.bounds.yMin + kGutter + fe.ascent;
+        setColor(cr, color, cx, mode.mask);
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, lines[l].c_str(), &te);
+            cairo_move_to(cr, startOf(te.x_advance, l == 0), baseline);
+            cairo_text_path(cr, lines[l].c_str());
+            if (!mode.mask) cairo_fill(cr);
+            baseline += fe.height + t.leading;
+        }
+    }
+    cairo_restore(cr);
 }
 
 void SwfRenderer::bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m,

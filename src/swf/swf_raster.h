@@ -1,13 +1,16 @@
 // Drawing a movie's content with cairo, anti-aliased, in premultiplied
 // alpha: shapes (solid, gradient and bitmap fills, line styles), static
-// text from glyph outlines, bitmaps, buttons (their up state or any other)
-// and sprites, with colour transforms and masks (clip depth) applied.
+// text from glyph outlines, text fields' initial texts (from their embedded
+// font's glyphs, else in a plain font of the system), bitmaps, buttons
+// (their up state or any other) and sprites, with colour transforms and
+// masks (clip depth) applied.
 // Filters and blend modes are not drawn (the reader counts them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "swf_movie.h"
@@ -46,8 +49,11 @@ public:
     void drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                        const SwfColorTransform& cx) const;
 
-    // Counters for the report.
+    // Counters for the report: shapes drawn, and the text fields (by
+    // character id) whose text was drawn from glyph outlines or in a plain
+    // font.
     mutable int shapesDrawn = 0;
+    mutable std::set<std::uint16_t> fieldsWithGlyphs, fieldsWithPlainFont;
 
 private:
     struct Mode {
@@ -62,6 +68,8 @@ private:
                Mode mode) const;
     void text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m, const SwfColorTransform& cx,
               Mode mode) const;
+    void editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
+                  const SwfColorTransform& cx, Mode mode) const;
     void bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m, const SwfColorTransform& cx,
                 bool mask) const;
 

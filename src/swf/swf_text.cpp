@@ -1,6 +1,8 @@
 #include "swf_text.h"
 
+#include <cctype>
 #include <string>
+#include <utility>
 
 namespace swf {
 namespace {
@@ -154,6 +156,43 @@ SwfEditText readDefineEditText(SwfBitReader& in) {
     t.variableName = in.string();
     if (t.hasText) t.initialText = in.string();
     return t;
+}
+
+std::string plainTextOf(const SwfEditText& field) {
+    if (!field.html) return field.initialText;
+    const std::string& in = field.initialText;
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '<') {
+            const std::size_t end = in.find('>', i);
+            if (end == std::string::npos) break;  // an unclosed tag shows nothing
+            std::string tag = in.substr(i + 1, end - i - 1);
+            for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (tag.rfind("br", 0) == 0 || tag == "/p") out += '\n';
+            i = end;
+            continue;
+        }
+        if (in[i] == '&') {
+            static const std::pair<const char*, const char*> kEntities[] = {
+                {"&lt;", "<"},    {"&gt;", ">"},   {"&amp;", "&"},
+                {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", "\xC2\xA0"}};
+            bool decoded = false;
+            for (const auto& e : kEntities) {
+                const std::size_t n = std::char_traits<char>::length(e.first);
+                if (in.compare(i, n, e.first) == 0) {
+                    out += e.second;
+                    i += n - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded) continue;
+        }
+        out += in[i];
+    }
+    // A paragraph's end at the very end is no extra line.
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
 }  // namespace swf

@@ -76,4 +76,9 @@ SwfFont readDefineFont2(SwfBitReader& in, int version);
 SwfStaticText readDefineText(SwfBitReader& in, int version);
 SwfEditText readDefineEditText(SwfBitReader& in);
 
+// The text a field shows at first, as plain text: an HTML field's tags
+// dropped (a <br> or the end of a <p> is a line break) and its entities
+// &lt; &gt; &amp; &quot; &apos; &nbsp; decoded.
+std::string plainTextOf(const SwfEditText& field);
+
 }  // namespace swf

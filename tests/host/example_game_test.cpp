@@ -1,17 +1,25 @@
 // The example game directory (examples/) that the main job plays: every
 // registry row identifies its movie, every bundle loads, every image it names
-// is a PNG file, and the main menu has what the focus tests and the renderer
-// rely on.
+// is a PNG file, the main menu has what the focus tests and the renderer
+// rely on, the scenes are what yoxi_import makes of the movies now, and the
+// main menu's reference picture is what `yoxi_import --flatten` draws now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game_dir.h"
 #include "scene_bundle.h"
+#include "scene_import.h"
 #include "scene_registry.h"
+#include "stb_image_decoder.h"
+#include "swf_movie.h"
+#include "swf_raster.h"
 #include "utf.h"
 
 namespace {
@@ -122,6 +130,80 @@ TEST(ExampleGame, MainMenuHasButtonsLinksAndASpatialOnlyNode) {
     ASSERT_TRUE(root->findChild(u"NewsButton"));
     EXPECT_EQ(root->findChild(u"NewsButton")->totalFrames, 2);
     EXPECT_FALSE(linked.count(u"NewsButton"));
+}
+
+// A committed PNG against pixels (straight RGBA): the number of channel
+// values that differ, and the largest difference.
+struct PngDifference {
+    bool decoded = false;
+    long differing = 0;
+    int largest = 0;
+};
+
+PngDifference compareWithPng(const std::string& path, int width, int height,
+                             const std::vector<std::uint8_t>& rgba) {
+    PngDifference d;
+    shim::DecodedImage png = shim::decodeImageFile(path, 4096);
+    if (png.pixels == nullptr || png.width != width || png.height != height) {
+        shim::freeDecodedImage(png);
+        return d;
+    }
+    d.decoded = true;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        const int diff = std::abs(int{png.pixels[i]} - int{rgba[i]});
+        if (diff != 0) ++d.differing;
+        d.largest = std::max(d.largest, diff);
+    }
+    shim::freeDecodedImage(png);
+    return d;
+}
+
+swf::SwfMovie readExampleMovie(const std::string& scene, std::string& bytes) {
+    EXPECT_TRUE(readFile(kExamples + "movies/" + scene + ".swf", bytes)) << scene;
+    return swf::readSwfMovie(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The scenes under examples/uiassets are the importer's output for the
+// movies under examples/movies: a changed movie (or importer) without a new
+// import fails here. After the node and text lines, a bundle may hold its
+// author's lines (the main menu's navigation).
+TEST(ExampleGame, TheScenesAreWhatTheImporterMakesOfTheMovies) {
+    for (const std::string scene : {"MainMenu", "OptionsMenu", "IntroLogo"}) {
+        std::string bytes;
+        const swf::SwfMovie movie = readExampleMovie(scene, bytes);
+        const yoxi_import::ImportedScene imported = yoxi_import::importScene(movie, scene);
+        std::string body;
+        for (const std::string& l : imported.bundleLines) body += l + "\n";
+        std::string bundle;
+        ASSERT_TRUE(readFile(kExamples + shim::sceneBundlePath(scene), bundle)) << scene;
+        EXPECT_TRUE(yoxi_import::bundleIsUnedited(bundle)) << scene;
+        const std::size_t eol = bundle.find('\n');
+        ASSERT_NE(eol, std::string::npos) << scene;
+        EXPECT_EQ(bundle.substr(eol + 1, body.size()), body) << scene;
+        for (const yoxi_import::ImportedImage& image : imported.images) {
+            const PngDifference d =
+                compareWithPng(kExamples + image.path, image.image.width, image.image.height,
+                               swf::unpremultiplied(image.image));
+            EXPECT_TRUE(d.decoded) << image.path << ": missing, or of another size";
+            EXPECT_EQ(d.differing, 0) << image.path << ": largest difference " << d.largest;
+        }
+    }
+}
+
+// examples/reference/MainMenu.flatten.png is the main menu's first frame as
+// `yoxi_import --flatten` draws it; the Windows pixel test compares the
+// library's drawing of the imported scene with it.
+TEST(ExampleGame, TheReferencePictureIsWhatFlattenDrawsNow) {
+    std::string bytes;
+    const swf::SwfMovie movie = readExampleMovie("MainMenu", bytes);
+    const swf::SwfImage frame = swf::renderFrame(movie, 0, 1, true);
+    ASSERT_EQ(frame.width, 1280);
+    ASSERT_EQ(frame.height, 720);
+    const PngDifference d = compareWithPng(kExamples + "reference/MainMenu.flatten.png", 1280, 720,
+                                           swf::unpremultiplied(frame));
+    ASSERT_TRUE(d.decoded);
+    EXPECT_EQ(d.differing, 0) << "largest difference " << d.largest
+                              << "; write it again with yoxi_import --flatten";
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
         "N\t0\t12\t-\tScore\t-\t1\t102\t121\t1\t1",
         "N\t0\t13\t-\tSpinner\tuiassets/scenes/Menu/Spinner\t3\t150\t60\t1\t1",
         "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
+        "T\tScore\tScore: 0",
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.nodes, 10);
@@ -202,6 +203,10 @@ TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
     const shim::NodeRef root = shim::makeObjectNode();
     EXPECT_EQ(shim::loadSceneBundleText(root, bundleText(scene)), 10);
     ASSERT_EQ(root->children.size(), 8u);
+    ASSERT_NE(root->findChild(u"Score"), nullptr);
+    const shim::NodeValue* score = root->findChild(u"Score")->findProperty(u"label");
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->string, u"Score: 0");
     const shim::NodeRef button = root->findChild(u"PlayButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->totalFrames, 2);
@@ -213,8 +218,8 @@ TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
     EXPECT_EQ(root->findChild(u"Badge")->scaleX, 2);
 
     // Drawn by the rules of scene drawing, the scene matches the movie's
-    // first frame wherever the movie is drawn (text fields aside, which the
-    // library labels instead).
+    // first frame wherever the movie is drawn (named text fields aside, which
+    // the library labels instead).
     std::map<std::string, swf::SwfImage> images;
     for (const auto& i : scene.images) images[i.path] = i.image;
     swf::SwfImage canvas;
@@ -222,7 +227,22 @@ TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
     canvas.height = 150;
     canvas.rgba.assign(200 * 150 * 4, 0);
     for (const auto& child : root->children) drawNode(*child, 0, 0, 1, 1, images, canvas);
-    const swf::SwfImage flat = swf::renderFrame(movie, 0);
+    // The first frame without its named text field, whose text the library
+    // draws as the node's label.
+    std::vector<swf::SwfPlacement> shown;
+    for (const swf::SwfPlacement& p : swf::placementsOf(movie.timeline.displayList(0))) {
+        if (p.name.empty() || movie.kindOf(p.characterId) != swf::SwfCharacterKind::EditText) {
+            shown.push_back(p);
+        }
+    }
+    ASSERT_EQ(shown.size(), 9u);
+    const swf::SwfRenderer renderer(movie);
+    const swf::SwfImage flat = swf::rasterize(
+        [&](cairo_t* cr) {
+            renderer.drawPlacements(cr, shown, swf::SwfMatrix{0.05, 0, 0, 0.05, 0, 0},
+                                    swf::SwfColorTransform{});
+        },
+        0, 0, 200, 150);
     ASSERT_EQ(flat.width, 200);
     long long total = 0;
     int worst = 0;
@@ -301,17 +321,72 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
 TEST_F(ImportFiles, KeepsHandEditedBundlesUnlessForced) {
     ASSERT_TRUE(import().ok);
     const fs::path bundle = game_ / "uiassets/scenes/MainMenu.scene";
-    spit(bundle, slurp(bundle) + "V\tPlayButton\t-\tPanel\t-\t-\n");
+    const std::string imported = slurp(bundle);
+    // A node line changed by hand: the import refuses to replace it.
+    const std::size_t at = imported.find("\tKnob\t");
+    ASSERT_NE(at, std::string::npos);
+    std::string edited = imported;
+    edited.replace(at, 6, "\tDial\t");
+    spit(bundle, edited);
     const yoxi_import::MovieResult refused = import();
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.line, "error: " + movie_ +
                                 ": uiassets/scenes/MainMenu.scene was edited by hand; --force "
                                 "replaces it");
-    EXPECT_NE(slurp(bundle).find("V\tPlayButton"), std::string::npos);
+    EXPECT_EQ(slurp(bundle), edited);
     yoxi_import::ImportOptions force;
     force.force = true;
     EXPECT_TRUE(import(force).ok);
-    EXPECT_EQ(slurp(bundle).find("V\tPlayButton"), std::string::npos);
+    EXPECT_EQ(slurp(bundle), imported);
+}
+
+// The author's lines after the importer's (navigation, comments) are no
+// edit: a new import keeps them, forced or not.
+TEST_F(ImportFiles, KeepsTheAuthorsLinesOnReimport) {
+    ASSERT_TRUE(import().ok);
+    const fs::path bundle = game_ / "uiassets/scenes/MainMenu.scene";
+    const std::string authors = "V\tPlayButton\t-\tPanel\t-\t-\n# the panel is below\n";
+    spit(bundle, slurp(bundle) + authors);
+    EXPECT_TRUE(yoxi_import::bundleIsUnedited(slurp(bundle)));
+    // A changed movie, imported again: the new node lines, the same author's lines.
+    const w::Bytes other = menuMovie(w::Compression::Lzma);
+    spit(movie_, std::string(other.begin(), other.end()));
+    const yoxi_import::MovieResult again = import();
+    ASSERT_TRUE(again.ok) << again.line;
+    std::string text = slurp(bundle);
+    ASSERT_GE(text.size(), authors.size());
+    EXPECT_EQ(text.substr(text.size() - authors.size()), authors);
+    EXPECT_EQ(text.find(authors), text.rfind(authors));  // once, not appended twice
+    yoxi_import::ImportOptions force;
+    force.force = true;
+    ASSERT_TRUE(import(force).ok);
+    text = slurp(bundle);
+    EXPECT_EQ(text.substr(text.size() - authors.size()), authors);
+    // The library reads the link.
+    const shim::NodeRef root = shim::makeObjectNode();
+    shim::loadSceneBundleText(root, text);
+    const shim::NodeValue* down = root->findChild(u"PlayButton")->findProperty(u"navDown");
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->string, u"Panel");
+}
+
+// A row the author described keeps its description when the movie is
+// imported again; a new row says where it came from.
+TEST_F(ImportFiles, KeepsTheAuthorsDescriptionOfTheRow) {
+    ASSERT_TRUE(import().ok);
+    const fs::path registry = game_ / "uiassets/scenes.tsv";
+    std::string rows = slurp(registry);
+    const std::size_t doc = rows.find("imported from MainMenu.swf");
+    ASSERT_NE(doc, std::string::npos) << rows;
+    rows.replace(doc, std::string("imported from MainMenu.swf").size(), "title screen");
+    spit(registry, rows);
+    const w::Bytes other = menuMovie(w::Compression::None);
+    spit(movie_, std::string(other.begin(), other.end()));
+    ASSERT_TRUE(import().ok);
+    const shim::SceneRecord r =
+        shim::parseSceneRow(slurp(registry).substr(0, slurp(registry).find('\n')));
+    EXPECT_EQ(r.doc, "title screen");
+    EXPECT_EQ(r.movieSize, other.size());
 }
 
 TEST_F(ImportFiles, DryRunAndFlattenWriteOnlyWhatTheySay) {
@@ -410,6 +485,96 @@ TEST(SceneImport, WritesLinkedSymbolsWithTheirRegistrationPoints) {
     ASSERT_NE(spinner, all.symbols.end());
     EXPECT_EQ(spinner->frames, 3u);
     EXPECT_EQ(spinner->width, 25);  // the logo's 20 pixels, moved by 5
+}
+
+// Text fields: a named one gives its node a label through a "T" line (its
+// name path dotted, its text escaped, an HTML text as plain text); an
+// unnamed one is drawn into the image of its run, from its embedded font's
+// glyphs when it asks for them, else in a plain font.
+w::Bytes textFieldMovie() {
+    w::TagList t;
+    // A font whose 'I' is a bar 200 units wide and 800 high (of 1024).
+    w::ShapeBuilder bar(1);
+    bar.setFill1(1);
+    bar.rectangle(0, -800, 200, 800);
+    t.add(48, w::defineFont2(1, 2, "Bars", {{bar.glyph(), 'I', 300}}));
+    auto field = [&](std::uint16_t id, int font, w::Color c, const std::string& text) {
+        w::EditText e;
+        e.id = id;
+        e.bounds = {0, px(100), 0, px(30)};
+        e.font = font;
+        e.height = static_cast<std::uint16_t>(px(20));
+        e.color = c;
+        e.text = text;
+        e.useOutlines = font >= 0;
+        return e;
+    };
+    t.add(37, w::defineEditText(field(2, 1, {255, 0, 0, 255}, "I I")));
+    t.add(37, w::defineEditText(field(3, -1, {0, 0, 255, 255}, "Hello")));
+    w::EditText escaped = field(4, -1, {0, 0, 0, 255}, "a\tb\\c\nd");
+    t.add(37, w::defineEditText(escaped));
+    w::EditText html = field(5, -1, {0, 0, 0, 255}, "<p align=\"left\">x &amp; y</p>");
+    html.html = true;
+    t.add(37, w::defineEditText(html));
+    w::TagList panel;
+    place(panel, 4, 1, w::Matrix::translate(px(5), px(6)), "Name");
+    panel.showFrame();
+    t.add(39, w::defineSprite(6, 1, panel));
+
+    place(t, 2, 1, w::Matrix::translate(px(10), px(10)));
+    place(t, 3, 2, w::Matrix::translate(px(10), px(60)));
+    place(t, 6, 3, w::Matrix::translate(px(120), px(0)), "Panel");
+    place(t, 5, 4, w::Matrix::translate(px(120), px(50)), "Html");
+    place(t, 5, 5, w::Matrix::translate(px(120), px(90)), "dot.ted");
+    t.showFrame();
+    return w::movie(10, 240, 120, 30, 1, t, w::Compression::None);
+}
+
+TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
+    const swf::SwfMovie movie = read(textFieldMovie());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "Texts");
+    const std::vector<std::string> expected = {
+        "N\t0\t-\t-\t-\tuiassets/scenes/Texts/layer1.png\t1\t12\t12\t1\t1",
+        "N\t0\t6\t-\tPanel\t-\t1\t120\t0\t1\t1",
+        "N\t1\t4\t-\tName\t-\t1\t5\t6\t1\t1",
+        "N\t0\t5\t-\tHtml\t-\t1\t120\t50\t1\t1",
+        "N\t0\t5\t-\tdot.ted\t-\t1\t120\t90\t1\t1",
+        "T\tPanel.Name\ta\\tb\\\\c\\nd",
+        "T\tHtml\tx & y",
+    };
+    EXPECT_EQ(scene.bundleLines, expected);
+    EXPECT_EQ(scene.unlabelled, std::vector<std::string>{"dot.ted"});
+    EXPECT_EQ(scene.textsDrawnWithGlyphs, 1);
+    EXPECT_EQ(scene.textsDrawnWithPlainFont, 1);
+
+    // The library gives the nodes their labels at load.
+    const shim::NodeRef root = shim::makeObjectNode();
+    shim::loadSceneBundleText(root, bundleText(scene));
+    const shim::NodeValue* name =
+        root->findChild(u"Panel")->findChild(u"Name")->findProperty(u"label");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->string, u"a\tb\\c\nd");
+    EXPECT_EQ(root->findChild(u"dot.ted")->findProperty(u"label"), nullptr);
+
+    // The unnamed fields, one image: the bars of "I I" in red from x = 12
+    // (2 pixels in from the field's edge), 200/1024 of 20 pixels wide, the
+    // space advancing a third of the height; "Hello" in blue below.
+    ASSERT_EQ(scene.images.size(), 1u);
+    const swf::SwfImage& img = scene.images[0].image;
+    EXPECT_EQ(img.x, 12);
+    EXPECT_EQ(img.y, 12);  // the bars' top: baseline 800/1024 of 20 below y = 12
+    EXPECT_EQ(at(img, 1, 8), (Px{255, 0, 0, 255}));   // the first bar
+    EXPECT_EQ(at(img, 5, 8), (Px{0, 0, 0, 0}));       // after it
+    EXPECT_EQ(at(img, 14, 8), (Px{255, 0, 0, 255}));  // the second: 5.86 + 6.67 pixels on
+    int blue = 0;
+    for (int y = 48; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const Px p = at(img, x, y);
+            if (p[2] > 200 && p[0] == 0 && p[3] > 200) ++blue;
+            EXPECT_EQ(p[0], 0) << x << "," << y;  // nothing red below the bars
+        }
+    }
+    EXPECT_GT(blue, 20);
 }
 
 TEST(SceneImport, SafeNamesStayInTheirDirectory) {

@@ -204,13 +204,15 @@ TEST_F(RmlWithRmlUi, TheMainMenuDocumentLoadsAndItsImagesBecomeTextures) {
 
     // Every image of the scene was loaded once through the texture records:
     // files as they are, directories by their first frame.
-    const char* images[] = {"background.png: 320x180", "logo.png: 480x120", "play/1.png: 320x64",
-                            "button/1.png: 320x64", "news/1.png: 200x140"};
+    const char* images[] = {"Background.png: 320x180",     "Logo.png: 480x72",
+                            "PlayButton/1.png: 320x64",    "OptionsButton/1.png: 320x64",
+                            "CreditsButton/1.png: 320x64", "QuitButton/1.png: 320x64",
+                            "NewsButton/1.png: 200x140",   "layer10.png: 172x14"};
     for (const char* image : images)
         EXPECT_EQ(countOf(log, std::string("texture upload uiassets/scenes/MainMenu/") + image), 1u)
             << image << "\n"
             << log;
-    EXPECT_EQ(gdraw.textures.size(), 5u);
+    EXPECT_EQ(gdraw.textures.size(), 8u);
     YoxiPlayerDestroy(p);
 }
 
@@ -237,7 +239,7 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
     const RecordingGDraw::Texture* play = nullptr;
     for (const auto& t : gdraw.textures)
         if (t.width == 320 && t.height == 64 && play == nullptr)
-            play = &t;  // play/1.png comes first
+            play = &t;  // PlayButton/1.png comes first
     // RmlUi's glyphs arrive as a texture it generates.
     ASSERT_GT(gdraw.textures.size(), texturesBefore);
     const RecordingGDraw::Texture& glyphs = gdraw.textures.back();
@@ -250,8 +252,9 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
         ASSERT_FALSE(m.vertices.empty());
         for (std::uint16_t i : m.indices) ASSERT_LT(i, m.vertices.size());
         const Box b = bounds(m);
-        // The hidden footer (at y 650) shows nothing.
-        EXPECT_LT(b.top, 640.0f);
+        // The hidden footer (its labels at y 650, under the notice at y 694)
+        // shows nothing.
+        EXPECT_FALSE(b.top >= 640.0f && b.top < 690.0f) << b.left << "," << b.top;
         const bool inPlay = b.left >= 479.5f && b.top >= 249.5f && b.top < 330.0f;
         const bool inQuit = b.left >= 479.5f && b.top >= 489.5f && b.top < 570.0f;
         const RecordingGDraw::Texture* t = gdraw.textureOf(m.state.texture);

@@ -720,6 +720,7 @@ Bytes defineEditText(const EditText& e) {
     if (e.font >= 0) f1 |= 0x01;
     if (e.align >= 0) f2 |= 0x20;
     if (e.html) f2 |= 0x02;
+    if (e.useOutlines) f2 |= 0x01;
     b.u8(f1);
     b.u8(f2);
     if (e.font >= 0) {

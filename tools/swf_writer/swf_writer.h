@@ -221,6 +221,7 @@ struct EditText {
     bool hasText = true;
     std::string text;
     bool multiline = false, wordWrap = false, readOnly = true, html = false;
+    bool useOutlines = false;  // drawn from the embedded font's glyphs
     int maxLength = -1;
 };
 Bytes defineEditText(const EditText& e);

@@ -25,6 +25,23 @@ namespace yoxi_import {
 namespace {
 
 const char kBundleMark[] = "# yoxi_import checksum ";
+// The line after which a bundle holds its author's own lines (navigation
+// lines, comments): the checksum leaves them out and a new import keeps
+// them as they are.
+const char kAuthorMark[] =
+    "# Author's lines (navigation, comments) below: kept when the movie is imported again\n";
+
+// Where the author's lines begin (just past their mark line), or npos.
+std::size_t authorLinesAt(const std::string& text) {
+    const std::size_t n = sizeof kAuthorMark - 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, n, kAuthorMark) == 0) return at + n;
+        const std::size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) break;
+        at = eol + 1;
+    }
+    return std::string::npos;
+}
 
 std::string hex8(unsigned long v) {
     char b[16];
@@ -73,7 +90,7 @@ void writeImage(const fs::path& p, const swf::SwfImage& img) {
 // The registry with the scene's row in place of an earlier row of the same
 // name or the same movie, else appended.
 std::string updatedRegistry(const std::string& old, const shim::SceneRecord& record) {
-    const std::string row = shim::formatSceneRow(record);
+    std::string row = shim::formatSceneRow(record);
     const std::string eol = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<std::string> lines;
     std::istringstream in(old);
@@ -93,7 +110,17 @@ std::string updatedRegistry(const std::string& old, const shim::SceneRecord& rec
     auto it = std::find_if(lines.begin(), lines.end(), sameName);
     if (it == lines.end()) it = std::find_if(lines.begin(), lines.end(), sameMovie);
     if (it != lines.end()) {
-        *it = row;
+        // The author's description of the scene stays.
+        const std::string doc = shim::parseSceneRow(*it).doc;
+        if (!doc.empty()) {
+            shim::SceneRecord kept = record;
+            kept.doc = doc;
+            *it = shim::formatSceneRow(kept);
+            row.clear();
+        }
+    }
+    if (it != lines.end()) {
+        if (!row.empty()) *it = row;
     } else {
         lines.push_back(row);
     }
@@ -117,7 +144,10 @@ bool bundleIsUnedited(const std::string& text) {
     if (text.compare(0, mark, kBundleMark) != 0) return false;
     const std::size_t eol = text.find('\n');
     if (eol == std::string::npos || eol < mark + 8) return false;
-    return text.substr(mark, 8) == hex8(textCrc(text.substr(eol + 1)));
+    const std::size_t author = authorLinesAt(text);
+    const std::size_t end =
+        author == std::string::npos ? text.size() : author - (sizeof kAuthorMark - 1);
+    return end > eol && text.substr(mark, 8) == hex8(textCrc(text.substr(eol + 1, end - eol - 1)));
 }
 
 std::vector<std::string> movieFilesOf(const std::string& argument) {
@@ -161,14 +191,21 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         const ImportedScene scene = importScene(movie, name, options.allSymbols);
         std::string body;
         for (const std::string& l : scene.bundleLines) body += l + "\n";
-        const std::string bundle = kBundleMark + hex8(textCrc(body)) + " (" +
-                                   fs::path(movieFile).filename().string() +
-                                   "; edits are kept: re-import with --force to replace)\n" + body;
         const fs::path bundlePath = inside(gameDir, sceneDir + ".scene");
         std::string existing;
-        if (!options.force && readFile(bundlePath, existing) && !bundleIsUnedited(existing)) {
+        const bool exists = readFile(bundlePath, existing);
+        if (!options.force && exists && !bundleIsUnedited(existing)) {
             throw std::runtime_error(sceneDir + ".scene was edited by hand; --force replaces it");
         }
+        // The author's lines of the bundle being replaced are kept.
+        std::string authorLines;
+        if (exists && authorLinesAt(existing) != std::string::npos) {
+            authorLines = existing.substr(authorLinesAt(existing));
+        }
+        const std::string bundle = kBundleMark + hex8(textCrc(body)) + " (" +
+                                   fs::path(movieFile).filename().string() +
+                                   "; edits are kept: re-import with --force to replace)\n" + body +
+                                   kAuthorMark + authorLines;
 
         shim::SceneRecord record;
         record.name = name;
@@ -198,6 +235,14 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             " images (" + std::to_string(scene.frameDirectories) + " frame directories), " +
             std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.symbols.size()) +
             " symbols; skipped: " + skippedText(movie);
+        if (scene.textsDrawnWithGlyphs + scene.textsDrawnWithPlainFont > 0) {
+            line += "; text fields drawn: " + std::to_string(scene.textsDrawnWithGlyphs) +
+                    " with embedded glyphs, " + std::to_string(scene.textsDrawnWithPlainFont) +
+                    " in a plain font";
+        }
+        for (const std::string& u : scene.unlabelled) {
+            line += "; no text line: " + u + " (its name path holds '.' or '/')";
+        }
         for (const ImportedSymbol& s : scene.symbols) {
             std::string l = "  symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
             if (s.path.empty()) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "scene_bundle.h"
+
 namespace yoxi_import {
 namespace {
 
@@ -65,6 +67,14 @@ public:
                                   -stage.xMin / swf::kTwipsPerPixel,
                                   -stage.yMin / swf::kTwipsPerPixel};
         emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "");
+        // Text lines name nodes read before them: they follow the node lines.
+        for (const auto& t : out_.texts) {
+            std::string dotted = t.first;
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            out_.bundleLines.push_back("T\t" + dotted + "\t" + shim::escapeBundleText(t.second));
+        }
+        out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
+        out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
         exportSymbols(allSymbols);
         out_.shapesDrawn = renderer_.shapesDrawn;
         return std::move(out_);
@@ -213,7 +223,18 @@ private:
             const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
-            if (!e.initialText.empty()) out_.texts.emplace_back(nodePath, e.initialText);
+            const std::string text = swf::plainTextOf(e);
+            if (text.empty()) return;
+            // A name path steps through names with '.': a name holding a
+            // dot (or the '/' the path is joined with) cannot be reached.
+            const bool reachable =
+                std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
+                std::count(nodePath.begin(), nodePath.end(), '/') == level;
+            if (reachable) {
+                out_.texts.emplace_back(nodePath, text);
+            } else {
+                out_.unlabelled.push_back(nodePath);
+            }
             return;
         }
         const swf::SwfImage img = drawPlacement(alone, local);

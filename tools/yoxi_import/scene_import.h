@@ -6,6 +6,9 @@
 // frame 1, its over state frame 2). Masks and the content they clip are
 // flattened together. A placement whose transform the scene cannot express
 // (rotation, skew, a mirror) is baked into its image with its whole subtree.
+// A named text field is a node without an image whose initial text becomes
+// its label (a "T" line after the node lines); an unnamed one is drawn into
+// its run's image.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +45,16 @@ struct ImportedScene {
     int nodes = 0;
     int namedNodes = 0;
     int frameDirectories = 0;
-    // Initial texts of text fields (node path, text), for the report.
+    // Initial texts of named text fields (node path, text): each is a "T"
+    // line of the bundle, the node's label at load.
     std::vector<std::pair<std::string, std::string>> texts;
+    // Unnamed text fields drawn into the images: from their embedded font's
+    // glyphs, or in a plain font of the system.
+    // Named text fields whose name path cannot be written in a "T" line (a
+    // name holding '.' or '/'): their text is not given.
+    std::vector<std::string> unlabelled;
+    int textsDrawnWithGlyphs = 0;
+    int textsDrawnWithPlainFont = 0;
     // Names and why their transform was baked, and named placements flattened
     // into an image (inside a mask, or below a baked or multi-frame node).
     std::vector<std::string> baked;
