@@ -80,7 +80,8 @@ bool runBringUp() {
         shimLog("rml: Initialise FAILED");
         return false;
     }
-    if (!rml->loadFontFace(kRmlFontPath)) shimLog("rml: font load FAILED (%s)", kRmlFontPath);
+    if (!rml->loadFontFace(kRmlFontPath, kRmlFontFamily))
+        shimLog("rml: font load FAILED (%s)", kRmlFontPath);
     shimLog("rml: initialised (RmlUi + FreeType, GDraw backend)");
     return true;
 }

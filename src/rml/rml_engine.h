@@ -14,8 +14,10 @@ public:
     // Installs the library's render and system interfaces and initialises
     // RmlUi; false when RmlUi's initialisation fails.
     virtual bool initialise() = 0;
-    // Loads a font face file (as a fallback face); false on failure.
-    virtual bool loadFontFace(const std::string& path) = 0;
+    // Loads the font face in a file as a fallback face registered under
+    // `family`, whatever family the file itself declares; false when the file
+    // cannot be read or holds no face.
+    virtual bool loadFontFace(const std::string& path, const std::string& family) = 0;
     // A new context of that name and size, or null.
     virtual void* createContext(const std::string& name, std::int32_t width,
                                 std::int32_t height) = 0;

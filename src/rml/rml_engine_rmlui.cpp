@@ -2,6 +2,12 @@
 // contexts. Compiled only when the build found RmlUi 6.
 #include <RmlUi/Core.h>
 
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "gdraw_render_interface_rmlui.h"
 #include "rml_backend.h"
 #include "rml_engine.h"
@@ -34,8 +40,22 @@ public:
         Rml::SetSystemInterface(system_);
         return Rml::Initialise();
     }
-    bool loadFontFace(const std::string& path) override {
-        return Rml::LoadFontFace(path, true, Rml::Style::FontWeight::Auto, 0);
+    bool loadFontFace(const std::string& path, const std::string& family) override {
+        // Loaded from memory, so that the face is registered under the
+        // document's family rather than the one inside the file. RmlUi reads
+        // the bytes for as long as it runs, which is to the end of the
+        // process: once handed over they are kept with the engine, which is
+        // never destroyed (a face of a multi-weight file may be registered
+        // before a later one fails).
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::vector<Rml::byte> read{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+        if (in.bad() || read.empty()) return false;
+        const std::vector<Rml::byte>& bytes = fontFiles_.emplace_back(std::move(read));
+        return Rml::LoadFontFace(Rml::Span<const Rml::byte>(bytes.data(), bytes.size()), family,
+                                 Rml::Style::FontStyle::Normal, Rml::Style::FontWeight::Auto, true,
+                                 0);
     }
     void* createContext(const std::string& name, std::int32_t width, std::int32_t height) override {
         return Rml::CreateContext(name, Rml::Vector2i(width, height));
@@ -61,6 +81,7 @@ public:
 
 private:
     SysIface* system_ = nullptr;
+    std::deque<std::vector<Rml::byte>> fontFiles_;  // a deque: the bytes never move
 };
 
 }  // namespace

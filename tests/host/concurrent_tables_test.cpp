@@ -145,7 +145,7 @@ public:
         initialiseCalls.fetch_add(1);
         return true;
     }
-    bool loadFontFace(const std::string&) override { return true; }
+    bool loadFontFace(const std::string&, const std::string&) override { return true; }
     void* createContext(const std::string&, std::int32_t, std::int32_t) override {
         std::lock_guard<std::mutex> lock(mutex_);
         contexts_.push_back(std::make_unique<int>(0));

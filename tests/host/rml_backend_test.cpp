@@ -37,6 +37,7 @@ public:
     bool initialiseResult = true, fontResult = true, makeContexts = true, loadDocuments = true;
     int initialiseCalls = 0;
     std::vector<std::string> fontPaths;
+    std::vector<std::string> fontFamilies;
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Render> renders;
 
@@ -44,8 +45,9 @@ public:
         ++initialiseCalls;
         return initialiseResult;
     }
-    bool loadFontFace(const std::string& path) override {
+    bool loadFontFace(const std::string& path, const std::string& family) override {
         fontPaths.push_back(path);
+        fontFamilies.push_back(family);
         return fontResult;
     }
     void* createContext(const std::string& name, std::int32_t w, std::int32_t h) override {
@@ -119,6 +121,7 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
         shim::resetRmlBackendForTesting(&engine);
         engine.initialiseCalls = 0;
         engine.fontPaths.clear();
+        engine.fontFamilies.clear();
         setSwitch(c.value);
         testfiles::ProcessLogTail log;
         EXPECT_EQ(shim::bringUpRml(), c.on) << (c.value ? c.value : "(unset)");
@@ -127,6 +130,8 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
         EXPECT_EQ(engine.initialiseCalls, c.on ? 1 : 0);
         EXPECT_EQ(engine.fontPaths, c.on ? std::vector<std::string>{"uiassets/font/Galvorine.ttf"}
                                          : std::vector<std::string>{});
+        EXPECT_EQ(engine.fontFamilies,
+                  c.on ? std::vector<std::string>{"Galvorine"} : std::vector<std::string>{});
 
         // Once per process: a changed switch is not read again.
         setSwitch(c.on ? "0" : "1");
@@ -155,6 +160,20 @@ TEST_F(RmlBackendTest, AMissingFontIsLoggedAndTheBackendStillRuns) {
     EXPECT_TRUE(shim::bringUpRml());
     EXPECT_EQ(log.text(), std::string("rml: font load FAILED (uiassets/font/Galvorine.ttf)\n") +
                               kInitialisedLine);
+}
+
+// The face is registered under a family of the library's choosing, not the
+// one inside the font file: the documents' style must ask for that family, or
+// every label is drawn without a face.
+TEST_F(RmlBackendTest, TheDocumentAsksForTheFamilyTheFaceIsLoadedUnder) {
+    enable();
+    ASSERT_EQ(engine.fontFamilies, std::vector<std::string>{shim::kRmlFontFamily});
+    YoxiPlayer* p = player();
+    shim::buildPlayerDocument(p);
+    ASSERT_EQ(engine.contexts.size(), 1u);
+    const std::string& rml = engine.contexts[0]->rml;
+    EXPECT_NE(rml.find(std::string("font-family:") + shim::kRmlFontFamily + ";"), std::string::npos)
+        << rml;
 }
 
 TEST_F(RmlBackendTest, WithoutRmlUiInTheBuildTheSwitchOnlyLogs) {
