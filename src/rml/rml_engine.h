@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shim {
+
+struct RmlEdit;
 
 class RmlEngine {
 public:
@@ -24,6 +27,9 @@ public:
     // Loads an RML text into the context and shows the document; the
     // document, or null when it did not load.
     virtual void* loadDocument(void* context, const std::string& rml) = 0;
+    // Applies edits, in order, to the elements of a loaded document; an edit
+    // whose element is not there is skipped.
+    virtual void applyEdits(void* document, const std::vector<RmlEdit>& edits) = 0;
     // Sizes, updates and renders the context.
     virtual void renderContext(void* context, std::int32_t width, std::int32_t height) = 0;
     // Removes the context (and its document) from RmlUi.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "document_sync.h"
 #include "gdraw_render_interface_rmlui.h"
 #include "rml_backend.h"
 #include "rml_engine.h"
@@ -66,6 +67,26 @@ public:
                                                                         "[document from memory]");
         if (document != nullptr) document->Show();
         return document;
+    }
+    void applyEdits(void* document, const std::vector<RmlEdit>& edits) override {
+        for (const RmlEdit& edit : edits) {
+            Rml::Element* element = static_cast<Rml::ElementDocument*>(document);
+            for (const int index : edit.path) {
+                if (element == nullptr || index < 0 || index >= element->GetNumChildren()) {
+                    element = nullptr;
+                    break;
+                }
+                element = element->GetChild(index);
+            }
+            if (element == nullptr) continue;
+            switch (edit.kind) {
+                case RmlEdit::Kind::SetAttribute:
+                    element->SetAttribute(edit.name, edit.value);
+                    break;
+                case RmlEdit::Kind::RemoveAttribute: element->RemoveAttribute(edit.name); break;
+                case RmlEdit::Kind::SetInnerRml: element->SetInnerRML(edit.value); break;
+            }
+        }
     }
     void renderContext(void* context, std::int32_t width, std::int32_t height) override {
         auto* c = static_cast<Rml::Context*>(context);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document_sync.h"
 #include "player.h"
 #include "rml_backend.h"
 #include "rml_document.h"
@@ -40,6 +41,11 @@ public:
     std::vector<std::string> fontFamilies;
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Render> renders;
+    struct Applied {
+        void* document;
+        shim::RmlEdit edit;
+    };
+    std::vector<Applied> applied;
 
     bool initialise() override {
         ++initialiseCalls;
@@ -62,6 +68,9 @@ public:
         auto* c = static_cast<Context*>(context);
         c->rml = rml;
         return loadDocuments ? &c->document : nullptr;
+    }
+    void applyEdits(void* document, const std::vector<shim::RmlEdit>& edits) override {
+        for (const shim::RmlEdit& e : edits) applied.push_back({document, e});
     }
     void renderContext(void* context, std::int32_t w, std::int32_t h) override {
         renders.push_back({static_cast<Context*>(context), w, h, shim::rmlElapsedTime()});
@@ -334,6 +343,46 @@ TEST_F(RmlBackendTest, DestroyingAPlayerRemovesItsContext) {
     players.clear();
     EXPECT_EQ(shim::rmlContextCountForTesting(), 0u);
     EXPECT_TRUE(engine.contexts[0]->removed);
+}
+
+}  // namespace
+
+namespace {
+
+// Each draw first brings the player's document up to its tree: the engine
+// gets the edits of what changed, and none while
+// nothing changes or when the document did not load.
+TEST_F(RmlBackendTest, DrawsBringTheDocumentUpToTheTreeBeforeRendering) {
+    enable();
+    YoxiPlayer* p = player();
+    shim::buildPlayerDocument(p);
+    ASSERT_EQ(engine.contexts.size(), 1u);
+    void* document = &engine.contexts[0]->document;
+
+    YoxiPlayerDraw(p);
+    EXPECT_TRUE(engine.applied.empty());
+    EXPECT_EQ(engine.renders.size(), 1u);
+
+    p->root->children[0]->propertyEntry(u"label") = shim::NodeValue::fromString(u"Start");
+    YoxiPlayerDraw(p);
+    ASSERT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.applied[0].document, document);
+    EXPECT_EQ(engine.applied[0].edit.kind, shim::RmlEdit::Kind::SetInnerRml);
+    EXPECT_EQ(engine.applied[0].edit.path, (std::vector<int>{0, 0}));
+    EXPECT_EQ(engine.applied[0].edit.value, "Start");
+    EXPECT_EQ(engine.renders.size(), 2u);
+
+    YoxiPlayerDraw(p);
+    EXPECT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.renders.size(), 3u);
+
+    // A document that did not load gets no edits.
+    engine.loadDocuments = false;
+    shim::buildPlayerDocument(p);
+    p->root->children[0]->visible = false;
+    YoxiPlayerDraw(p);
+    EXPECT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.renders.size(), 4u);
 }
 
 }  // namespace

@@ -292,6 +292,54 @@ TEST_F(RmlWithRmlUi, AFaceIsRegisteredUnderTheFamilyItIsLoadedAs) {
     }
 }
 
+// Edits find their elements in RmlUi's own tree: after changes to the tree
+// the elements read back as a document written afresh describes them.
+TEST_F(RmlWithRmlUi, TreeChangesReachRmlUisElements) {
+    YoxiPlayer* p = createFromMovie(kMainMenu, "ui/MainMenu.swf");
+    ASSERT_NE(p, nullptr);
+    YoxiPlayerDraw(p);
+    Rml::Context* context = Rml::GetContext(shim::playerContextName(p));
+    ASSERT_NE(context, nullptr);
+    Rml::ElementDocument* document = context->GetDocument(0);
+    ASSERT_NE(document, nullptr);
+
+    shim::NodeRef play = p->root->findChild(u"PlayButton");
+    shim::NodeRef quit = p->root->findChild(u"QuitButton");
+    shim::NodeRef footer = p->root->findChild(u"Footer");
+    play->propertyEntry(u"label") = shim::NodeValue::fromString(u"Play");
+    play->propertyEntry(u"__focused") = shim::NodeValue::fromBoolean(true);
+    quit->visible = false;
+    footer->findChild(u"VersionLabel")->propertyEntry(u"label") =
+        shim::NodeValue::fromString(u"v1 <beta>");
+    shim::NodeRef added = footer->findOrCreateChild(u"Added");
+    added->propertyEntry(u"label") = shim::NodeValue::fromString(u"new");
+    YoxiPlayerDraw(p);
+    // Then the label on the play button changes again: its span is found
+    // below the element.
+    play->propertyEntry(u"label") = shim::NodeValue::fromString(u"Start");
+    YoxiPlayerDraw(p);
+
+    const auto indexOf = [&](const char16_t* name) {
+        for (std::size_t i = 0; i < p->root->children.size(); ++i)
+            if (p->root->children[i]->name == name) return static_cast<int>(i);
+        return -1;
+    };
+    Rml::Element* playElement = document->GetChild(indexOf(u"PlayButton"));
+    ASSERT_NE(playElement, nullptr);
+    EXPECT_TRUE(playElement->IsClassSet("focused"));
+    ASSERT_GT(playElement->GetNumChildren(), 0);
+    EXPECT_EQ(playElement->GetChild(0)->GetInnerRML(), "Start");
+    Rml::Element* quitElement = document->GetChild(indexOf(u"QuitButton"));
+    ASSERT_NE(quitElement, nullptr);
+    EXPECT_FALSE(quitElement->IsVisible());
+    Rml::Element* footerElement = document->GetChild(indexOf(u"Footer"));
+    ASSERT_NE(footerElement, nullptr);
+    ASSERT_EQ(footerElement->GetNumChildren(), 3);
+    EXPECT_EQ(footerElement->GetChild(0)->GetChild(0)->GetInnerRML(), "v1 &lt;beta&gt;");
+    EXPECT_EQ(footerElement->GetChild(2)->GetChild(0)->GetInnerRML(), "new");
+    YoxiPlayerDestroy(p);
+}
+
 // The style attribute is written between double quotes, so the image
 // decorator's path is written between single quotes. With double quotes
 // around the path RmlUi reports an XML parse error and the node is lost from
