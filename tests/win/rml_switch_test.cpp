@@ -37,8 +37,10 @@ TEST(RmlSwitchThroughDll, OnLogsOnceAndDrawsWithWhatTheBuildHas) {
     CreateDirectoryW((dir + L"uiassets\\font").c_str(), nullptr);
     wintest::writeFileBytes(dir + L"uiassets\\scenes.tsv",
                             "Menu\t9\tcbf43926\t800\t600\t30\tmenu\r\n");
-    wintest::writeFileBytes(dir + L"uiassets\\scenes\\Menu.scene",
-                            "N\t0\t-\t-\tPlay\t-\t1\t10\t20\t1\t1\r\n");
+    // One node, "Play"; with RmlUi it has a label for the document to show.
+    std::string scene = "N\t0\t-\t-\tPlay\t-\t1\t10\t20\t1\t1\r\n";
+    if (YOXI_DLL_HAS_RMLUI) scene += "T\tPlay\tPlay\r\n";
+    wintest::writeFileBytes(dir + L"uiassets\\scenes\\Menu.scene", scene);
     // DejaVu Sans, which calls its family "DejaVu Sans", as the scene font.
     const std::string font = wintest::readFileBytes(YOXI_TEST_FONT);
     ASSERT_FALSE(font.empty()) << YOXI_TEST_FONT;
