@@ -6,6 +6,9 @@
 #   host-tsan  Linux g++ with ThreadSanitizer (for the tests of shared tables)
 #   host-rml   Linux g++ with the RmlUi presentation: needs an installed RmlUi 6
 #              (with FreeType) whose prefix YOXI_RMLUI_PREFIX names
+#   win-rml    the Windows build with the RmlUi presentation: needs RmlUi 6
+#              and FreeType cross-built with mingw-w64 as static libraries
+#              into one prefix, which YOXI_RMLUI_WIN_PREFIX names (docs/rmlui.md)
 #   host-fuzz  Linux clang with libFuzzer, AddressSanitizer and
 #              UndefinedBehaviorSanitizer: the fuzz targets of tests/fuzz
 set -eu
@@ -18,6 +21,10 @@ for tree in "$@"; do
     host-rml)
       if [ -z "${YOXI_RMLUI_PREFIX:-}" ]; then
         echo "host-rml: set YOXI_RMLUI_PREFIX to the prefix of an installed RmlUi 6" >&2; exit 2
+      fi ;;
+    win-rml)
+      if [ -z "${YOXI_RMLUI_WIN_PREFIX:-}" ]; then
+        echo "win-rml: set YOXI_RMLUI_WIN_PREFIX to the prefix of a mingw-w64 RmlUi 6" >&2; exit 2
       fi ;;
     *) echo "unknown build tree: $tree" >&2; exit 2 ;;
   esac

@@ -77,4 +77,16 @@ void freeDecodedImage(DecodedImage& image) {
     image.pixels = nullptr;
 }
 
+bool readImageSize(const std::string& path, std::int32_t& width, std::int32_t& height) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    int w = 0, h = 0, channels = 0;
+    const bool known = stbi_info_from_file(file, &w, &h, &channels) != 0 && w > 0 && h > 0;
+    std::fclose(file);
+    if (!known) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 }  // namespace shim

@@ -23,4 +23,8 @@ DecodedImage decodeImageFile(const std::string& path, std::int32_t maxSide);
 
 void freeDecodedImage(DecodedImage& image);
 
+// The pixel size a PNG file's header gives, without decoding its pixels;
+// false when the file cannot be read or is not a PNG.
+bool readImageSize(const std::string& path, std::int32_t& width, std::int32_t& height);
+
 }  // namespace shim

@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
+#include "document_sync.h"
 #include "player_record.h"
 #include "rml_document.h"
 #include "rml_engine.h"
@@ -17,9 +20,17 @@ namespace shim {
 
 namespace {
 
+// What the document shows of the player's tree, and the edits of a draw
+// (kept, so a draw with changes reuses their room).
+struct FollowedDocument {
+    DocumentSync sync;
+    std::vector<RmlEdit> edits;
+};
+
 struct ContextEntry {
     void* context = nullptr;   // the player's RmlUi context, owned by RmlUi
     void* document = nullptr;  // its document, owned by the context; null when loading failed
+    std::shared_ptr<FollowedDocument> followed;
 };
 
 // The bring-up: not yet tried, under way on some thread, or settled.
@@ -80,7 +91,8 @@ bool runBringUp() {
         shimLog("rml: Initialise FAILED");
         return false;
     }
-    if (!rml->loadFontFace(kRmlFontPath)) shimLog("rml: font load FAILED (%s)", kRmlFontPath);
+    if (!rml->loadFontFace(kRmlFontPath, kRmlFontFamily))
+        shimLog("rml: font load FAILED (%s)", kRmlFontPath);
     shimLog("rml: initialised (RmlUi + FreeType, GDraw backend)");
     return true;
 }
@@ -131,11 +143,13 @@ void buildPlayerDocument(YoxiPlayer* player) {
     void* context = rml->createContext(playerContextName(player), width, height);
     if (context == nullptr) return;
 
+    auto followed = std::make_shared<FollowedDocument>();
     const std::string text =
-        documentRml(player->root.get(), player->stageWidth, player->stageHeight);
+        followed->sync.build(player->root, player->stageWidth, player->stageHeight);
     ContextEntry entry;
     entry.context = context;
     entry.document = rml->loadDocument(context, text);
+    if (entry.document != nullptr) entry.followed = std::move(followed);
     ContextEntry replaced;
     {
         RmlBackend& b = backend();
@@ -151,16 +165,24 @@ void buildPlayerDocument(YoxiPlayer* player) {
 
 void renderPlayerContext(YoxiPlayer* player) {
     if (player == nullptr) return;
-    void* context = nullptr;
+    ContextEntry entry;
     {
         RmlBackend& b = backend();
         std::lock_guard<std::mutex> lock(b.registryMutex);
         const auto it = b.registry.find(player);
-        if (it != b.registry.end()) context = it->second.context;
+        if (it != b.registry.end()) entry = it->second;
     }
-    if (context == nullptr) return;
+    if (entry.context == nullptr) return;
     RmlEngine* rml = engine();
     if (rml == nullptr) return;
+    // What changed in the tree since the last draw reaches the document.
+    if (entry.followed && entry.document != nullptr) {
+        FollowedDocument& followed = *entry.followed;
+        followed.edits.clear();
+        followed.sync.sync(player->root, followed.edits);
+        if (!followed.edits.empty()) rml->applyEdits(entry.document, followed.edits);
+    }
+    void* context = entry.context;
     // A display dimension of 0 falls back to the stage's, as when the
     // context was made: RmlUi cannot lay out a document in an empty context.
     rml->renderContext(context, contextSize(player->displayWidth, player->stageWidth),

@@ -12,8 +12,11 @@ namespace shim {
 
 class RmlEngine;
 
-// The scene font, relative to the game directory.
+// The scene font, relative to the game directory, and the family the
+// documents' style asks for. The face is registered under that family, so any
+// TrueType font copied to the path draws the labels, whatever its own name.
 constexpr const char* kRmlFontPath = "uiassets/font/Galvorine.ttf";
+constexpr const char* kRmlFontFamily = "Galvorine";
 
 // Whether players are drawn through RmlUi instead of the quad pipeline.
 bool isRmlEnabled();

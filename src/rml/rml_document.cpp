@@ -3,11 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "property_names.h"
+#include "stb_image_decoder.h"
 #include "text_format.h"
 #include "utf.h"
+#include "value_conversions.h"
 
 namespace shim {
 
@@ -52,51 +56,128 @@ void appendEscaped(std::string& text, const std::string& bytes) {
     }
 }
 
-// The opening tag of a node's box and its label.
-void writeNodeOpening(std::string& text, const YoxiObjectNode& node) {
-    std::string style;
+// The file of an image text's frame: the text itself when it names a PNG
+// file (or is too short to name a directory), else "<text>/<frame>.png".
+std::string frameImagePath(const std::string& image, std::int32_t frame) {
+    if (image.size() < 5 || endsWithPng(image)) return image;
+    std::string path = image;
+    path += '/';
+    appendInt(path, frame);
+    path += ".png";
+    return path;
+}
+
+// The pixel size of an image file, read from its header once per path and
+// remembered (as the texture cache keeps the image itself); false when the
+// file gives none.
+bool imagePixelSize(const std::string& path, std::int32_t& width, std::int32_t& height) {
+    struct Size {
+        bool known;
+        std::int32_t width, height;
+    };
+    static std::mutex* mutex = new std::mutex();
+    static auto* sizes = new std::unordered_map<std::string, Size>();
+    {
+        std::lock_guard<std::mutex> lock(*mutex);
+        const auto found = sizes->find(path);
+        if (found != sizes->end()) {
+            width = found->second.width;
+            height = found->second.height;
+            return found->second.known;
+        }
+    }
+    Size size{false, 0, 0};
+    size.known = readImageSize(path, size.width, size.height);
+    std::lock_guard<std::mutex> lock(*mutex);
+    sizes->emplace(path, size);
+    width = size.width;
+    height = size.height;
+    return size.known;
+}
+
+}  // namespace
+
+void accumulatedScale(const YoxiObjectNode& node, double parentScaleX, double parentScaleY,
+                      double& scaleX, double& scaleY) {
+    if (node.hasProperty(props::kListItem)) parentScaleX = parentScaleY = 1.0;
+    scaleX = node.scaleX * parentScaleX;
+    scaleY = node.scaleY * parentScaleY;
+}
+
+NodeMarkup nodeMarkup(const YoxiObjectNode& node, double scaleX, double scaleY) {
+    NodeMarkup markup;
+    std::string& style = markup.style;
     appendFragment(style, formatText("position:absolute;left:%.0fpx;top:%.0fpx;", node.x, node.y));
     if (!node.visible) style += "visibility:hidden;";
     if (node.alpha < 1.0) appendFragment(style, formatText("opacity:%.2f;", node.alpha));
     if (!node.image.empty()) {
         std::string path = node.image;
-        // A name that does not end in ".png" is a directory of frame images;
-        // the document shows its first frame.
-        if (path.size() >= 5 && !endsWithPng(path)) path += "/1.png";
+        std::int32_t width = 0, height = 0;
+        const bool sized = imagePixelSize(frameImagePath(path, 1), width, height);
+        // A name that does not end in ".png" is a directory of frame images:
+        // the box takes its first frame's size, the decorator shows the
+        // current frame (a focused button's second) when its file is there,
+        // else the first.
+        if (path.size() >= 5 && !endsWithPng(path)) {
+            std::int32_t w = 0, h = 0;
+            const std::string current = frameImagePath(path, node.currentFrame);
+            path = node.currentFrame != 1 && imagePixelSize(current, w, h)
+                       ? current
+                       : frameImagePath(path, 1);
+        }
+        // The decorator paints across the box: the box takes the size the
+        // direct renderer draws the image at.
+        if (sized) {
+            appendFragment(
+                style, formatText("width:%.0fpx;height:%.0fpx;", width * scaleX, height * scaleY));
+        }
         // Single quotes: the style attribute itself is in double quotes.
         style += "decorator:image('";
         style += path;
         style += "');";
     }
 
-    text += "<div class=\"node\"";
+    const NodeValue* focused = node.findProperty(props::kFocused);
+    markup.classes = focused != nullptr && toBoolean(*focused) ? "node focused" : "node";
     const NodeValue* id = node.findProperty(props::kId);
     if (id != nullptr && id->kind == ValueKind::Number) {
-        text += " id=\"c";
-        appendInt(text, idNumber(id->number));
+        markup.id = "c";
+        appendInt(markup.id, idNumber(id->number));
+    }
+    const NodeValue* label = node.findProperty(props::kLabel);
+    if (label != nullptr && label->kind == ValueKind::String && !label->string.empty())
+        appendEscaped(markup.label, utf16ToUtf8(label->string));
+    return markup;
+}
+
+void appendNodeOpening(std::string& text, const NodeMarkup& markup) {
+    text += "<div class=\"";
+    text += markup.classes;
+    text += '"';
+    if (!markup.id.empty()) {
+        text += " id=\"";
+        text += markup.id;
         text += '"';
     }
     text += " style=\"";
-    text += style;
+    text += markup.style;
     text += "\">";
-
-    const NodeValue* label = node.findProperty(props::kLabel);
-    if (label != nullptr && label->kind == ValueKind::String && !label->string.empty()) {
+    if (!markup.label.empty()) {
         text += "<span class=\"label\">";
-        appendEscaped(text, utf16ToUtf8(label->string));
+        text += markup.label;
         text += "</span>";
     }
 }
 
-}  // namespace
-
-void writeNodeRml(std::string& text, const YoxiObjectNode& start, int depth) {
+void writeNodeRml(std::string& text, const YoxiObjectNode& start, int depth, double parentScaleX,
+                  double parentScaleY) {
     // Each entry opens a node, or (node null) closes the innermost open one.
     struct Step {
         const YoxiObjectNode* node;
         int depth;
+        double parentScaleX, parentScaleY;
     };
-    std::vector<Step> pending{{&start, depth}};
+    std::vector<Step> pending{{&start, depth, parentScaleX, parentScaleY}};
     while (!pending.empty()) {
         const Step step = pending.back();
         pending.pop_back();
@@ -104,35 +185,50 @@ void writeNodeRml(std::string& text, const YoxiObjectNode& start, int depth) {
             text += "</div>";
             continue;
         }
-        writeNodeOpening(text, *step.node);
-        pending.push_back({nullptr, step.depth});
+        double scaleX = 1.0, scaleY = 1.0;
+        accumulatedScale(*step.node, step.parentScaleX, step.parentScaleY, scaleX, scaleY);
+        appendNodeOpening(text, nodeMarkup(*step.node, scaleX, scaleY));
+        pending.push_back({nullptr, step.depth, 0.0, 0.0});
         if (step.depth < kMaxRmlDepth) {
             const auto& children = step.node->children;
             for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                if (*it) pending.push_back({it->get(), step.depth + 1});
+                if (*it) pending.push_back({it->get(), step.depth + 1, scaleX, scaleY});
             }
         }
     }
 }
 
-std::string documentRml(const YoxiObjectNode* root, std::int32_t stageWidth,
-                        std::int32_t stageHeight) {
+std::string documentHead(std::int32_t stageWidth, std::int32_t stageHeight) {
     std::string text;
     text += "<rml><head><style>";
     text += "body{font-family:Galvorine;font-size:18px;color:white;}";
     text += ".node{}";
-    text += ".label{color:white;}";
+    // A label stays on one line, as the direct renderer draws it: a box without
+    // a width would otherwise break it at every space.
+    text += ".label{color:white;white-space:nowrap;}";
+    // The focused node's label: the direct renderer's highlight behind the
+    // text (its margins kept by a padding the negative margin takes back
+    // from the layout) and its yellow text.
+    text +=
+        ".focused>.label{color:#ffff52;background-color:#6ea5ffa6;"
+        "padding:6px 14px;margin:0px -14px;}";
     text += "</style></head><body style=\"width:";
     appendInt(text, stageWidth);
     text += "px;height:";
     appendInt(text, stageHeight);
     text += "px;\">";
+    return text;
+}
+
+std::string documentRml(const YoxiObjectNode* root, std::int32_t stageWidth,
+                        std::int32_t stageHeight) {
+    std::string text = documentHead(stageWidth, stageHeight);
     if (root != nullptr) {
         for (const NodeRef& child : root->children) {
             if (child) writeNodeRml(text, *child, 0);
         }
     }
-    text += "</body></rml>";
+    text += kDocumentTail;
     return text;
 }
 

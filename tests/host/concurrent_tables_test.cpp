@@ -145,7 +145,7 @@ public:
         initialiseCalls.fetch_add(1);
         return true;
     }
-    bool loadFontFace(const std::string&) override { return true; }
+    bool loadFontFace(const std::string&, const std::string&) override { return true; }
     void* createContext(const std::string&, std::int32_t, std::int32_t) override {
         std::lock_guard<std::mutex> lock(mutex_);
         contexts_.push_back(std::make_unique<int>(0));
@@ -153,10 +153,11 @@ public:
         return contexts_.back().get();
     }
     void* loadDocument(void* context, const std::string&) override { return context; }
+    void applyEdits(void*, const std::vector<shim::RmlEdit>&) override { edits.fetch_add(1); }
     void renderContext(void*, std::int32_t, std::int32_t) override { renders.fetch_add(1); }
     void removeContext(void*) override { removed.fetch_add(1); }
 
-    std::atomic<int> initialiseCalls{0}, created{0}, removed{0}, renders{0};
+    std::atomic<int> initialiseCalls{0}, created{0}, removed{0}, renders{0}, edits{0};
 
 private:
     std::mutex mutex_;

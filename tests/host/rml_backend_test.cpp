@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document_sync.h"
 #include "player.h"
 #include "rml_backend.h"
 #include "rml_document.h"
@@ -37,15 +38,22 @@ public:
     bool initialiseResult = true, fontResult = true, makeContexts = true, loadDocuments = true;
     int initialiseCalls = 0;
     std::vector<std::string> fontPaths;
+    std::vector<std::string> fontFamilies;
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Render> renders;
+    struct Applied {
+        void* document;
+        shim::RmlEdit edit;
+    };
+    std::vector<Applied> applied;
 
     bool initialise() override {
         ++initialiseCalls;
         return initialiseResult;
     }
-    bool loadFontFace(const std::string& path) override {
+    bool loadFontFace(const std::string& path, const std::string& family) override {
         fontPaths.push_back(path);
+        fontFamilies.push_back(family);
         return fontResult;
     }
     void* createContext(const std::string& name, std::int32_t w, std::int32_t h) override {
@@ -60,6 +68,9 @@ public:
         auto* c = static_cast<Context*>(context);
         c->rml = rml;
         return loadDocuments ? &c->document : nullptr;
+    }
+    void applyEdits(void* document, const std::vector<shim::RmlEdit>& edits) override {
+        for (const shim::RmlEdit& e : edits) applied.push_back({document, e});
     }
     void renderContext(void* context, std::int32_t w, std::int32_t h) override {
         renders.push_back({static_cast<Context*>(context), w, h, shim::rmlElapsedTime()});
@@ -119,6 +130,7 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
         shim::resetRmlBackendForTesting(&engine);
         engine.initialiseCalls = 0;
         engine.fontPaths.clear();
+        engine.fontFamilies.clear();
         setSwitch(c.value);
         testfiles::ProcessLogTail log;
         EXPECT_EQ(shim::bringUpRml(), c.on) << (c.value ? c.value : "(unset)");
@@ -127,6 +139,8 @@ TEST_F(RmlBackendTest, TheSwitchTurnsTheBackendOnOnlyForALeadingOne) {
         EXPECT_EQ(engine.initialiseCalls, c.on ? 1 : 0);
         EXPECT_EQ(engine.fontPaths, c.on ? std::vector<std::string>{"uiassets/font/Galvorine.ttf"}
                                          : std::vector<std::string>{});
+        EXPECT_EQ(engine.fontFamilies,
+                  c.on ? std::vector<std::string>{"Galvorine"} : std::vector<std::string>{});
 
         // Once per process: a changed switch is not read again.
         setSwitch(c.on ? "0" : "1");
@@ -155,6 +169,20 @@ TEST_F(RmlBackendTest, AMissingFontIsLoggedAndTheBackendStillRuns) {
     EXPECT_TRUE(shim::bringUpRml());
     EXPECT_EQ(log.text(), std::string("rml: font load FAILED (uiassets/font/Galvorine.ttf)\n") +
                               kInitialisedLine);
+}
+
+// The face is registered under a family of the library's choosing, not the
+// one inside the font file: the documents' style must ask for that family, or
+// every label is drawn without a face.
+TEST_F(RmlBackendTest, TheDocumentAsksForTheFamilyTheFaceIsLoadedUnder) {
+    enable();
+    ASSERT_EQ(engine.fontFamilies, std::vector<std::string>{shim::kRmlFontFamily});
+    YoxiPlayer* p = player();
+    shim::buildPlayerDocument(p);
+    ASSERT_EQ(engine.contexts.size(), 1u);
+    const std::string& rml = engine.contexts[0]->rml;
+    EXPECT_NE(rml.find(std::string("font-family:") + shim::kRmlFontFamily + ";"), std::string::npos)
+        << rml;
 }
 
 TEST_F(RmlBackendTest, WithoutRmlUiInTheBuildTheSwitchOnlyLogs) {
@@ -315,6 +343,46 @@ TEST_F(RmlBackendTest, DestroyingAPlayerRemovesItsContext) {
     players.clear();
     EXPECT_EQ(shim::rmlContextCountForTesting(), 0u);
     EXPECT_TRUE(engine.contexts[0]->removed);
+}
+
+}  // namespace
+
+namespace {
+
+// Each draw first brings the player's document up to its tree: the engine
+// gets the edits of what changed, and none while
+// nothing changes or when the document did not load.
+TEST_F(RmlBackendTest, DrawsBringTheDocumentUpToTheTreeBeforeRendering) {
+    enable();
+    YoxiPlayer* p = player();
+    shim::buildPlayerDocument(p);
+    ASSERT_EQ(engine.contexts.size(), 1u);
+    void* document = &engine.contexts[0]->document;
+
+    YoxiPlayerDraw(p);
+    EXPECT_TRUE(engine.applied.empty());
+    EXPECT_EQ(engine.renders.size(), 1u);
+
+    p->root->children[0]->propertyEntry(u"label") = shim::NodeValue::fromString(u"Start");
+    YoxiPlayerDraw(p);
+    ASSERT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.applied[0].document, document);
+    EXPECT_EQ(engine.applied[0].edit.kind, shim::RmlEdit::Kind::SetInnerRml);
+    EXPECT_EQ(engine.applied[0].edit.path, (std::vector<int>{0, 0}));
+    EXPECT_EQ(engine.applied[0].edit.value, "Start");
+    EXPECT_EQ(engine.renders.size(), 2u);
+
+    YoxiPlayerDraw(p);
+    EXPECT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.renders.size(), 3u);
+
+    // A document that did not load gets no edits.
+    engine.loadDocuments = false;
+    shim::buildPlayerDocument(p);
+    p->root->children[0]->visible = false;
+    YoxiPlayerDraw(p);
+    EXPECT_EQ(engine.applied.size(), 1u);
+    EXPECT_EQ(engine.renders.size(), 4u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with its position, identifier, visibility, opacity, image and label, and
 // the cut below seven levels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "object_node.h"
+#include "render_fixture.h"
 #include "rml_document.h"
 
 namespace {
@@ -18,7 +20,9 @@ using shim::NodeValue;
 
 const std::string kHead =
     "<rml><head><style>body{font-family:Galvorine;font-size:18px;color:white;}.node{}"
-    ".label{color:white;}</style></head>";
+    ".label{color:white;white-space:nowrap;}.focused>.label{color:#ffff52;background-color:#"
+    "6ea5ffa6;"
+    "padding:6px 14px;margin:0px -14px;}</style></head>";
 
 NodeRef child(const NodeRef& parent, double x = 0, double y = 0) {
     NodeRef n = shim::makeObjectNode();
@@ -164,6 +168,85 @@ TEST(RmlDocument, DirectoryImagesShowTheirFirstFrame) {
         EXPECT_EQ(firstStyle(nodeRml(n)),
                   std::string("position:absolute;left:0px;top:0px;") + c.decorator)
             << c.image;
+    }
+}
+
+// The decorator paints across the box, so a node with an image gets the box
+// the direct renderer draws the image in: the file's pixel size times the
+// node's scale accumulated from the root's children down (list items start
+// again from 1), a directory image by its first frame.
+TEST(RmlDocument, ImageBoxesTakeTheImageSizeTimesTheAccumulatedScale) {
+    mkdir("boxes", 0755);
+    mkdir("boxes/frames", 0755);
+    rendertest::writePng("boxes/wide.png", 30, 10, std::vector<std::uint8_t>(30 * 10 * 4));
+    rendertest::writePng("boxes/frames/1.png", 8, 6, std::vector<std::uint8_t>(8 * 6 * 4));
+    struct Case {
+        const char* image;
+        double parentScaleX, parentScaleY, scaleX, scaleY;
+        bool listItem;
+        const char* size;  // the size fragment, empty for none
+    } cases[] = {
+        {"boxes/wide.png", 1, 1, 1, 1, false, "width:30px;height:10px;"},
+        {"boxes/wide.png", 1, 1, 2, 0.5, false, "width:60px;height:5px;"},
+        {"boxes/wide.png", 3, 2, 0.5, 1, false, "width:45px;height:20px;"},
+        {"boxes/wide.png", 3, 2, 1, 1, true, "width:30px;height:10px;"},
+        {"boxes/wide.png", 1, 1, 0.05, 1, false, "width:2px;height:10px;"},
+        {"boxes/frames", 1, 1, 2, 2, false, "width:16px;height:12px;"},
+        {"boxes/missing.png", 1, 1, 1, 1, false, ""},
+        {"boxes/nothing", 1, 1, 1, 1, false, ""},
+    };
+    for (const Case& c : cases) {
+        NodeRef root = shim::makeObjectNode();
+        NodeRef parent = child(root);
+        parent->scaleX = c.parentScaleX;
+        parent->scaleY = c.parentScaleY;
+        NodeRef n = child(parent, 4, 5);
+        n->image = c.image;
+        n->scaleX = c.scaleX;
+        n->scaleY = c.scaleY;
+        if (c.listItem) n->propertyEntry(u"__listItem") = NodeValue::fromBoolean(true);
+        // A frame without a file of its own: the first frame is shown.
+        n->currentFrame = 2;
+        const std::string rml = shim::documentRml(root.get(), 100, 100);
+        std::string path = c.image;
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".png") != 0) path += "/1.png";
+        EXPECT_NE(rml.find("style=\"position:absolute;left:4px;top:5px;" + std::string(c.size) +
+                           "decorator:image('" + path + "');\""),
+                  std::string::npos)
+            << c.image << " " << c.scaleX << "\n"
+            << rml;
+    }
+}
+
+TEST(RmlDocument, ADirectoryImageShowsItsCurrentFrameAtTheFirstFramesSize) {
+    mkdir("turning", 0755);
+    rendertest::writePng("turning/1.png", 8, 6, std::vector<std::uint8_t>(8 * 6 * 4));
+    rendertest::writePng("turning/2.png", 4, 4, std::vector<std::uint8_t>(4 * 4 * 4));
+    NodeRef root = shim::makeObjectNode();
+    NodeRef n = child(root);
+    n->image = "turning";
+    n->currentFrame = 2;
+    EXPECT_EQ(firstStyle(nodeRml(n)),
+              "position:absolute;left:0px;top:0px;width:8px;height:6px;"
+              "decorator:image('turning/2.png');");
+}
+
+TEST(RmlDocument, TheFocusedNodeCarriesTheFocusedClass) {
+    struct Case {
+        NodeValue focused;
+        const char* classes;
+    } cases[] = {
+        {NodeValue::fromBoolean(true), "node focused"},
+        {NodeValue::fromNumber(1), "node focused"},
+        {NodeValue::fromBoolean(false), "node"},
+        {NodeValue(), "node"},
+    };
+    NodeRef root = shim::makeObjectNode();
+    for (const Case& c : cases) {
+        NodeRef n = child(root);
+        n->propertyEntry(u"__focused") = c.focused;
+        EXPECT_EQ(nodeRml(n), std::string("<div class=\"") + c.classes +
+                                  "\" style=\"position:absolute;left:0px;top:0px;\"></div>");
     }
 }
 

@@ -22,6 +22,7 @@
 #include "player.h"
 #include "rml_backend.h"
 #include "rml_document.h"
+#include "rml_engine.h"
 #include "yoxi_shim.h"
 
 #include <RmlUi/Core.h>
@@ -128,48 +129,6 @@ Box bounds(const RecordingGDraw::Mesh& m) {
 }
 
 std::string logText() { return readFile("yoxi_shim.log"); }
-
-std::uint16_t be16(const std::string& b, std::size_t at) {
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(b[at]) << 8) |
-                                      static_cast<std::uint8_t>(b[at + 1]));
-}
-std::uint32_t be32(const std::string& b, std::size_t at) {
-    return (static_cast<std::uint32_t>(be16(b, at)) << 16) | be16(b, at + 2);
-}
-
-// A copy of a TrueType font whose family is renamed "Galvorine" (the family
-// the documents ask for): the family names of its name table are overwritten
-// in place. Empty when the file has no such names.
-std::string renamedToGalvorine(std::string font) {
-    const std::string family = "Galvorine";
-    if (font.size() < 12) return std::string();
-    const std::uint16_t tables = be16(font, 4);
-    int renamed = 0;
-    for (std::uint16_t t = 0; t < tables && 12u + t * 16u + 16u <= font.size(); ++t) {
-        const std::size_t record = 12 + t * 16;
-        if (font.compare(record, 4, "name") != 0) continue;
-        const std::size_t table = be32(font, record + 8);
-        const std::uint16_t count = be16(font, table + 2);
-        const std::size_t strings = table + be16(font, table + 4);
-        for (std::uint16_t i = 0; i < count; ++i) {
-            const std::size_t r = table + 6 + i * 12;
-            const std::uint16_t platform = be16(font, r), nameId = be16(font, r + 6);
-            const std::uint16_t length = be16(font, r + 8), offset = be16(font, r + 10);
-            if (nameId != 1 && nameId != 16) continue;
-            std::string text;
-            for (char c : family) {
-                if (platform != 1) text.push_back('\0');  // UTF-16BE outside the Mac platform
-                text.push_back(c);
-            }
-            if (text.size() > length) continue;
-            font.replace(strings + offset, text.size(), text);
-            font[r + 8] = static_cast<char>(text.size() >> 8);
-            font[r + 9] = static_cast<char>(text.size() & 0xFF);
-            ++renamed;
-        }
-    }
-    return renamed > 0 ? font : std::string();
-}
 
 const std::string kMainMenu = std::string(YOXI_SOURCE_DIR) + "/examples/movies/MainMenu.swf";
 
@@ -308,6 +267,82 @@ TEST_F(RmlWithRmlUi, EveryPlayerHasAContextUntilItIsDestroyed) {
     YoxiPlayerDestroy(unknown);
 }
 
+// The face is registered under the family it is loaded as, whatever family
+// the file declares (the test font calls itself "DejaVu Sans"); a file that
+// cannot be read or holds no face registers nothing.
+TEST_F(RmlWithRmlUi, AFaceIsRegisteredUnderTheFamilyItIsLoadedAs) {
+    ASSERT_TRUE(shim::bringUpRml());
+    std::ofstream("empty.ttf", std::ios::binary).flush();
+    struct Case {
+        std::string path;
+        std::string family;
+        bool loaded;
+    } cases[] = {
+        {YOXI_TEST_FONT, "Scene Face One", true},
+        {"uiassets/font/none-here.ttf", "Scene Face Two", false},
+        {"uiassets/scenes.tsv", "Scene Face Three", false},
+        {"empty.ttf", "Scene Face Four", false},
+    };
+    Rml::FontEngineInterface* fonts = Rml::GetFontEngineInterface();
+    ASSERT_NE(fonts, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(shim::rmluiEngine()->loadFontFace(c.path, c.family), c.loaded) << c.path;
+        // RmlUi looks families up as its style sheets give them, in lower case.
+        const Rml::FontFaceHandle face = fonts->GetFontFaceHandle(
+            Rml::StringUtilities::ToLower(c.family), Rml::Style::FontStyle::Normal,
+            Rml::Style::FontWeight::Normal, 18);
+        EXPECT_EQ(face != 0, c.loaded) << c.path;
+    }
+}
+
+// Edits find their elements in RmlUi's own tree: after changes to the tree
+// the elements read back as a document written afresh describes them.
+TEST_F(RmlWithRmlUi, TreeChangesReachRmlUisElements) {
+    YoxiPlayer* p = createFromMovie(kMainMenu, "ui/MainMenu.swf");
+    ASSERT_NE(p, nullptr);
+    YoxiPlayerDraw(p);
+    Rml::Context* context = Rml::GetContext(shim::playerContextName(p));
+    ASSERT_NE(context, nullptr);
+    Rml::ElementDocument* document = context->GetDocument(0);
+    ASSERT_NE(document, nullptr);
+
+    shim::NodeRef play = p->root->findChild(u"PlayButton");
+    shim::NodeRef quit = p->root->findChild(u"QuitButton");
+    shim::NodeRef footer = p->root->findChild(u"Footer");
+    play->propertyEntry(u"label") = shim::NodeValue::fromString(u"Play");
+    play->propertyEntry(u"__focused") = shim::NodeValue::fromBoolean(true);
+    quit->visible = false;
+    footer->findChild(u"VersionLabel")->propertyEntry(u"label") =
+        shim::NodeValue::fromString(u"v1 <beta>");
+    shim::NodeRef added = footer->findOrCreateChild(u"Added");
+    added->propertyEntry(u"label") = shim::NodeValue::fromString(u"new");
+    YoxiPlayerDraw(p);
+    // Then the label on the play button changes again: its span is found
+    // below the element.
+    play->propertyEntry(u"label") = shim::NodeValue::fromString(u"Start");
+    YoxiPlayerDraw(p);
+
+    const auto indexOf = [&](const char16_t* name) {
+        for (std::size_t i = 0; i < p->root->children.size(); ++i)
+            if (p->root->children[i]->name == name) return static_cast<int>(i);
+        return -1;
+    };
+    Rml::Element* playElement = document->GetChild(indexOf(u"PlayButton"));
+    ASSERT_NE(playElement, nullptr);
+    EXPECT_TRUE(playElement->IsClassSet("focused"));
+    ASSERT_GT(playElement->GetNumChildren(), 0);
+    EXPECT_EQ(playElement->GetChild(0)->GetInnerRML(), "Start");
+    Rml::Element* quitElement = document->GetChild(indexOf(u"QuitButton"));
+    ASSERT_NE(quitElement, nullptr);
+    EXPECT_FALSE(quitElement->IsVisible());
+    Rml::Element* footerElement = document->GetChild(indexOf(u"Footer"));
+    ASSERT_NE(footerElement, nullptr);
+    ASSERT_EQ(footerElement->GetNumChildren(), 3);
+    EXPECT_EQ(footerElement->GetChild(0)->GetChild(0)->GetInnerRML(), "v1 &lt;beta&gt;");
+    EXPECT_EQ(footerElement->GetChild(2)->GetChild(0)->GetInnerRML(), "new");
+    YoxiPlayerDestroy(p);
+}
+
 // The style attribute is written between double quotes, so the image
 // decorator's path is written between single quotes. With double quotes
 // around the path RmlUi reports an XML parse error and the node is lost from
@@ -372,7 +407,8 @@ TEST_F(RmlWithRmlUi, ImagePathsAreWrittenBetweenSingleQuotes) {
 
 int main(int argc, char** argv) {
     // A game directory of its own: the example game's assets and a real
-    // TrueType face under the scene font's name.
+    // TrueType face copied to the scene font's path as it is, declaring a
+    // family of its own (DejaVu Sans), as a deployer would copy any font.
     std::string dir = "/tmp/yoxi-rml-XXXXXX";
     if (mkdtemp(&dir[0]) == nullptr || chdir(dir.c_str()) != 0) {
         std::perror("scratch directory");
@@ -381,13 +417,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples/uiassets", "uiassets",
              fs::copy_options::recursive, error);
-    fs::create_directories("uiassets/font", error);
-    const std::string font = renamedToGalvorine(readFile(YOXI_TEST_FONT));
-    if (font.empty()) {
-        std::fprintf(stderr, "no family name to rename in %s\n", YOXI_TEST_FONT);
-        return 1;
-    }
-    std::ofstream(fs::path("uiassets/font/Galvorine.ttf"), std::ios::binary) << font;
+    if (!error) fs::create_directories("uiassets/font", error);
+    if (!error) fs::copy_file(YOXI_TEST_FONT, "uiassets/font/Galvorine.ttf", error);
     if (error) {
         std::fprintf(stderr, "game directory: %s\n", error.message().c_str());
         return 1;
