@@ -234,7 +234,18 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [] {
              return std::vector<std::string>{
                  "G/uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
-                 "neither N nor V (start comments with #)"};
+                 "neither N, V nor T (start comments with #)"};
+         }},
+        {"text lines: one for a nested node, one naming no node, one without its text",
+         [](Files& f) {
+             f[kBundleFile] += "T\tFooter.Version\tv1.0\nT\tFooter.Versoin\tv1.0\nT\tPlay\n";
+         },
+         [] {
+             return std::vector<std::string>{
+                 "G/uiassets/scenes/Menu.scene:8: error: text line names no node "
+                 "'Footer.Versoin' (node lines before it, names joined by '.'): it is ignored",
+                 "G/uiassets/scenes/Menu.scene:9: error: text line has no TAB between the node "
+                 "path and the text: it is ignored"};
          }},
         {"a byte-order mark at the start of scenes.tsv",
          [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },

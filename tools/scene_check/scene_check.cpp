@@ -385,6 +385,37 @@ void checkNodeLine(const std::string& file, int number, std::string_view line, R
         report.error(file, number, "frame count below 0");
 }
 
+// A text line: a TAB after the path, and a path whose every step names a
+// node read before the line (each step the first child of that name, as the
+// loader and the game look it up).
+void checkTextLine(const std::string& file, int number, std::string_view line,
+                   const shim::YoxiObjectNode& root, Reporter& report) {
+    const std::string_view afterKind = line.size() > 2 ? line.substr(2) : std::string_view();
+    const std::size_t tab = afterKind.find('\t');
+    if (tab == std::string_view::npos) {
+        report.error(file, number,
+                     "text line has no TAB between the node path and the text: it is ignored");
+        return;
+    }
+    const std::string_view path = afterKind.substr(0, tab);
+    shim::NodeRef at;
+    std::string_view rest = path;
+    while (true) {
+        const std::size_t dot = rest.find('.');
+        const std::string_view step = rest.substr(0, dot);
+        at = at ? at->findChild(shim::utf8ToUtf16(step.data(), step.size()))
+                : root.findChild(shim::utf8ToUtf16(step.data(), step.size()));
+        if (!at || dot == std::string_view::npos) break;
+        rest.remove_prefix(dot + 1);
+    }
+    if (!at) {
+        report.error(file, number,
+                     shim::formatText("text line names no node '%s' (node lines before it, names "
+                                      "joined by '.'): it is ignored",
+                                      text(path.substr(0, 80)).c_str()));
+    }
+}
+
 void checkBundle(const std::string& gameDirectory, const std::string& scene, ImageChecker& images,
                  Reporter& report) {
     const std::string file = joinPath(gameDirectory, shim::sceneBundlePath(scene));
@@ -406,6 +437,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             line.size() >= 1 && line[0] == 'N' && (line.size() == 1 || line[1] == '\t');
         const bool links =
             line.size() >= 1 && line[0] == 'V' && (line.size() == 1 || line[1] == '\t');
+        const bool label =
+            line.size() >= 1 && line[0] == 'T' && (line.size() == 1 || line[1] == '\t');
+        if (label) {
+            checkTextLine(file, number, line, *root, report);
+            loader.addLine(line);
+            return;
+        }
         if (!node && !links) {
             if (!line.empty() && line[0] != '#') {
                 std::string_view kind[1];
@@ -414,7 +452,7 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
                     file, number,
                     kind[0].empty()
                         ? std::string("line starts with a TAB: it is ignored")
-                        : shim::formatText("line is ignored: its kind '%s' is neither N nor V "
+                        : shim::formatText("line is ignored: its kind '%s' is neither N, V nor T "
                                            "(start comments with #)",
                                            text(kind[0].substr(0, 40)).c_str()));
             }
