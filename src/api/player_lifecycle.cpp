@@ -33,7 +33,8 @@ YOXI_API YoxiPlayer* YoxiPlayerCreateFromMemory(const void* movie, uint32_t size
 YOXI_API YoxiPlayer* YoxiPlayerCreateFromFileAndPlay(const char* path, ...) {
     // The file is not opened: the path only serves as the hint.
     return guarded<YoxiPlayer*>(nullptr, [&] {
-        return createPlayer(nullptr, 0, path ? std::string(path) : std::string());
+        return createPlayer(nullptr, 0, path ? std::string(path) : std::string(),
+                            MovieSource::File);
     });
 }
 

@@ -1,9 +1,11 @@
 #include "method_calls.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
 #include "author_log.h"
+#include "discovery_record.h"
 #include "fast_name_table.h"
 #include "focus.h"
 #include "log_budget.h"
@@ -83,6 +85,71 @@ std::string nodePathText(const YoxiObjectNode& node) {
     return text;
 }
 
+// Text of a call's argument for the discovery record: no line ends or TABs.
+std::string argumentText(const NodeValue& value) {
+    switch (value.kind) {
+        case ValueKind::Boolean: return value.boolean ? "true" : "false";
+        case ValueKind::Number: {
+            char number[32];
+            return std::string(number,
+                               std::to_chars(number, number + sizeof number, value.number).ptr);
+        }
+        case ValueKind::String: {
+            std::string text = "\"";
+            for (const char c : utf16ToUtf8(value.string)) {
+                switch (c) {
+                    case '\\': text += "\\\\"; break;
+                    case '\n': text += "\\n"; break;
+                    case '\r': text += "\\r"; break;
+                    case '\t': text += "\\t"; break;
+                    default:
+                        // Other control characters would break the comment line.
+                        text.push_back(static_cast<unsigned char>(c) < 0x20u ? '?' : c);
+                }
+                if (text.size() > DiscoveryRecord::kMaxArgumentBytes) break;
+            }
+            return cutText(std::move(text), DiscoveryRecord::kMaxArgumentBytes / 2) + "\"";
+        }
+        case ValueKind::Object: return "object";
+        case ValueKind::Undefined: break;
+    }
+    return "undefined";
+}
+
+const char* argumentType(const NodeValue& value) {
+    switch (value.kind) {
+        case ValueKind::Boolean: return "boolean";
+        case ValueKind::Number: return "number";
+        case ValueKind::String: return "string";
+        case ValueKind::Object: return "object";
+        case ValueKind::Undefined: break;
+    }
+    return "undefined";
+}
+
+// Notes a call for an unknown movie: its target, name, the types of its
+// arguments and their values (the first few of them).
+void noteCall(DiscoveryRecord& record, const YoxiObjectNode& target, const std::u16string& method,
+              const CallArguments& args) {
+    constexpr std::int32_t kArgumentsShown = 8;
+    std::string types;
+    std::string values;
+    const std::int32_t n = args.count();
+    for (std::int32_t k = 0; k < n && k < kArgumentsShown; ++k) {
+        const NodeValue value = args.value(k);
+        if (k > 0) {
+            types += ", ";
+            values += ", ";
+        }
+        types += argumentType(value);
+        values += argumentText(value);
+    }
+    if (n > kArgumentsShown) types += ", ... (" + formatInt64(n) + " arguments)";
+    if (n < 0) types = "(argument count " + formatInt64(n) + ")";
+    record.noteCall(target.parent.expired() ? std::string("root") : nodePathText(target),
+                    utf16ToUtf8(method), std::move(types), std::move(values));
+}
+
 void logUnhandled(YoxiPlayer* player, const std::u16string& method, std::int32_t count) {
     if (!unhandledLogBudget.take()) return;
     shimLog("call %s.%s(%d args) [unhandled]", player->sceneName.c_str(),
@@ -112,6 +179,7 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
     const std::u16string& name = fastNameText(method);
     const std::int32_t n = args.count();
     YoxiObjectNode& node = *target;
+    if (player->discovery) noteCall(*player->discovery, node, name, args);
 
     if (name == u"Init") {
         callInit(player, node, args);

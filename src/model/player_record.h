@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "discovery_record.h"
 #include "object_node.h"
 #include "yoxi_shim.h"
 
@@ -36,4 +37,9 @@ struct YoxiPlayer {
     std::unique_ptr<YoxiValuePath> rootPath;
     std::unique_ptr<YoxiValuePath> callbackResultPath;
     shim::NodeRef callbackResultNode;
+
+    // What the game does with an unknown movie, kept only while discovery is
+    // switched on (model/discovery_record.h); null otherwise, so that the
+    // calls and reads that note into it test one pointer.
+    std::unique_ptr<shim::DiscoveryRecord> discovery;
 };

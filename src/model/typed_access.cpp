@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "discovery_record.h"
 #include "object_node.h"
 #include "text_arguments.h"
 #include "utf.h"
@@ -58,8 +59,12 @@ namespace {
 // or false when there is no node or no sub-name.
 bool readValue(const YoxiValuePath* path, FastName name, const char* nameUtf8, NodeValue& out) {
     const ResolvedTarget target = resolveTarget(path, name, nameUtf8, false);
-    if (!target.hasName) return false;
+    if (!target.hasName) {
+        if (discoveryOn()) noteMissingRead(path, name, nameUtf8);
+        return false;
+    }
     out = target.node->getProperty(target.propertyName);
+    if (out.kind == ValueKind::Undefined && discoveryOn()) noteMissingRead(path, name, nameUtf8);
     return true;
 }
 

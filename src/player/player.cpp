@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "author_log.h"
+#include "discovery.h"
 #include "game_callbacks.h"
 #include "live_players.h"
 #include "monotonic_clock.h"
@@ -40,7 +41,8 @@ std::string rowForUnknownMovie(std::uint32_t crc, std::uint32_t size, const std:
 
 }  // namespace
 
-YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint) {
+YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint,
+                         MovieSource source) {
     ensureSceneRegistry();
     const SceneRecord* scene = identifyMovie(bytes, size);
 
@@ -62,11 +64,14 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
     } else {
         player->sceneName = hint;
         shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
-        if (authorLogOn()) {
-            const std::uint32_t crc = movieCrc32(bytes, size);
+        const bool author = authorLogOn();
+        const bool discover = discoveryOn();
+        const std::uint32_t crc = author || discover ? movieCrc32(bytes, size) : 0;
+        if (author) {
             shimLog("author: movie crc=%08X size=%u; registry row: %s", static_cast<unsigned>(crc),
                     size, rowForUnknownMovie(crc, size, hint).c_str());
         }
+        if (discover) startDiscovery(player, hint, source, size, crc);
     }
 
     listPlayer(player);
@@ -76,6 +81,8 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
 void destroyPlayer(YoxiPlayer* player) {
     if (player == nullptr) return;
     shimLog("player destroy: %s", player->sceneName.c_str());
+    // The tree is complete now: what the game built of an unknown movie.
+    if (player->discovery) finishDiscovery(*player);
     releasePlayerContext(player);
     player->rootPath.reset();
     player->callbackResultPath.reset();

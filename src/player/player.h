@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "discovery.h"
 #include "player_record.h"
 #include "yoxi_shim.h"
 
@@ -13,8 +14,10 @@ namespace shim {
 
 // Makes a player for a movie: identifies it, builds its tree (and its RML
 // document when that presentation is on) and lists it among the live
-// players. Never fails.
-YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint);
+// players; an unknown movie is recorded for discovery when that is on
+// (player/discovery.h). Never fails.
+YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::string& hint,
+                         MovieSource source = MovieSource::Memory);
 
 // Logs, releases what the player owns and frees it. The caller has already
 // removed it from the player list.

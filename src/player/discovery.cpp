@@ -1,0 +1,446 @@
+#include "discovery.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "make_directory.h"
+#include "number_text.h"
+#include "property_names.h"
+#include "scene_bundle.h"
+#include "scene_registry.h"
+#include "scene_row.h"
+#include "shim_log.h"
+#include "utf.h"
+
+namespace shim {
+namespace {
+
+// Bounds of a written bundle: nodes, nesting and the length of a value line.
+constexpr std::size_t kMaxNodes = 2000;
+constexpr std::int32_t kMaxDepth = 64;
+constexpr std::size_t kMaxValueLineBytes = 240;
+constexpr std::size_t kMaxFileNameBytes = 64;
+// Longer names are not written; longer labels are cut.
+constexpr std::size_t kMaxNameBytes = 160;
+constexpr std::size_t kMaxLabelBytes = 4096;
+
+constexpr const char* kDiscoveredDirectory = "uiassets/discovered";
+
+// Reading and appending the rows file, and writing bundles, one at a time
+// in the process: two players of one movie add one row.
+std::mutex& discoveryFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string hex8(std::uint32_t value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 28; shift >= 0; shift -= 4) text += kHex[(value >> shift) & 0xFu];
+    return text;
+}
+
+// Shortest text that reads back as the same number.
+std::string numberText(double value) {
+    char number[32];
+    return std::string(number, std::to_chars(number, number + sizeof number, value).ptr);
+}
+
+// A text for a comment line: bundle escapes, other control characters as '?'.
+std::string commentText(const std::u16string& text) {
+    std::string out = escapeBundleText(utf16ToUtf8(text));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20u) c = '?';
+    }
+    return out;
+}
+
+// A node name a bundle line can carry and a game lookup can find: not empty,
+// not "-" (read as no name), no control character (TAB and line ends split
+// the line), not one of the names the library gives its own nodes, and not
+// longer than a game's names are.
+bool isBundleName(const std::u16string& name) {
+    if (name.empty() || name == u"-" || name.compare(0, 2, u"__") == 0) return false;
+    if (name.size() > kMaxNameBytes) return false;
+    return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
+}
+
+// The nodes a bundle can hold below `node`: its named children in order,
+// then the objects its properties hold (not arrays) under their property
+// names, sorted, which a game lookup finds the same way. The first node of a
+// name only: a second one cannot be told apart by name.
+std::vector<std::pair<std::u16string, const YoxiObjectNode*>> bundleChildren(
+    const YoxiObjectNode& node) {
+    std::vector<std::pair<std::u16string, const YoxiObjectNode*>> out;
+    std::unordered_set<std::u16string> seen;
+    for (const NodeRef& child : node.children) {
+        if (child && isBundleName(child->name) && seen.insert(child->name).second) {
+            out.emplace_back(child->name, child.get());
+        }
+    }
+    std::vector<std::pair<std::u16string, const YoxiObjectNode*>> held;
+    for (const auto& [key, value] : node.properties) {
+        if (value.kind == ValueKind::Object && value.object && !value.object->isArray &&
+            isBundleName(key) && seen.count(key) == 0) {
+            held.emplace_back(key, value.object.get());
+        }
+    }
+    std::sort(held.begin(), held.end());
+    out.insert(out.end(), held.begin(), held.end());
+    return out;
+}
+
+// The values of a node besides its position, scale and label, as
+// "key=value" items in a fixed order.
+std::string otherValues(const YoxiObjectNode& node) {
+    std::vector<std::pair<std::u16string, const NodeValue*>> entries;
+    for (const auto& [key, value] : node.properties) {
+        // The label has its own line, position and scale are on the node
+        // line, and the other display properties are read from the node below.
+        if (key == props::kLabel || key.compare(0, 2, u"__") == 0 || key == props::kX ||
+            key == props::kY || key == props::kScaleX || key == props::kScaleY ||
+            key == props::kAlpha || key == props::kVisible || key == props::kRotation ||
+            key == props::kCurrentFrame) {
+            continue;
+        }
+        entries.emplace_back(key, &value);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    auto add = [&text](const std::string& key, const std::string& value) {
+        if (!text.empty()) text += ", ";
+        text += key + "=" + value;
+    };
+    if (node.alpha != 1.0) add("alpha", numberText(node.alpha));
+    if (!node.visible) add("visible", "false");
+    if (node.rotation != 0.0) add("rotation", numberText(node.rotation));
+    if (node.currentFrame != 1) add("currentFrame", formatInt64(node.currentFrame));
+    for (const auto& [key, value] : entries) {
+        const std::string name = commentText(key);
+        switch (value->kind) {
+            case ValueKind::Boolean: add(name, value->boolean ? "true" : "false"); break;
+            case ValueKind::Number: add(name, numberText(value->number)); break;
+            case ValueKind::String: add(name, "\"" + commentText(value->string) + "\""); break;
+            case ValueKind::Object:
+                add(name, value->object && value->object->isArray
+                              ? "array of " + formatInt64(static_cast<std::int64_t>(
+                                                  value->object->elements.size()))
+                              : std::string("object"));
+                break;
+            case ValueKind::Undefined: add(name, "undefined"); break;
+        }
+        if (text.size() > kMaxValueLineBytes) break;
+    }
+    return cutText(std::move(text), kMaxValueLineBytes);
+}
+
+// The tree as bundle lines: node lines, label lines and value comments.
+struct TreeLines {
+    std::string nodes;
+    std::string labels;
+    std::string values;
+    std::size_t nodeCount = 0;
+    bool tooMany = false;
+    bool tooDeep = false;
+};
+
+TreeLines treeLines(const YoxiObjectNode& root) {
+    TreeLines lines;
+    struct Pending {
+        const YoxiObjectNode* node;
+        std::u16string name;
+        std::int32_t depth;
+        std::string path;    // dotted names from the root's child
+        bool pathNamesNode;  // no name on the way holds a dot
+    };
+    std::vector<Pending> pending;
+    std::unordered_set<const YoxiObjectNode*> visited{&root};
+    auto pushChildren = [&](const YoxiObjectNode& node, std::int32_t depth, const std::string& path,
+                            bool pathNamesNode) {
+        auto children = bundleChildren(node);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            const std::string name = utf16ToUtf8(it->first);
+            pending.push_back(Pending{it->second, it->first, depth,
+                                      path.empty() ? name : path + "." + name,
+                                      pathNamesNode && name.find('.') == std::string::npos});
+        }
+    };
+    pushChildren(root, 0, std::string(), true);
+    while (!pending.empty()) {
+        Pending item = std::move(pending.back());
+        pending.pop_back();
+        // A node held twice (or by one of its own children) is written once.
+        if (!visited.insert(item.node).second) continue;
+        if (lines.nodeCount == kMaxNodes) {
+            lines.tooMany = true;
+            break;
+        }
+        const YoxiObjectNode& node = *item.node;
+        lines.nodes += "N\t" + formatInt64(item.depth) + "\t-\t-\t" + utf16ToUtf8(item.name) +
+                       "\t-\t" + formatInt64(node.totalFrames) + "\t" + numberText(node.x) + "\t" +
+                       numberText(node.y) + "\t" + numberText(node.scaleX) + "\t" +
+                       numberText(node.scaleY) + "\n";
+        ++lines.nodeCount;
+        const NodeValue* label = node.findProperty(props::kLabel);
+        if (label != nullptr && label->kind == ValueKind::String && item.pathNamesNode) {
+            lines.labels += "T\t" + item.path + "\t" +
+                            escapeBundleText(cutText(utf16ToUtf8(label->string), kMaxLabelBytes)) +
+                            "\n";
+        }
+        const std::string values = otherValues(node);
+        if (!values.empty()) {
+            lines.values += "#   " +
+                            cutText(commentText(utf8ToUtf16(item.path.data(), item.path.size())),
+                                    DiscoveryRecord::kMaxPathBytes) +
+                            ": " + values + "\n";
+        }
+        if (item.depth + 1 >= kMaxDepth) {
+            if (!bundleChildren(node).empty()) lines.tooDeep = true;
+            continue;
+        }
+        pushChildren(node, item.depth + 1, item.path, item.pathNamesNode);
+    }
+    return lines;
+}
+
+std::string readWholeFile(const char* path) {
+    std::string text;
+    File file(std::fopen(path, "rb"));
+    if (!file) return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
+    return text;
+}
+
+// Writes `text` to `path`, replacing it; false when the file could not be
+// made or written completely.
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    std::FILE* raw = std::fopen(path.c_str(), "w");
+    if (raw == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
+    return std::fclose(raw) == 0 && written;
+}
+
+// Adds the movie's row skeleton unless the file already has a row of that
+// name or of that movie.
+void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint) {
+    const std::lock_guard<std::mutex> lock(discoveryFilesMutex());
+    const std::string existing = readWholeFile(kDiscoveredRowsPath);
+    for (const SceneRecord& row : parseSceneRegistry(existing)) {
+        if (row.name == record.hint ||
+            (record.movieSize != 0 && row.movieSize == record.movieSize &&
+             row.crc == record.movieCrc)) {
+            return;
+        }
+    }
+    SceneRecord row;
+    row.name = record.hint;
+    row.movieSize = record.movieSize;
+    row.crc = record.movieCrc;
+    row.width = 1280;
+    row.height = 720;
+    row.frameRate = 30.0f;
+    row.doc = gameHint;
+    if (sceneRowProblem(row) != nullptr) row.doc.clear();
+
+    std::string text;
+    if (existing.empty()) {
+        text +=
+            "# Movies the registry (uiassets/scenes.tsv) does not know, as the game played\n"
+            "# them. Move a row into scenes.tsv and its bundle from uiassets/discovered/\n"
+            "# to uiassets/scenes/ to make it a scene. A movie the game opened by path\n"
+            "# has size 0 and CRC 00000000: such a row matches every movie opened by path.\n"
+            "# name\tsize\tcrc32\twidth\theight\tfps\tdoc\n";
+    } else if (existing.back() != '\n') {
+        text += '\n';
+    }
+    text += formatSceneRow(row) + "\n";
+    (void)makeDirectory("uiassets");
+    File file(std::fopen(kDiscoveredRowsPath, "a"));
+    const bool written =
+        file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (file && std::fclose(file.release()) != 0) {
+        shimLog("discover: writing %s failed", kDiscoveredRowsPath);
+        return;
+    }
+    if (!written) {
+        shimLog("discover: cannot write %s (row of %s not added)", kDiscoveredRowsPath,
+                record.hint.c_str());
+        return;
+    }
+    shimLog("discover: row of %s added to %s", record.hint.c_str(), kDiscoveredRowsPath);
+}
+
+bool isDeviceName(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+        upper == "CONOUT$") {
+        return true;
+    }
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '0' && upper[3] <= '9';
+}
+
+}  // namespace
+
+std::string discoveryFileName(std::string_view text) {
+    std::string name;
+    for (std::size_t i = 0; i < text.size() && name.size() < kMaxFileNameBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_') {
+            name.push_back(static_cast<char>(c));
+        } else if (c < 0x80 || c >= 0xC0) {
+            // One '_' per character: continuation bytes of UTF-8 add none.
+            name.push_back('_');
+        }
+    }
+    if (isDeviceName(name)) name.insert(name.begin(), '_');
+    return name;
+}
+
+std::string discoveryHint(const std::string& gameHint, MovieSource source, std::uint32_t size,
+                          std::uint32_t crc) {
+    std::string name;
+    if (source == MovieSource::File) {
+        const std::size_t slash = gameHint.find_last_of("/\\");
+        std::string file = gameHint.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::size_t dot = file.rfind('.');
+        if (dot != std::string::npos) file.resize(dot);
+        name = discoveryFileName(file);
+    }
+    if (name.empty()) name = "movie_" + formatInt64(size) + "_" + hex8(crc);
+    return name;
+}
+
+std::string discoveredScenePath(const std::string& hint) {
+    return std::string(kDiscoveredDirectory) + "/" + hint + ".scene";
+}
+
+void startDiscovery(YoxiPlayer* player, const std::string& gameHint, MovieSource source,
+                    std::uint32_t size, std::uint32_t crc) {
+    if (player == nullptr) return;
+    try {
+        auto record = std::make_unique<DiscoveryRecord>();
+        record->hint = discoveryHint(gameHint, source, size, crc);
+        record->movieSize = size;
+        record->movieCrc = crc;
+        addDiscoveredRow(*record, gameHint);
+        player->discovery = std::move(record);
+    } catch (...) {
+        // Discovery is an author's aid: the game's player works without it.
+        shimLog("discover: not recording %s (out of memory)", gameHint.c_str());
+    }
+}
+
+namespace {
+
+std::string sceneText(const YoxiPlayer& player, std::size_t& nodeCount) {
+    nodeCount = 0;
+    if (!player.discovery || !player.root) return std::string();
+    const DiscoveryRecord& record = *player.discovery;
+    const TreeLines tree = treeLines(*player.root);
+    nodeCount = tree.nodeCount;
+
+    std::string text;
+    text += "# Discovered scene " + record.hint + ": what the game did with a movie the registry\n";
+    text += "# does not know (size " + formatInt64(record.movieSize) + ", CRC-32 " +
+            hex8(record.movieCrc) + "; its row is in uiassets/discovered.tsv).\n";
+    text +=
+        "# Written when the player was destroyed, again on every run. Node lines: the\n"
+        "# named nodes the game made through value writes and method calls, with x, y\n"
+        "# and scale as last set; T lines: their labels. Images are left to the author.\n";
+
+    text += "#\n# Method calls received: target.method(argument types): first values (times)\n";
+    if (record.calls().empty()) text += "#   none\n";
+    for (const DiscoveryRecord::Call& call : record.calls()) {
+        text += "#   " + call.target + "." + call.method + "(" + call.types + ")";
+        if (!call.arguments.empty()) text += ": " + call.arguments;
+        text += " (" + formatInt64(static_cast<std::int64_t>(call.times)) + ")\n";
+    }
+    if (record.callsNotKept() > 0) {
+        text += "#   ... " + formatInt64(static_cast<std::int64_t>(record.callsNotKept())) +
+                " more calls not listed (at most " +
+                formatInt64(static_cast<std::int64_t>(DiscoveryRecord::kMaxCalls)) +
+                " different calls are kept)\n";
+    }
+
+    text += "#\n# Paths read that held nothing (times)\n";
+    if (record.missingReads().empty()) text += "#   none\n";
+    for (const DiscoveryRecord::Path& path : record.missingReads()) {
+        text +=
+            "#   " + path.path + " (" + formatInt64(static_cast<std::int64_t>(path.times)) + ")\n";
+    }
+    if (record.readsNotKept() > 0) {
+        text += "#   ... " + formatInt64(static_cast<std::int64_t>(record.readsNotKept())) +
+                " more reads not listed (at most " +
+                formatInt64(static_cast<std::int64_t>(DiscoveryRecord::kMaxPaths)) +
+                " different paths are kept)\n";
+    }
+
+    text += "#\n# Other values the game set, by node\n";
+    text += tree.values.empty() ? "#   none\n" : tree.values;
+    if (tree.tooMany) {
+        text += "#\n# Only the first " + formatInt64(static_cast<std::int64_t>(kMaxNodes)) +
+                " nodes are written.\n";
+    }
+    if (tree.tooDeep) {
+        text +=
+            "#\n# Nodes deeper than depth " + formatInt64(kMaxDepth - 1) + " are not written.\n";
+    }
+    text += "#\n# kind\tdepth\t-\t-\tname\timage\tframes\tx\ty\tscaleX\tscaleY\n";
+    text += tree.nodes;
+    text += tree.labels;
+    return text;
+}
+
+}  // namespace
+
+std::string discoveredSceneText(const YoxiPlayer& player) {
+    std::size_t nodeCount = 0;
+    return sceneText(player, nodeCount);
+}
+
+void finishDiscovery(const YoxiPlayer& player) {
+    if (!player.discovery) return;
+    try {
+        std::size_t nodeCount = 0;
+        const std::string text = sceneText(player, nodeCount);
+        const std::string path = discoveredScenePath(player.discovery->hint);
+        const std::lock_guard<std::mutex> lock(discoveryFilesMutex());
+        (void)makeDirectory("uiassets");
+        if (!makeDirectory(kDiscoveredDirectory)) {
+            shimLog("discover: cannot create directory %s (%s not written)", kDiscoveredDirectory,
+                    path.c_str());
+            return;
+        }
+        if (!writeWholeFile(path, text)) {
+            shimLog("discover: cannot write %s", path.c_str());
+            return;
+        }
+        shimLog("discover: wrote %s (%zu nodes, %zu calls, %zu paths read that held nothing)",
+                path.c_str(), nodeCount, player.discovery->calls().size(),
+                player.discovery->missingReads().size());
+    } catch (...) {
+        shimLog("discover: %s not written (out of memory)", player.discovery->hint.c_str());
+    }
+}
+
+}  // namespace shim
