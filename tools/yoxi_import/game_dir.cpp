@@ -110,6 +110,14 @@ std::string skippedText(const swf::SwfMovie& movie) {
     return s.empty() ? "nothing" : s;
 }
 
+std::string symbolLine(const ImportedSymbol& s) {
+    std::string l = "symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
+    if (s.path.empty()) return l + "draws nothing";
+    return l + s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
+           std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
+           std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+}
+
 }  // namespace
 
 bool bundleIsUnedited(const std::string& text) {
@@ -158,6 +166,22 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             return result;
         }
 
+        if (!options.symbol.empty()) {
+            // One symbol for a quick look: its image only, the bundle and the
+            // registry as they are.
+            const ImportedScene one = importSymbol(movie, name, options.symbol);
+            std::vector<fs::path> paths;
+            for (const ImportedImage& img : one.images) paths.push_back(inside(gameDir, img.path));
+            if (!options.dryRun) {
+                for (std::size_t i = 0; i < one.images.size(); ++i)
+                    writeImage(paths[i], one.images[i].image);
+            }
+            result.ok = true;
+            result.line = name + ": " + movieFile + ": " + symbolLine(one.symbols.at(0)) +
+                          (options.dryRun ? " (dry run)" : "");
+            return result;
+        }
+
         const ImportedScene scene = importScene(movie, name, options.allSymbols);
         std::string body;
         for (const std::string& l : scene.bundleLines) body += l + "\n";
@@ -198,18 +222,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             " images (" + std::to_string(scene.frameDirectories) + " frame directories), " +
             std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.symbols.size()) +
             " symbols; skipped: " + skippedText(movie);
-        for (const ImportedSymbol& s : scene.symbols) {
-            std::string l = "  symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
-            if (s.path.empty()) {
-                l += "draws nothing";
-            } else {
-                l += s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") +
-                     ", " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                     ", registration point " + std::to_string(s.registrationX) + "," +
-                     std::to_string(s.registrationY);
-            }
-            result.symbolLines.push_back(l);
-        }
+        for (const ImportedSymbol& s : scene.symbols)
+            result.symbolLines.push_back("  " + symbolLine(s));
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (options.dryRun) line += " (dry run)";

@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
             options.flatten = true;
         } else if (a == "--all-symbols") {
             options.allSymbols = true;
+        } else if (a == "--symbol") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "yoxi_import: --symbol needs a name\n%s", kUsage);
+                return 2;
+            }
+            options.symbol = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "yoxi_import: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
