@@ -236,7 +236,7 @@ TEST(SwfContainer, AnLzmaDictionaryIsNeverLargerThanTheMovie) {
     // decoder would allocate whatever the movie's size: a 200-byte movie
     // declaring one is read within a little memory, in a child process.
     w::TagList tags;
-    tags.add(2, redSquareShape(1));
+    tags.add(swf::tag::DefineShape3, redSquareShape(1));
     Bytes file = oneFrame(tags, w::Compression::Lzma);
     ASSERT_EQ(std::string(file.begin(), file.begin() + 3), "ZWS");
     const std::uint32_t dictionary = 0xFFFFFFFFu;  // after 8 header and 4 length bytes, props[0]

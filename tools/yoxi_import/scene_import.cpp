@@ -456,8 +456,15 @@ ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneN
     }
     const int number = characterIdOf(symbol);
     if (!found && number >= 0 && movie.characters.count(static_cast<std::uint16_t>(number)) != 0) {
+        // By its id, a linked symbol keeps the name code knows it by.
         id = static_cast<std::uint16_t>(number);
         found = true;
+        for (const auto& e : movie.exports) {
+            if (e.first == id) name = e.second;
+        }
+        for (const auto& c : movie.symbolClasses) {
+            if (c.first == id) name = c.second;
+        }
     }
     if (!found) {
         throw std::runtime_error("no symbol " + symbol +
