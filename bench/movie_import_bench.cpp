@@ -8,8 +8,17 @@
 // timeline); BM_ImportScene reads it and makes the scene (node lines and
 // every image, nothing written to disk). BM_RasteriseShapes draws the
 // movie's first frame and reports shapes drawn per second.
+//
+// The same comparison on a real movie no one here wrote: BM_RealInflateOnly
+// and BM_RealImportScene take flowplayer.controls.swf (35 linked sprites,
+// 207 images) from the directory tools/fetch-test-movies.sh fills
+// (YOXI_TEST_MOVIES_DIR in the environment overrides it); they are skipped
+// with a message when it is not there.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +86,17 @@ const w::Bytes& movieFile() {
     return file;
 }
 
+// The real movie's bytes, empty when it has not been fetched.
+const w::Bytes& realMovieFile() {
+    static const w::Bytes file = [] {
+        const char* env = std::getenv("YOXI_TEST_MOVIES_DIR");
+        const std::string dir = env != nullptr && env[0] != '\0' ? env : YOXI_TEST_MOVIES_DIR;
+        std::ifstream f(dir + "/flowplayer.controls.swf", std::ios::binary);
+        return w::Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }();
+    return file;
+}
+
 void BM_InflateOnly(benchmark::State& state) {
     const w::Bytes& f = movieFile();
     for (auto _ : state) {
@@ -107,6 +127,39 @@ void BM_ImportScene(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
 }
 BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
+
+void BM_RealInflateOnly(benchmark::State& state) {
+    const w::Bytes& f = realMovieFile();
+    if (f.empty()) {
+        state.SkipWithError("flowplayer.controls.swf not fetched (tools/fetch-test-movies.sh)");
+        return;
+    }
+    for (auto _ : state) {
+        const swf::SwfContainer c = swf::readSwfContainer(f.data(), f.size());
+        benchmark::DoNotOptimize(c.bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+}
+BENCHMARK(BM_RealInflateOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RealImportScene(benchmark::State& state) {
+    const w::Bytes& f = realMovieFile();
+    if (f.empty()) {
+        state.SkipWithError("flowplayer.controls.swf not fetched (tools/fetch-test-movies.sh)");
+        return;
+    }
+    int shapes = 0;
+    for (auto _ : state) {
+        const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
+        const yoxi_import::ImportedScene s = yoxi_import::importScene(m, "Bench");
+        shapes += s.shapesDrawn;
+        benchmark::DoNotOptimize(s.images.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
+    state.counters["shapes/s"] =
+        benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RealImportScene)->Unit(benchmark::kMillisecond);
 
 void BM_RasteriseShapes(benchmark::State& state) {
     const w::Bytes& f = movieFile();

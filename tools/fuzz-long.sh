@@ -1,6 +1,6 @@
 #!/bin/sh
-# A long run of one fuzz target: TARGET (numbers, utf, registry, bundle or
-# api_sequence) for RUNS executions (default 10,000,000) on a copy of its
+# A long run of one fuzz target: TARGET (numbers, utf, registry, bundle,
+# api_sequence or swf_movie) for RUNS executions (default 10,000,000) on a copy of its
 # seed corpus, with the sanitizer settings of the test command. The corpus
 # the run grows, its log and any finding stay in build/host-fuzz/long/TARGET
 # (the repository is never written); a finding is named at the end and makes

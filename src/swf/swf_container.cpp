@@ -56,6 +56,11 @@ std::size_t inflateInto(const std::uint8_t* data, std::size_t size, std::uint8_t
     return produced;
 }
 
+// The smallest dictionary liblzma uses, and a bound on the rest of its
+// decoder's memory (probability tables and state: tens of KiB).
+constexpr std::size_t kMinLzmaDictionary = 4096;
+constexpr std::uint64_t kLzmaDecoderOverhead = 16u << 20;
+
 std::vector<std::uint8_t> decodeLzma(const std::uint8_t* data, std::size_t size,
                                      std::size_t expected, const std::string& where) {
     // After the 8-byte header: the compressed length (4 bytes, not needed),
@@ -67,9 +72,20 @@ std::vector<std::uint8_t> decodeLzma(const std::uint8_t* data, std::size_t size,
     std::memcpy(alone, data + 4, 5);
     const std::uint64_t n = expected;
     for (int i = 0; i < 8; ++i) alone[5 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+    // The properties name a dictionary size that the decoder allocates up
+    // front (up to 4 GiB). No match reaches further back than the output
+    // itself, so a dictionary as large as the movie decodes the same data:
+    // a larger one is cut down to that, and the decoder's memory is bounded.
+    std::uint32_t dictionary = 0;
+    for (int i = 0; i < 4; ++i) dictionary |= std::uint32_t{alone[1 + i]} << (8 * i);
+    const std::uint32_t needed =
+        static_cast<std::uint32_t>(std::max<std::size_t>(expected, kMinLzmaDictionary));
+    if (dictionary > needed) {
+        for (int i = 0; i < 4; ++i) alone[1 + i] = static_cast<std::uint8_t>(needed >> (8 * i));
+    }
 
     lzma_stream z = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&z, UINT64_MAX) != LZMA_OK) {
+    if (lzma_alone_decoder(&z, std::uint64_t{needed} + kLzmaDecoderOverhead) != LZMA_OK) {
         throw SwfError(where + ": LZMA decoder could not start");
     }
     std::vector<std::uint8_t> out(expected);

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "swf_error.h"
 
 namespace swf {
 namespace {
@@ -559,8 +563,19 @@ SwfImage fromSurface(cairo_surface_t* s, int x, int y) {
 
 }  // namespace
 
+void checkImageSize(double width, double height) {
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
+        throw SwfError(std::string("an image of ") + size + " pixels exceeds the limit of " +
+                       std::to_string(kMaxImageSide) + " pixels a side and " +
+                       std::to_string(kMaxImagePixels) + " pixels");
+    }
+}
+
 SwfImage rasterize(const std::function<void(cairo_t*)>& draw, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) return SwfImage{x, y, 0, 0, {}};
+    checkImageSize(width, height);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, -x, -y);
@@ -581,7 +596,13 @@ SwfImage rasterize(const std::function<void(cairo_t*)>& draw) {
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);
     SwfImage img;
-    if (w > 0 && h > 0 && w < 1e6 && h < 1e6) {
+    if (w > 0 && h > 0) {
+        try {
+            checkImageSize(std::ceil(x + w) - std::floor(x), std::ceil(y + h) - std::floor(y));
+        } catch (...) {
+            cairo_surface_destroy(rec);
+            throw;
+        }
         const int x0 = static_cast<int>(std::floor(x));
         const int y0 = static_cast<int>(std::floor(y));
         const int x1 = static_cast<int>(std::ceil(x + w));

@@ -79,10 +79,18 @@ private:
 // The placements of a display list, lowest depth first.
 std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list);
 
+// The largest image drawn: a Direct3D 11 texture's side, and the pixel
+// count of the largest bitmap the reader decodes. A few bytes of movie can
+// describe a shape of any size; beyond these the drawing is a SwfError.
+constexpr int kMaxImageSide = 16384;
+constexpr std::size_t kMaxImagePixels = 16u << 20;
+
 // Runs `draw` on a context whose user space is pixels and returns what it
 // inked, cropped to the inked pixels (empty image when nothing was drawn).
+// Throws SwfError when that is larger than the limits above.
 SwfImage rasterize(const std::function<void(cairo_t*)>& draw);
-// The same into a fixed pixel rectangle (x, y, width, height).
+// The same into a fixed pixel rectangle (x, y, width, height), with the
+// same limits.
 SwfImage rasterize(const std::function<void(cairo_t*)>& draw, int x, int y, int width, int height);
 
 // A frame of the main timeline (0-based) on the stage, at the stage's size

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "swf_error.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 #include "swf_test_movies.h"
@@ -255,6 +256,61 @@ TEST(SwfRaster, CropsToWhatWasInkedAndDrawsButtonStates) {
     half.width = half.height = 1;
     half.rgba = {64, 0, 32, 128};
     EXPECT_EQ(swf::unpremultiplied(half), (std::vector<std::uint8_t>{128, 0, 64, 128}));
+}
+
+// A few bytes of movie can describe a drawing of any size: beyond a texture's
+// side or the bitmap pixel limit it is refused, instead of gigabytes of
+// pixels (a 10 x 10 square drawn at the scales below).
+TEST(SwfRaster, RefusesImagesBeyondTheLimits) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const swf::SwfRenderer renderer(movie);
+    struct Case {
+        double scaleX, scaleY;
+        const char* error;  // empty: drawn
+    };
+    const Case cases[] = {
+        {100, 100, ""},
+        {1600, 1, ""},
+        {1700, 1,
+         "an image of 17000x10 pixels exceeds the limit of 16384 pixels a side and "
+         "16777216 pixels"},
+        {1, 1700,
+         "an image of 10x17000 pixels exceeds the limit of 16384 pixels a side and "
+         "16777216 pixels"},
+        {500, 400,
+         "an image of 5000x4000 pixels exceeds the limit of 16384 pixels a side and "
+         "16777216 pixels"},
+        {2000, 2000,
+         "an image of 20000x20000 pixels exceeds the limit of 16384 pixels a side "
+         "and 16777216 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleX);
+        const swf::SwfMatrix m{c.scaleX / 20, 0, 0, c.scaleY / 20, 0, 0};
+        std::string error;
+        swf::SwfImage img;
+        try {
+            img = swf::rasterize(
+                [&](cairo_t* cr) { renderer.drawCharacter(cr, 1, m, swf::SwfColorTransform{}); });
+        } catch (const swf::SwfError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        if (error.empty()) {
+            EXPECT_EQ(img.width, static_cast<int>(10 * c.scaleX));
+            EXPECT_EQ(img.height, static_cast<int>(10 * c.scaleY));
+        }
+    }
+    // A whole frame at a stage size beyond the limits.
+    w::TagList empty;
+    empty.showFrame();
+    const w::Bytes wide = w::movie(10, 20000, 10, 30, 1, empty, w::Compression::None);
+    const swf::SwfMovie wideMovie = swf::readSwfMovie(wide.data(), wide.size());
+    EXPECT_THROW(swf::renderFrame(wideMovie, 0), swf::SwfError);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // truncated, corrupt and oversized movies.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,40 @@ TEST(SwfContainer, DecompressionNeverGoesBeyondTheLimit) {
     const std::string want =
         "tag DefineBitsLossless2 at byte 21: bitmap of 4x4 exceeds the limit of 15 pixels";
     EXPECT_EQ(errorOf(oneFrame(bmp), limits).substr(0, want.size()), want);
+}
+
+// Reads `file` in a child process whose address space may grow by 512 MiB at
+// most: exit code 0 when the movie was read, 1 when it was refused.
+void readWithLittleMemory(const Bytes& file) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long long sizeKb = 0;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 7, "VmSize:") == 0) sizeKb = std::stoull(line.substr(7));
+    }
+    const rlim_t limit = static_cast<rlim_t>((sizeKb << 10) + (512ull << 20));
+    const rlimit space{limit, limit};
+    if (sizeKb == 0 || setrlimit(RLIMIT_AS, &space) != 0) std::_Exit(2);
+    try {
+        read(file);
+    } catch (const swf::SwfError&) {
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+
+TEST(SwfContainer, AnLzmaDictionaryIsNeverLargerThanTheMovie) {
+    // The LZMA properties may declare a dictionary of up to 4 GiB, which the
+    // decoder would allocate whatever the movie's size: a 200-byte movie
+    // declaring one is read within a little memory, in a child process.
+    w::TagList tags;
+    tags.add(swf::tag::DefineShape3, redSquareShape(1));
+    Bytes file = oneFrame(tags, w::Compression::Lzma);
+    ASSERT_EQ(std::string(file.begin(), file.begin() + 3), "ZWS");
+    const std::uint32_t dictionary = 0xFFFFFFFFu;  // after 8 header and 4 length bytes, props[0]
+    std::memcpy(&file[12 + 1], &dictionary, 4);
+    EXPECT_EXIT(readWithLittleMemory(file), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read(file).shapes.count(1), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "scene_bundle.h"
 #include "scene_import.h"
 #include "scene_registry.h"
+#include "stb_image_decoder.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 #include "swf_test_movies.h"
@@ -456,6 +457,109 @@ TEST_F(ImportFiles, TheToolReportsEachMovieAndFailsWhenOneFails) {
     EXPECT_EQ(run("--bogus " + game_.string() + " " + movie_), 2);
 }
 
+// --symbol: one symbol alone, by class name, character id or "char<id>";
+// its image or frame directory only, neither bundle nor registry row.
+TEST_F(ImportFiles, DrawsOneSymbolAloneForAQuickLook) {
+    struct Case {
+        const char* symbol;
+        const char* line;  // after "MainMenu: <movie>: "
+        std::vector<const char*> files;
+    };
+    const Case cases[] = {
+        {"ui.PlayButton",
+         "symbol ui.PlayButton (character 5): uiassets/scenes/MainMenu/symbols/ui.PlayButton "
+         "(2 frames), 44x16, registration point 2,2",
+         {"ui.PlayButton/1.png", "ui.PlayButton/2.png"}},
+        {"13",
+         "symbol char13 (character 13): uiassets/scenes/MainMenu/symbols/char13 (3 frames), "
+         "25x10, registration point 0,0",
+         {"char13/1.png", "char13/2.png", "char13/3.png"}},
+        {"char1",
+         "symbol char1 (character 1): uiassets/scenes/MainMenu/symbols/char1.png, 200x150, "
+         "registration point 0,0",
+         {"char1.png"}},
+        {"5",  // a linked symbol by its id keeps its class name
+         "symbol ui.PlayButton (character 5): uiassets/scenes/MainMenu/symbols/ui.PlayButton "
+         "(2 frames), 44x16, registration point 2,2",
+         {"ui.PlayButton/1.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        yoxi_import::ImportOptions o;
+        o.symbol = c.symbol;
+        const yoxi_import::MovieResult r = import(o);
+        ASSERT_TRUE(r.ok) << r.line;
+        EXPECT_EQ(r.line, "MainMenu: " + movie_ + ": " + c.line);
+        for (const char* f : c.files)
+            EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/symbols" / f)) << f;
+        EXPECT_FALSE(fs::exists(game_ / "uiassets/scenes.tsv"));
+        EXPECT_FALSE(fs::exists(game_ / "uiassets/scenes/MainMenu.scene"));
+    }
+
+    // The button's states as the movie draws them: red up, blue over.
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    yoxi_import::ImportOptions button;
+    button.symbol = "ui.PlayButton";
+    ASSERT_TRUE(import(button).ok);
+    // The file's first pixel at (x, y), decoded by the library's decoder.
+    auto pixel = [&](const char* file, int x, int y) {
+        shim::DecodedImage d = shim::decodeImageFile(
+            (game_ / "uiassets/scenes/MainMenu/symbols" / file).string(), 4096);
+        Px p;
+        if (d.pixels != nullptr && x < d.width && y < d.height) {
+            const std::uint8_t* q = d.pixels + (static_cast<std::size_t>(y) * d.width + x) * 4;
+            p.assign(q, q + 4);
+        }
+        shim::freeDecodedImage(d);
+        return p;
+    };
+    EXPECT_EQ(pixel("ui.PlayButton/1.png", 5, 5), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(pixel("ui.PlayButton/2.png", 0, 0), (Px{0, 0, 255, 255}));
+
+    // Names the movie does not have, and characters that draw nothing alone.
+    struct Refused {
+        const char* symbol;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {"ui.Nothing", "no symbol ui.Nothing (neither a class or export name nor a character id)"},
+        {"99", "no symbol 99 (neither a class or export name nor a character id)"},
+        {"char", "no symbol char (neither a class or export name nor a character id)"},
+        {"70000", "no symbol 70000 (neither a class or export name nor a character id)"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.symbol);
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        yoxi_import::ImportOptions o;
+        o.symbol = c.symbol;
+        const yoxi_import::MovieResult r = import(o);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, "error: " + movie_ + ": " + c.error);
+        EXPECT_TRUE(fs::is_empty(game_));
+    }
+
+    // The command line.
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    const std::string out = (root_ / "out.txt").string();
+    auto run = [&](const std::string& args) {
+        const int status = std::system(
+            (std::string(YOXI_IMPORT_TOOL) + " " + args + " > " + out + " 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--symbol ui.PlayButton " + game_.string() + " " + movie_), 0);
+    EXPECT_EQ(slurp(out), "MainMenu: " + movie_ + ": " + cases[0].line + "\n");
+    EXPECT_EQ(run("--symbol ui.Nothing " + game_.string() + " " + movie_), 1);
+    EXPECT_EQ(run(game_.string() + " " + movie_ + " --symbol"), 2);
+    EXPECT_NE(slurp(out).find("--symbol needs a name"), std::string::npos) << slurp(out);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(slurp(out).find("--symbol NAME"), std::string::npos);
+}
+
 TEST(SceneImport, WritesLinkedSymbolsWithTheirRegistrationPoints) {
     const swf::SwfMovie movie = read(menuMovie());
     const yoxi_import::ImportedScene linked = yoxi_import::importScene(movie, "Menu");
@@ -575,6 +679,39 @@ TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
         }
     }
     EXPECT_GT(blue, 20);
+}
+
+// A node line is tab-separated and one per line: an instance name holding a
+// tab or a line break cannot name a node, so that placement is drawn into
+// the unnamed image around it (and reported) instead of breaking the bundle.
+TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
+    const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn"};
+    for (const char* bad : names) {
+        SCOPED_TRACE(bad);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+        place(t, 1, 1, w::Matrix::translate(px(5), px(5)), bad);
+        place(t, 1, 2, w::Matrix::translate(px(30), px(5)), "Good");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 50, 20, 30, 1, t, w::Compression::None);
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(read(file), "S");
+        ASSERT_EQ(scene.bundleLines.size(), 2u);
+        for (const std::string& line : scene.bundleLines) {
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 10) << line;
+        }
+        // The unnamed image first (depth 1), then the named node.
+        EXPECT_EQ(scene.bundleLines[0].rfind("N\t0\t-\t-\t-\tuiassets/scenes/S/", 0), 0u)
+            << scene.bundleLines[0];
+        EXPECT_EQ(scene.bundleLines[1].rfind("N\t0\t1\t-\tGood\t", 0), 0u) << scene.bundleLines[1];
+        EXPECT_EQ(scene.namedNodes, 1);
+        std::string shown = bad;
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+            ' ');
+        ASSERT_EQ(scene.flattenedNames.size(), 1u);
+        EXPECT_EQ(scene.flattenedNames[0], shown + " (a tab or line break in its name)");
+    }
 }
 
 TEST(SceneImport, SafeNamesStayInTheirDirectory) {

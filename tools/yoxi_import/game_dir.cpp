@@ -137,6 +137,14 @@ std::string skippedText(const swf::SwfMovie& movie) {
     return s.empty() ? "nothing" : s;
 }
 
+std::string symbolLine(const ImportedSymbol& s) {
+    std::string l = "symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
+    if (s.path.empty()) return l + "draws nothing";
+    return l + s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
+           std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
+           std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+}
+
 }  // namespace
 
 bool bundleIsUnedited(const std::string& text) {
@@ -185,6 +193,22 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             result.line = name + ": " + movieFile + ": first frame flattened to " + sceneDir +
                           "/flatten.png (" + std::to_string(frame.width) + "x" +
                           std::to_string(frame.height) + ")" + (options.dryRun ? " (dry run)" : "");
+            return result;
+        }
+
+        if (!options.symbol.empty()) {
+            // One symbol for a quick look: its image only, the bundle and the
+            // registry as they are.
+            const ImportedScene one = importSymbol(movie, name, options.symbol);
+            std::vector<fs::path> paths;
+            for (const ImportedImage& img : one.images) paths.push_back(inside(gameDir, img.path));
+            if (!options.dryRun) {
+                for (std::size_t i = 0; i < one.images.size(); ++i)
+                    writeImage(paths[i], one.images[i].image);
+            }
+            result.ok = true;
+            result.line = name + ": " + movieFile + ": " + symbolLine(one.symbols.at(0)) +
+                          (options.dryRun ? " (dry run)" : "");
             return result;
         }
 
@@ -243,18 +267,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& u : scene.unlabelled) {
             line += "; no text line: " + u + " (its name path holds '.' or '/')";
         }
-        for (const ImportedSymbol& s : scene.symbols) {
-            std::string l = "  symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
-            if (s.path.empty()) {
-                l += "draws nothing";
-            } else {
-                l += s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") +
-                     ", " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                     ", registration point " + std::to_string(s.registrationX) + "," +
-                     std::to_string(s.registrationY);
-            }
-            result.symbolLines.push_back(l);
-        }
+        for (const ImportedSymbol& s : scene.symbols)
+            result.symbolLines.push_back("  " + symbolLine(s));
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (options.dryRun) line += " (dry run)";

@@ -14,6 +14,9 @@ struct ImportOptions {
     bool force = false;
     bool flatten = false;     // only the whole first frame, as one PNG
     bool allSymbols = false;  // every sprite, button, shape and bitmap as a symbol
+    // Non-empty: only this symbol (class or export name, or character id),
+    // drawn alone under symbols/; no bundle and no registry row.
+    std::string symbol;
 };
 
 struct MovieResult {

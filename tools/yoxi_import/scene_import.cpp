@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "scene_bundle.h"
 
@@ -76,8 +78,7 @@ public:
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
         exportSymbols(allSymbols);
-        out_.shapesDrawn = renderer_.shapesDrawn;
-        return std::move(out_);
+        return finish();
     }
 
 private:
@@ -101,8 +102,11 @@ private:
                 i = j - 1;
                 continue;
             }
-            if (p.name.empty() || !p.visible) {
+            if (!isNodeName(p.name) || !p.visible) {
                 if (p.visible) run.push_back(p);
+                if (p.visible && !p.name.empty()) {
+                    noteFlattened(p, path, "a tab or line break in its name");
+                }
                 continue;
             }
             flushRun(run, base, level, ox, oy, path);
@@ -112,7 +116,19 @@ private:
     }
 
     void noteFlattened(const swf::SwfPlacement& p, const std::string& path, const char* why) {
-        if (!p.name.empty()) out_.flattenedNames.push_back(join(path, p.name) + " (" + why + ")");
+        if (p.name.empty()) return;
+        std::string shown = join(path, p.name);
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+            ' ');
+        out_.flattenedNames.push_back(shown + " (" + why + ")");
+    }
+
+    // A name a node line can hold: its fields are tab-separated, one per
+    // line, so an instance name with a tab or line break cannot be a node's
+    // name (the placement is drawn into the unnamed image around it).
+    static bool isNodeName(const std::string& name) {
+        return !name.empty() && name.find_first_of("\t\r\n") == std::string::npos;
     }
 
     static std::string join(const std::string& path, const std::string& name) {
@@ -201,7 +217,7 @@ private:
             const auto content =
                 swf::placementsOf(movie_.sprites.at(p.characterId).timeline.displayList(0));
             const bool hasNames = std::any_of(content.begin(), content.end(), [](const auto& c) {
-                return !c.name.empty() && c.clipDepth == 0;
+                return isNodeName(c.name) && c.clipDepth == 0;
             });
             if (hasNames) {
                 // A container: its content becomes child nodes, relative to
@@ -346,50 +362,56 @@ public:
                 }
             }
         }
+        for (const auto& n : names) exportSymbol(n.first, n.second);
+    }
+
+    // One symbol alone (a sprite, button, shape, bitmap or text), named by
+    // `name` ("char<id>" when empty); nothing for other characters.
+    void exportSymbol(std::uint16_t id, const std::string& name) {
         const swf::SwfMatrix local{1 / swf::kTwipsPerPixel, 0, 0, 1 / swf::kTwipsPerPixel, 0, 0};
-        for (const auto& n : names) {
-            const std::uint16_t id = n.first;
-            const swf::SwfCharacterKind kind = movie_.kindOf(id);
-            if (kind == swf::SwfCharacterKind::Other || kind == swf::SwfCharacterKind::Font) {
-                continue;
-            }
-            ImportedSymbol sym;
-            sym.id = id;
-            sym.name = n.second.empty() ? "char" + std::to_string(id) : n.second;
-            std::string file = "symbols/" + safeName(sym.name);
-            for (int k = 2; !files_.insert(file).second; ++k) {
-                file = "symbols/" + safeName(sym.name) + "_" + std::to_string(k);
-            }
-            std::size_t frames = 1;
-            if (kind == swf::SwfCharacterKind::Button) frames = 2;
-            if (kind == swf::SwfCharacterKind::Sprite) {
-                frames =
-                    cappedFrames(movie_.sprites.at(id).timeline.frameCount(), "symbol " + sym.name);
-            }
-            std::vector<swf::SwfImage> images;
-            if (frames > 1) {
-                images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
-            } else {
-                swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
-                    renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
-                });
-                if (img.width > 0) images.push_back(std::move(img));
-            }
-            sym.frames = frames;
-            if (!images.empty()) {
-                sym.width = images[0].width;
-                sym.height = images[0].height;
-                sym.registrationX = -images[0].x;
-                sym.registrationY = -images[0].y;
-                sym.path = dir_ + (frames > 1 ? file : file + ".png");
-                for (std::size_t f = 0; f < images.size(); ++f) {
-                    const std::string path =
-                        frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
-                    out_.images.push_back({path, images[f]});
-                }
-            }
-            out_.symbols.push_back(sym);
+        const swf::SwfCharacterKind kind = movie_.kindOf(id);
+        if (kind == swf::SwfCharacterKind::Other || kind == swf::SwfCharacterKind::Font) return;
+        ImportedSymbol sym;
+        sym.id = id;
+        sym.name = name.empty() ? "char" + std::to_string(id) : name;
+        std::string file = "symbols/" + safeName(sym.name);
+        for (int k = 2; !files_.insert(file).second; ++k) {
+            file = "symbols/" + safeName(sym.name) + "_" + std::to_string(k);
         }
+        std::size_t frames = 1;
+        if (kind == swf::SwfCharacterKind::Button) frames = 2;
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            frames =
+                cappedFrames(movie_.sprites.at(id).timeline.frameCount(), "symbol " + sym.name);
+        }
+        std::vector<swf::SwfImage> images;
+        if (frames > 1) {
+            images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+        } else {
+            swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
+                renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
+            });
+            if (img.width > 0) images.push_back(std::move(img));
+        }
+        sym.frames = frames;
+        if (!images.empty()) {
+            sym.width = images[0].width;
+            sym.height = images[0].height;
+            sym.registrationX = -images[0].x;
+            sym.registrationY = -images[0].y;
+            sym.path = dir_ + (frames > 1 ? file : file + ".png");
+            for (std::size_t f = 0; f < images.size(); ++f) {
+                const std::string path =
+                    frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
+                out_.images.push_back({path, images[f]});
+            }
+        }
+        out_.symbols.push_back(sym);
+    }
+
+    ImportedScene finish() {
+        out_.shapesDrawn = renderer_.shapesDrawn;
+        return std::move(out_);
     }
 
 private:
@@ -400,6 +422,18 @@ private:
     std::set<std::string> files_;
     std::map<std::uint16_t, std::string> classes_;
 };
+
+// A character id written as digits, or as "char" and digits (the name a
+// symbol without a class or export name is listed by); -1 otherwise.
+int characterIdOf(const std::string& text) {
+    std::string digits = text.compare(0, 4, "char") == 0 ? text.substr(4) : text;
+    if (digits.empty() || digits.size() > 5) return -1;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+    }
+    const long id = std::stol(digits);
+    return id <= 0xFFFF ? static_cast<int>(id) : -1;
+}
 
 }  // namespace
 
@@ -418,6 +452,53 @@ std::string safeName(const std::string& name) {
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
                           bool allSymbols) {
     return Importer(movie, sceneName).run(allSymbols);
+}
+
+ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
+                           const std::string& symbol) {
+    // A class name first (as code names the symbol), then an export name,
+    // then a character id.
+    std::uint16_t id = 0;
+    std::string name;
+    bool found = false;
+    for (const auto& c : movie.symbolClasses) {
+        if (c.first != 0 && c.second == symbol && !found) {
+            id = c.first;
+            name = c.second;
+            found = true;
+        }
+    }
+    for (const auto& e : movie.exports) {
+        if (e.second == symbol && !found) {
+            id = e.first;
+            name = e.second;
+            found = true;
+        }
+    }
+    const int number = characterIdOf(symbol);
+    if (!found && number >= 0 && movie.characters.count(static_cast<std::uint16_t>(number)) != 0) {
+        // By its id, a linked symbol keeps the name code knows it by.
+        id = static_cast<std::uint16_t>(number);
+        found = true;
+        for (const auto& e : movie.exports) {
+            if (e.first == id) name = e.second;
+        }
+        for (const auto& c : movie.symbolClasses) {
+            if (c.first == id) name = c.second;
+        }
+    }
+    if (!found) {
+        throw std::runtime_error("no symbol " + symbol +
+                                 " (neither a class or export name nor a character id)");
+    }
+    const swf::SwfCharacterKind kind = movie.kindOf(id);
+    if (kind == swf::SwfCharacterKind::Font || kind == swf::SwfCharacterKind::Other) {
+        throw std::runtime_error("symbol " + symbol + " (character " + std::to_string(id) +
+                                 ") is not something that draws");
+    }
+    Importer importer(movie, sceneName);
+    importer.exportSymbol(id, name);
+    return importer.finish();
 }
 
 }  // namespace yoxi_import

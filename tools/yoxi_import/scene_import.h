@@ -69,6 +69,14 @@ struct ImportedScene {
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
                           bool allSymbols = false);
 
+// One symbol drawn alone, for a quick look: `symbol` is a class name, an
+// export name or a character id ("12" or "char12"). The scene holds that
+// symbol's image (or frame directory) and its entry in `symbols`, and no
+// bundle lines. Throws std::runtime_error when the movie has no such symbol
+// or the character draws nothing by itself (a font).
+ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
+                           const std::string& symbol);
+
 // A name made safe as a scene or file name: letters, digits, '_', '-' and
 // '.' kept, everything else '_', no leading '.' or '#'; "movie" when empty.
 std::string safeName(const std::string& name);

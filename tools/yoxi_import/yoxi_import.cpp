@@ -24,6 +24,11 @@ const char kUsage[] =
     "  --flatten   write only the whole first frame, as uiassets/scenes/<Name>/flatten.png\n"
     "  --all-symbols  write every sprite, button, shape and bitmap under symbols/, not\n"
     "              only those code reaches by class or export name\n"
+    "  --symbol NAME  draw only the symbol NAME (a class or export name, or a character\n"
+    "              id such as 12 or char12) alone, for a quick look: one PNG under\n"
+    "              uiassets/scenes/<Name>/symbols/, or a frame directory (1.png, 2.png,\n"
+    "              ...) for a sprite or button of several frames; the bundle and the\n"
+    "              registry are left as they are\n"
     "  --help      this text\n"
     "\n"
     "One line per movie tells what was imported and skipped; the exit code is 1\n"
@@ -47,6 +52,12 @@ int main(int argc, char** argv) {
             options.flatten = true;
         } else if (a == "--all-symbols") {
             options.allSymbols = true;
+        } else if (a == "--symbol") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "yoxi_import: --symbol needs a name\n%s", kUsage);
+                return 2;
+            }
+            options.symbol = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "yoxi_import: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;

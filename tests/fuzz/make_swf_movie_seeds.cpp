@@ -1,0 +1,127 @@
+// Writes the seed movies of the swf_movie fuzz target with the project's
+// movie writer: one small movie holding every kind of content the reader
+// knows (shapes with solid, gradient and bitmap fills and lines, a lossless
+// bitmap, a font with static and edit text, a two-state button, a sprite of
+// several frames, a mask, a colour transform, linkage names), in each of the
+// three compressions, and a bare movie. Usage: make_swf_movie_seeds DIR
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "swf_test_movies.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+using swftest::place;
+using swftest::px;
+using swftest::rectShape;
+
+w::Bytes everythingMovie(w::Compression c) {
+    w::TagList t;
+    t.add(9, w::setBackground({10, 20, 30, 255}));
+    w::Bytes pixels;
+    for (int i = 0; i < 4 * 4; ++i) {
+        const std::uint8_t v = static_cast<std::uint8_t>(i * 16);
+        pixels.insert(pixels.end(), {v, 255, static_cast<std::uint8_t>(255 - v), 200});
+    }
+    t.add(36, w::defineBitsLossless32(1, 4, 4, pixels, true));
+
+    w::ShapeBuilder s(4);
+    s.setFill1(s.gradientFill(0x10, w::Matrix::scale(0.02, 0.02, px(20), px(10)),
+                              {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+    s.setLine(s.lineStyle2(40, {0, 0, 0, 255}, 0, 2, 1));
+    s.rectangle(0, 0, px(40), px(20));
+    s.newStyles();
+    s.setFill0(s.bitmapFill(0x41, 1, w::Matrix::scale(20, 20)));
+    s.moveTo(0, px(30));
+    s.curveTo(px(20), px(20), px(40), px(30));
+    s.lineTo(0, px(30));
+    t.add(83, s.defineShape(2, {-px(1), px(41), -px(1), px(31)}));
+    t.add(32, rectShape(3, {255, 0, 0, 255}, 0, 0, 30, 10));
+    t.add(32, rectShape(4, {0, 0, 255, 255}, 0, 0, 30, 10));
+
+    w::ShapeBuilder g(1);
+    g.setFill1(1);
+    g.rectangle(0, 0, 500, 700);
+    t.add(48, w::defineFont2(5, 2, "Seed", {{g.glyph(), 'A', 600}}));
+    w::TextRun run;
+    run.font = 5;
+    run.height = 240;
+    run.hasColor = true;
+    run.color = {255, 255, 255, 255};
+    run.hasY = true;
+    run.y = 200;
+    run.glyphs = {{0, 240}, {0, 240}};
+    t.add(33, w::defineText(6, 1, {0, px(30), 0, px(14)}, {}, {run}));
+    w::EditText e;
+    e.id = 7;
+    e.bounds = {0, px(60), 0, px(16)};
+    e.font = 5;
+    e.text = "Score: 0";
+    t.add(37, w::defineEditText(e));
+
+    w::ButtonRecord up, over;
+    up.up = up.hit = true;
+    up.character = 3;
+    over.over = true;
+    over.character = 4;
+    t.add(34, w::defineButton(8, 2, {up, over}));
+
+    w::TagList spin;
+    place(spin, 3, 1);
+    spin.add(43, w::frameLabel("start"));
+    spin.showFrame();
+    w::Place moved;
+    moved.move = true;
+    moved.matrix = w::Matrix::translate(px(4), 0);
+    spin.add(26, w::placeObject2or3(moved));
+    spin.showFrame();
+    spin.add(28, w::removeObject2(1));
+    spin.showFrame();
+    t.add(39, w::defineSprite(9, 3, spin));
+    t.add(76, w::linkage({{8, "ui.Play"}, {9, "ui.Spinner"}}));
+    t.add(56, w::linkage({{2, "panel"}}));
+
+    w::ColorTransform tint;
+    tint.multR = 128;
+    tint.addB = 40;
+    place(t, 2, 1);
+    place(t, 6, 2, w::Matrix::translate(px(2), px(40)), "", 0, &tint);
+    place(t, 8, 3, w::Matrix::translate(px(50), px(5)), "Play");
+    place(t, 4, 4, w::Matrix::translate(px(50), px(30)), "", 6);
+    place(t, 9, 5, w::Matrix::translate(px(45), px(32)), "Spinner");
+    place(t, 9, 6, {0.8, 0.6, -0.6, 0.8, px(70), px(40)}, "Turned");
+    place(t, 7, 7, w::Matrix::scale(0.5, 0.5, px(2), px(60)), "Score");
+    t.showFrame();
+    place(t, 1, 8, w::Matrix::scale(20, 20));
+    t.showFrame();
+    return w::movie(10, 100, 80, 24, 2, t, c);
+}
+
+bool write(const std::string& path, const w::Bytes& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_swf_movie_seeds DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    w::TagList bare;
+    bare.showFrame();
+    const bool ok =
+        write(dir + "/everything_fws.swf", everythingMovie(w::Compression::None)) &&
+        write(dir + "/everything_cws.swf", everythingMovie(w::Compression::Zlib)) &&
+        write(dir + "/everything_zws.swf", everythingMovie(w::Compression::Lzma)) &&
+        write(dir + "/bare.swf", w::movie(6, 10, 10, 12, 1, bare, w::Compression::None));
+    if (!ok) std::fprintf(stderr, "cannot write the seeds in %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}
