@@ -17,6 +17,7 @@ namespace swf {
 namespace {
 
 constexpr int kMaxNesting = 32;
+constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
     cairo_matrix_t c;
@@ -151,18 +152,26 @@ std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list) {
 void SwfRenderer::drawPlacement(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                                 const SwfColorTransform& parentCx) const {
     if (!p.visible) return;
+    startDrawing();
     character(cr, p.characterId, multiply(parent, p.matrix), combine(parentCx, p.colorTransform),
               Mode{});
 }
 
 void SwfRenderer::drawPlacements(cairo_t* cr, const std::vector<SwfPlacement>& list,
                                  const SwfMatrix& parent, const SwfColorTransform& parentCx) const {
+    startDrawing();
     placements(cr, list, parent, parentCx, Mode{});
 }
 
 void SwfRenderer::drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                                 const SwfColorTransform& cx) const {
+    startDrawing();
     character(cr, id, m, cx, Mode{});
+}
+
+void SwfRenderer::startDrawing() const {
+    charactersLeft_ = kMaxCharactersPerDrawing;
+    drawing_.clear();
 }
 
 void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
@@ -204,9 +213,27 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
 void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                             const SwfColorTransform& cx, Mode mode) const {
     if (mode.level > kMaxNesting || !invertible(m)) return;
+    if (charactersLeft_ == 0) {
+        throw SwfError("the drawing places more than " + std::to_string(kMaxCharactersPerDrawing) +
+                       " characters (sprites nested into each other many times over)");
+    }
+    --charactersLeft_;
+    const SwfCharacterKind kind = movie_.kindOf(id);
+    const bool container = kind == SwfCharacterKind::Sprite || kind == SwfCharacterKind::Button;
+    if (container) {
+        // A sprite or button inside itself: what a player would never finish drawing.
+        if (std::find(drawing_.begin(), drawing_.end(), id) != drawing_.end()) return;
+        drawing_.push_back(id);
+    }
+    struct Leave {
+        std::vector<std::uint16_t>* stack;
+        ~Leave() {
+            if (stack != nullptr) stack->pop_back();
+        }
+    } leave{container ? &drawing_ : nullptr};
     Mode inner = mode;
     ++inner.level;
-    switch (movie_.kindOf(id)) {
+    switch (kind) {
         case SwfCharacterKind::Shape: shape(cr, movie_.shapes.at(id), m, cx, mode); break;
         case SwfCharacterKind::StaticText: text(cr, movie_.texts.at(id), m, cx, mode); break;
         case SwfCharacterKind::Bitmap: bitmap(cr, movie_.bitmaps.at(id), m, cx, mode.mask); break;
@@ -580,7 +607,13 @@ SwfImage rasterize(const std::function<void(cairo_t*)>& draw, int x, int y, int 
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, -x, -y);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    draw(cr);
+    try {
+        draw(cr);  // may refuse the drawing (SwfError)
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        throw;
+    }
     cairo_destroy(cr);
     SwfImage img = fromSurface(s, x, y);
     cairo_surface_destroy(s);
@@ -591,7 +624,13 @@ SwfImage rasterize(const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* cr = cairo_create(rec);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    draw(cr);
+    try {
+        draw(cr);  // may refuse the drawing (SwfError)
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(rec);
+        throw;
+    }
     cairo_destroy(cr);
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);

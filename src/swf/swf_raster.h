@@ -72,6 +72,13 @@ private:
                   const SwfColorTransform& cx, Mode mode) const;
     void bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m, const SwfColorTransform& cx,
                 bool mask) const;
+    // Each drawing call may draw at most kMaxCharactersPerDrawing characters
+    // (sprites placing each other twice over, level after level, would
+    // otherwise draw billions); the sprites and buttons being drawn are kept
+    // so that one placing itself is not drawn inside itself.
+    void startDrawing() const;
+    mutable std::uint32_t charactersLeft_ = 0;
+    mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;
 };

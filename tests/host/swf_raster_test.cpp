@@ -313,4 +313,62 @@ TEST(SwfRaster, RefusesImagesBeyondTheLimits) {
     EXPECT_THROW(swf::renderFrame(wideMovie, 0), swf::SwfError);
 }
 
+// Sprites can name each other in any way a file allows: one placing itself
+// is drawn once, not inside itself, and sprites placing the next one twice,
+// level after level, are refused once the drawing passes its character
+// budget instead of drawing for hours.
+TEST(SwfRaster, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
+    struct Case {
+        const char* what;
+        int levels;         // sprites 2 .. levels + 1, each placing the one below twice
+        bool placesItself;  // the top sprite also places itself, twice
+        const char* error;  // empty: drawn
+    };
+    const Case cases[] = {
+        {"a sprite placing itself twice", 1, true, ""},
+        {"ten doubling levels (1024 shapes)", 10, false, ""},
+        {"twenty doubling levels (a million shapes)", 20, false,
+         "the drawing places more than 250000 characters (sprites nested into each other many "
+         "times over)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+        for (int level = 0; level < c.levels; ++level) {
+            const auto id = static_cast<std::uint16_t>(2 + level);
+            w::TagList inner;
+            place(inner, static_cast<std::uint16_t>(id - 1), 1);
+            place(inner, static_cast<std::uint16_t>(id - 1), 2);
+            if (c.placesItself && level == c.levels - 1) {
+                place(inner, id, 3);
+                place(inner, id, 4, w::Matrix::translate(px(20), 0));
+            }
+            inner.showFrame();
+            t.add(39, w::defineSprite(id, 1, inner));
+        }
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const swf::SwfRenderer renderer(movie);
+        const auto top = static_cast<std::uint16_t>(1 + c.levels);
+        const swf::SwfMatrix m{1 / 20.0, 0, 0, 1 / 20.0, 0, 0};
+        std::string error;
+        swf::SwfImage img;
+        try {
+            img = swf::rasterize(
+                [&](cairo_t* cr) { renderer.drawCharacter(cr, top, m, swf::SwfColorTransform{}); });
+        } catch (const swf::SwfError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        if (error.empty()) {
+            // Every copy lands on the same square: only the shape is drawn.
+            EXPECT_EQ(img.width, 10);
+            EXPECT_EQ(img.height, 10);
+            EXPECT_TRUE(near(at(img, 5, 5), Px{255, 0, 0, 255}));
+        }
+    }
+}
+
 }  // namespace
