@@ -23,6 +23,7 @@
 #include "scene_import.h"
 #include "scene_registry.h"
 #include "stb_image_decoder.h"
+#include "swf_error.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 #include "swf_test_movies.h"
@@ -684,6 +685,62 @@ TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
 // A node line is tab-separated and one per line: an instance name holding a
 // tab or a line break cannot name a node, so that placement is drawn into
 // the unnamed image around it (and reported) instead of breaking the bundle.
+// Sprites can place each other in any way a file allows. A named sprite
+// placing itself is a node once, with its own copy drawn into an image; one
+// whose named content doubles level after level is refused before it names
+// more nodes than a bundle can sensibly hold.
+TEST(SceneImport, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
+    {
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+        w::TagList inner;
+        place(inner, 1, 1, {}, "Square");
+        place(inner, 2, 2, w::Matrix::translate(px(20), 0), "Again");
+        inner.showFrame();
+        t.add(39, w::defineSprite(2, 1, inner));
+        place(t, 2, 1, {}, "Self");
+        t.showFrame();
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(
+            read(w::movie(10, 100, 100, 30, 1, t, w::Compression::None)), "S");
+        ASSERT_EQ(scene.bundleLines.size(), 3u);
+        EXPECT_EQ(scene.bundleLines[0], "N\t0\t2\t-\tSelf\t-\t1\t0\t0\t1\t1");
+        EXPECT_EQ(scene.bundleLines[1].rfind("N\t1\t1\t-\tSquare\t", 0), 0u);
+        // Inside itself the sprite is an image: its square, not itself again.
+        EXPECT_EQ(scene.bundleLines[2].rfind("N\t1\t2\t-\tAgain\tuiassets/scenes/S/", 0), 0u)
+            << scene.bundleLines[2];
+        EXPECT_EQ(scene.flattenedNames,
+                  std::vector<std::string>{"Self/Again (a sprite inside itself)"});
+    }
+    {
+        // 17 levels: sprite k places sprite k - 1 twice, named; the bottom
+        // one holds a named text field: 2^17 leaves.
+        w::TagList t;
+        w::EditText field;
+        field.id = 1;
+        field.bounds = {0, px(10), 0, px(10)};
+        t.add(37, w::defineEditText(field));
+        for (std::uint16_t id = 2; id <= 18; ++id) {
+            w::TagList inner;
+            place(inner, static_cast<std::uint16_t>(id - 1), 1, {}, id == 2 ? "Text" : "A");
+            if (id > 2) place(inner, static_cast<std::uint16_t>(id - 1), 2, {}, "B");
+            inner.showFrame();
+            t.add(39, w::defineSprite(id, 1, inner));
+        }
+        place(t, 18, 1, {}, "Top");
+        t.showFrame();
+        std::string error;
+        try {
+            yoxi_import::importScene(read(w::movie(10, 100, 100, 30, 1, t, w::Compression::None)),
+                                     "S");
+        } catch (const swf::SwfError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error,
+                  "the movie would make more than 100000 nodes (sprites with named content placed "
+                  "many times over)");
+    }
+}
+
 TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
     const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn"};
     for (const char* bad : names) {

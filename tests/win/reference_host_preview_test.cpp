@@ -192,14 +192,18 @@ TEST(ReferenceHostPreview, SceneRendersTheExampleMainMenuWithoutAMovieFile) {
                       output),
               0)
         << output;
+    // The stand-in has the size of the movie the registry row was made from.
+    WIN32_FILE_ATTRIBUTE_DATA movieFile{};
+    ASSERT_TRUE(GetFileAttributesExW((dir + L"movies\\MainMenu.swf").c_str(), GetFileExInfoStandard,
+                                     &movieFile));
+    const std::string standIn = "scene            MainMenu (stand-in movie of " +
+                                std::to_string(movieFile.nFileSizeLow) + " bytes)";
     // No movie file at all from here on.
     DeleteFileW((dir + L"movies\\MainMenu.swf").c_str());
     ASSERT_EQ(runHost(dir, std::string("--scene MainMenu --out scene.png") + kInitCalls, output), 0)
         << output;
-    EXPECT_NE(output.find("scene            MainMenu (stand-in movie of 6000 bytes)"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("bundle loaded: MainMenu (11 nodes)"), std::string::npos) << output;
+    EXPECT_NE(output.find(standIn), std::string::npos) << output;
+    EXPECT_NE(output.find("bundle loaded: MainMenu (12 nodes)"), std::string::npos) << output;
     EXPECT_EQ(output.find("UNIDENTIFIED"), std::string::npos) << output;
 
     const Image movie = readPng(dir + L"movie.png");
@@ -258,11 +262,11 @@ TEST(ReferenceHostPreview, OverlayDrawsBoxesAndLinksAndNothingWithoutIt) {
                       output),
               0)
         << output;
-    // 11 nodes. Links: the four buttons' up and down lines (8), each button's
-    // right to the news panel by the nearest-control search (4), and the
-    // panel's own up (Play), down (Options) and left (Play, the earlier of
-    // two at the same score) by the same search; nothing lies right of it.
-    EXPECT_NE(output.find("overlay          11 node boxes, 15 navigation links"), std::string::npos)
+    // 12 nodes (11 named, and the unnamed notice image). Links: the four buttons' up and down lines
+    // (8), each button's right to the news panel by the nearest-control search (4), and the panel's
+    // own up (Play), down (Options) and left (Play, the earlier of two at the same score) by the
+    // same search; nothing lies right of it.
+    EXPECT_NE(output.find("overlay          12 node boxes, 15 navigation links"), std::string::npos)
         << output;
 
     const Image plain = readPng(dir + L"plain.png");

@@ -196,7 +196,7 @@ struct EventResult {
 // "a.b.c:Method:arg1:arg2": calls Method on the node a.b.c (the root when the
 // path is empty); arguments that read as numbers are numbers, others UTF-8
 // strings.
-bool callMethod(YoxiPlayer* player, const std::string& spec) {
+bool callMethod(YoxiPlayer* player, const std::string& callText) {
     using RootPathFn = void* (*)(YoxiPlayer*);
     using MakeNameRefFn = std::int32_t (*)(void*, void*, const char*);
     using FastNameFn = const void* (*)(YoxiPlayer*, const char*, std::int32_t);
@@ -208,7 +208,7 @@ bool callMethod(YoxiPlayer* player, const std::string& spec) {
     auto call = optional<CallMethodFn>("YoxiPlayerCallMethodRS");
     if (!rootPath || !makeNameRef || !fastName || !call) return false;
 
-    const std::vector<std::string> parts = split(spec, ':');
+    const std::vector<std::string> parts = split(callText, ':');
     if (parts.size() < 2) return false;
     std::vector<ValuePathRecord> paths(64);
     void* path = rootPath(player);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scene_bundle.h"
+#include "swf_error.h"
 
 namespace yoxi_import {
 namespace {
@@ -15,6 +16,10 @@ namespace {
 // Frame directories hold at most this many frames; longer sprites are cut
 // (and the report says so).
 constexpr std::size_t kMaxFrames = 300;
+// A bundle can nest and repeat nodes as a movie's sprites do, but a few
+// hundred bytes of sprites placing each other twice over would name
+// billions of nodes: beyond this many node lines the movie is refused.
+constexpr std::size_t kMaxNodeLines = 100000;
 
 std::string number(double v) {
     if (std::fabs(v) < 0.0005) v = 0;
@@ -145,6 +150,10 @@ private:
     void addLine(int level, const swf::SwfPlacement* p, const std::string& name,
                  const std::string& image, std::size_t frames, double x, double y, double sx,
                  double sy) {
+        if (out_.bundleLines.size() >= kMaxNodeLines) {
+            throw swf::SwfError("the movie would make more than " + std::to_string(kMaxNodeLines) +
+                                " nodes (sprites with named content placed many times over)");
+        }
         std::string id = "-", cls = "-";
         if (p != nullptr) {
             id = std::to_string(p->characterId);
@@ -219,7 +228,12 @@ private:
             const bool hasNames = std::any_of(content.begin(), content.end(), [](const auto& c) {
                 return isNodeName(c.name) && c.clipDepth == 0;
             });
-            if (hasNames) {
+            // A sprite inside itself cannot be a container of itself: a
+            // player would never finish it; it is drawn as an image instead.
+            const bool inside = std::find(containers_.begin(), containers_.end(), p.characterId) !=
+                                containers_.end();
+            if (hasNames && inside) noteFlattened(p, path, "a sprite inside itself");
+            if (hasNames && !inside) {
                 // A container: its content becomes child nodes, relative to
                 // its registration point, under its colour transform... which
                 // a bundle cannot carry, so a transformed container is baked.
@@ -230,7 +244,9 @@ private:
                     return;
                 }
                 addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
+                containers_.push_back(p.characterId);
                 emitList(content, local, level + 1, 0, 0, nodePath);
+                containers_.pop_back();
                 return;
             }
         }
@@ -421,6 +437,7 @@ private:
     std::string dir_;
     std::set<std::string> files_;
     std::map<std::uint16_t, std::string> classes_;
+    std::vector<std::uint16_t> containers_;  // the sprites whose content is being emitted
 };
 
 // A character id written as digits, or as "char" and digits (the name a
