@@ -11,14 +11,15 @@ LogFile::~LogFile() {
 bool LogFile::writeLine(const std::string& message) {
     std::FILE* f = file_.load(std::memory_order_acquire);
     if (f == nullptr) {
-        std::FILE* opened = std::fopen(path_.c_str(), "w");
-        if (opened == nullptr) return false;
-        // Two threads racing on the very first message both opened the file;
-        // the loser closes its handle and writes through the winner's.
-        if (file_.compare_exchange_strong(f, opened, std::memory_order_acq_rel)) {
-            f = opened;
-        } else {
-            std::fclose(opened);
+        // The file is opened (and so truncated) once: a second thread
+        // opening it as well would truncate the lines the first one had
+        // already written.
+        std::lock_guard<std::mutex> lock(openMutex_);
+        f = file_.load(std::memory_order_acquire);
+        if (f == nullptr) {
+            f = std::fopen(path_.c_str(), "w");
+            if (f == nullptr) return false;
+            file_.store(f, std::memory_order_release);
         }
     }
     // One stdio call per line: stdio locks the stream for each call, so a

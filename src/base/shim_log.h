@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "text_format.h"
@@ -28,6 +29,7 @@ public:
 private:
     std::string path_;
     std::atomic<std::FILE*> file_{nullptr};
+    std::mutex openMutex_;
 };
 
 // The process's log, yoxi_shim.log in the current working directory.
