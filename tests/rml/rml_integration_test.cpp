@@ -171,7 +171,9 @@ TEST_F(RmlWithRmlUi, TheMainMenuDocumentLoadsAndItsImagesBecomeTextures) {
         EXPECT_EQ(countOf(log, std::string("texture upload uiassets/scenes/MainMenu/") + image), 1u)
             << image << "\n"
             << log;
-    EXPECT_EQ(gdraw.textures.size(), 8u);
+    // ... and one more: the glyphs RmlUi generates for the labels the
+    // bundle's text lines give (title and footer).
+    EXPECT_EQ(gdraw.textures.size(), 9u);
     YoxiPlayerDestroy(p);
 }
 
@@ -199,9 +201,19 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
     for (const auto& t : gdraw.textures)
         if (t.width == 320 && t.height == 64 && play == nullptr)
             play = &t;  // PlayButton/1.png comes first
-    // RmlUi's glyphs arrive as a texture it generates.
-    ASSERT_GT(gdraw.textures.size(), texturesBefore);
-    const RecordingGDraw::Texture& glyphs = gdraw.textures.back();
+    // RmlUi's glyphs arrive as textures it generates, after the scene's
+    // eight images (the bundle's own labels may have made one already).
+    ASSERT_GT(gdraw.textures.size(), 8u);
+    (void)texturesBefore;
+    // RmlUi's glyph textures are the ones no image of the scene has the size of
+    // (they may come before or after the images).
+    const auto isGlyphs = [](const RecordingGDraw::Texture* t) {
+        if (t == nullptr) return false;
+        const int sizes[][2] = {{320, 180}, {480, 72}, {320, 64}, {200, 140}, {172, 14}};
+        for (const auto& s : sizes)
+            if (t->width == s[0] && t->height == s[1]) return false;
+        return true;
+    };
 
     int playImage = 0, playText = 0, quitImage = 0, quitText = 0;
     for (const auto& m : gdraw.meshes) {
@@ -224,14 +236,14 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
             EXPECT_FLOAT_EQ(b.top, 250.0f);
             EXPECT_EQ(m.vertices.size(), 4u);
             EXPECT_EQ(m.indices.size(), 6u);
-        } else if (t == &glyphs && inPlay) {
+        } else if (isGlyphs(t) && inPlay) {
             ++playText;
             EXPECT_FLOAT_EQ(m.state.colour[0], 1.0f);  // white text
             EXPECT_FLOAT_EQ(m.state.colour[3], 1.0f);
             EXPECT_LT(b.right, 480.0f + 100.0f);
             EXPECT_EQ(m.vertices.size(), 4u * 4u);  // four glyphs, one quad each
         } else if (inQuit) {
-            (t == &glyphs ? quitText : quitImage) += 1;
+            (isGlyphs(t) ? quitText : quitImage) += 1;
             // Half opacity, premultiplied.
             EXPECT_NEAR(m.state.colour[3], 0.5f, 1.0f / 255);
             EXPECT_NEAR(m.state.colour[0], 0.5f, 1.0f / 255);

@@ -105,12 +105,12 @@ const std::string kInitButtons =
     "--call CreditsButton:Init:Credits:3 --call QuitButton:Init:Quit:4 ";
 
 // An image node is drawn at its position with its image's size times its
-// scale: the logo (480x120 at 400,50) shows its own pixels there, texel for
+// scale: the logo (480x72 at 400,74) shows its own pixels there, texel for
 // texel, and the background (320x180 at scale 4) fills the frame.
 TEST(RmlPictures, ImageNodesAtTheirPlaceAndSize) {
     const Picture menu = menuPicture("images", "");
     ASSERT_EQ(menu.width, 1280);
-    const Picture logo = readPicture("uiassets/scenes/MainMenu/logo.png");
+    const Picture logo = readPicture("uiassets/scenes/MainMenu/Logo.png");
     ASSERT_EQ(logo.width, 480);
     int opaque = 0, matching = 0;
     for (int y = 0; y < logo.height; ++y) {
@@ -118,7 +118,7 @@ TEST(RmlPictures, ImageNodesAtTheirPlaceAndSize) {
             const std::uint8_t* want = logo.at(x, y);
             if (want[3] != 255) continue;
             ++opaque;
-            const std::uint8_t* got = menu.at(400 + x, 50 + y);
+            const std::uint8_t* got = menu.at(400 + x, 74 + y);
             bool same = true;
             for (int c = 0; c < 3; ++c) same &= std::abs(int(got[c]) - int(want[c])) <= 2;
             matching += same ? 1 : 0;
