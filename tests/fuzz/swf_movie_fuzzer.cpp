@@ -47,6 +47,11 @@ bool holdsItsPixels(const swf::SwfImage& image) {
 
 }  // namespace
 
+// fontconfig's configuration and font patterns: cairo loads them the first
+// time a text field is drawn in a plain font of the system, and keeps them
+// for the process (as tests/lsan.supp says for the host tests).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const swf::SwfLimits limits = fuzzLimits();
     swf::SwfMovie movie;
