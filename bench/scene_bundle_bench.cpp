@@ -6,8 +6,15 @@
 // loader's own line reader, BM_ReadLinesGetline with std::getline, and
 // BM_LoadBundle builds the whole tree from it (destroying the tree is not
 // timed). Compare the bytes-per-second figures of the three.
+//
+// On a shared machine the wall-clock figures move with the load, so each
+// benchmark also reports the CPU time of its own thread per pass ("cpu_ms",
+// the load alone for BM_LoadBundle) and the minor page faults per pass
+// ("page_faults": fresh memory the pass touched).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,6 +69,40 @@ const std::string& bundlePath() {
     return path;
 }
 
+// CPU time of the calling thread, and its minor page faults so far.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double threadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// Adds the per-pass CPU time and page faults of the timed part of a pass.
+struct PassCost {
+    double cpuMs = 0.0;
+    double faults = 0.0;
+    double startCpu = 0.0;
+    double startFaults = 0.0;
+    void start() {
+        startFaults = threadPageFaults();
+        startCpu = threadCpuMs();
+    }
+    void stop() {
+        cpuMs += threadCpuMs() - startCpu;
+        faults += threadPageFaults() - startFaults;
+    }
+    void report(benchmark::State& state) const {
+        const double passes = static_cast<double>(state.iterations());
+        state.counters["cpu_ms"] = cpuMs / passes;
+        state.counters["page_faults"] = faults / passes;
+    }
+};
+
 std::int64_t fileSize() {
     std::ifstream in(bundlePath(), std::ios::binary | std::ios::ate);
     return static_cast<std::int64_t>(in.tellg());
@@ -69,7 +110,9 @@ std::int64_t fileSize() {
 
 void BM_ReadLines(benchmark::State& state) {
     const std::string& path = bundlePath();
+    PassCost cost;
     for (auto _ : state) {
+        cost.start();
         std::FILE* f = std::fopen(path.c_str(), "r");
         shim::FileLineReader reader(f);
         std::string_view line;
@@ -81,7 +124,9 @@ void BM_ReadLines(benchmark::State& state) {
         std::fclose(f);
         benchmark::DoNotOptimize(bytes);
         benchmark::DoNotOptimize(lines);
+        cost.stop();
     }
+    cost.report(state);
     state.SetBytesProcessed(state.iterations() * fileSize());
 }
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
@@ -102,24 +147,30 @@ BENCHMARK(BM_ReadLinesGetline)->Unit(benchmark::kMillisecond);
 void BM_LoadBundle(benchmark::State& state) {
     const std::string& path = bundlePath();
     std::int32_t nodes = 0;
+    PassCost cost;
     for (auto _ : state) {
         // Only the load is timed: releasing the tree (and the allocator's
         // clean-up after it) is not part of loading.
+        cost.start();
         const auto start = std::chrono::steady_clock::now();
         shim::NodeRef root = shim::makeObjectNode();
-        std::FILE* f = std::fopen(path.c_str(), "r");
-        shim::SceneBundleLoader loader(root);
-        shim::FileLineReader reader(f);
-        std::string_view line;
-        while (reader.next(line)) loader.addLine(line);
-        std::fclose(f);
-        nodes = loader.nodeCount();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "r");
+            shim::SceneBundleLoader loader(root);
+            shim::FileLineReader reader(f);
+            std::string_view line;
+            while (reader.next(line)) loader.addLine(line);
+            std::fclose(f);
+            nodes = loader.nodeCount();
+        }  // the loader's last nodes become live here: part of the load
         benchmark::DoNotOptimize(root.get());
         const auto end = std::chrono::steady_clock::now();
+        cost.stop();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         root.reset();
     }
     if (nodes != kNodes) state.SkipWithError("wrong node count");
+    cost.report(state);
     state.SetBytesProcessed(state.iterations() * fileSize());
     state.counters["nodes"] = nodes;
 }

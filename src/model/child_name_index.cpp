@@ -6,9 +6,11 @@
 
 namespace shim {
 
+std::size_t childNameHash(const std::u16string& name) { return std::hash<std::u16string>()(name); }
+
 namespace {
 
-std::size_t hashOf(const std::u16string& name) { return std::hash<std::u16string>()(name); }
+std::size_t hashOf(const std::u16string& name) { return childNameHash(name); }
 
 std::uint32_t slotBits(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
 
@@ -24,12 +26,12 @@ ChildNameIndex::ChildNameIndex(const std::vector<std::shared_ptr<YoxiObjectNode>
 
 void ChildNameIndex::add(const std::vector<std::shared_ptr<YoxiObjectNode>>& children,
                          std::size_t position) {
-    if ((used_ + 1) * 2 > slots_.size()) grow(children);
+    if ((used_ + 1) * 2 > slots_.size()) grow();
     insert(children, position);
     covered_ = position + 1;
 }
 
-void ChildNameIndex::grow(const std::vector<std::shared_ptr<YoxiObjectNode>>& children) {
+void ChildNameIndex::grow() {
     std::vector<Slot> old;
     old.swap(slots_);
     slots_.resize(old.size() * 2);
@@ -37,10 +39,9 @@ void ChildNameIndex::grow(const std::vector<std::shared_ptr<YoxiObjectNode>>& ch
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.positionPlusOne == 0) continue;
-        // Entries are unique by name already: place them without comparing.
-        const YoxiObjectNode* child = children[slot.positionPlusOne - 1].get();
-        if (child == nullptr) continue;
-        std::size_t at = hashOf(child->name) & mask;
+        // Entries are unique by name already: place them without comparing,
+        // and by their stored hash bits, without reading the names again.
+        std::size_t at = slot.hashBits & mask;
         while (slots_[at].positionPlusOne != 0) at = (at + 1) & mask;
         slots_[at] = slot;
         ++used_;
@@ -51,10 +52,9 @@ void ChildNameIndex::insert(const std::vector<std::shared_ptr<YoxiObjectNode>>& 
                             std::size_t position) {
     const YoxiObjectNode* child = children[position].get();
     if (child == nullptr) return;
-    const std::size_t hash = hashOf(child->name);
-    const std::uint32_t bits = slotBits(hash);
+    const std::uint32_t bits = slotBits(hashOf(child->name));
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = bits & mask;; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
         if (slot.positionPlusOne == 0) {
             slot.hashBits = bits;
@@ -69,11 +69,10 @@ void ChildNameIndex::insert(const std::vector<std::shared_ptr<YoxiObjectNode>>& 
 }
 
 std::ptrdiff_t ChildNameIndex::find(const std::vector<std::shared_ptr<YoxiObjectNode>>& children,
-                                    const std::u16string& wanted) const {
-    const std::size_t hash = hashOf(wanted);
-    const std::uint32_t bits = slotBits(hash);
+                                    const std::u16string& wanted, std::size_t wantedHash) const {
+    const std::uint32_t bits = slotBits(wantedHash);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = bits & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
         if (slot.positionPlusOne == 0) return -1;
         if (slot.hashBits != bits) continue;

@@ -19,6 +19,10 @@ namespace shim {
 
 struct YoxiObjectNode;
 
+// The hash the index files a name under. A caller that looks the same name up
+// often (a fast name) computes it once and passes it to find().
+std::size_t childNameHash(const std::u16string& name);
+
 class ChildNameIndex {
 public:
     // Below this many children a search in order is as fast as the index.
@@ -32,8 +36,9 @@ public:
 
     // The position of the first child named `wanted`, or -1 when none is.
     // `children` must be the list the index was built over.
+    // `wantedHash` is childNameHash(wanted).
     std::ptrdiff_t find(const std::vector<std::shared_ptr<YoxiObjectNode>>& children,
-                        const std::u16string& wanted) const;
+                        const std::u16string& wanted, std::size_t wantedHash) const;
 
     // Number of children the index covers (the list's size when it was last
     // brought up to date).
@@ -46,7 +51,7 @@ private:
     };
 
     void insert(const std::vector<std::shared_ptr<YoxiObjectNode>>& children, std::size_t position);
-    void grow(const std::vector<std::shared_ptr<YoxiObjectNode>>& children);
+    void grow();
 
     std::vector<Slot> slots_;  // size a power of two, at most half full
     std::size_t used_ = 0;

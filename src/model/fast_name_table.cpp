@@ -1,5 +1,7 @@
 #include "fast_name_table.h"
 
+#include "child_name_index.h"
+
 namespace shim {
 
 FastNameTable& FastNameTable::instance() {
@@ -19,9 +21,11 @@ FastName FastNameTable::intern(const std::u16string& text) {
         // both aligned.
         std::unique_ptr<unsigned char[]> block(new unsigned char[kFastNameHeaderBytes + textBytes]);
         std::memcpy(block.get() + kFastNameHeaderBytes, text.c_str(), textBytes);
+        const std::size_t hash = childNameHash(text);
+        std::memcpy(block.get(), &hash, kFastNameHashBytes);
         it = names_.emplace(text, std::move(block)).first;
         const std::u16string* stored = &it->first;
-        std::memcpy(it->second.get(), &stored, kFastNameHeaderBytes);
+        std::memcpy(it->second.get() + kFastNameHashBytes, &stored, sizeof stored);
     }
     return reinterpret_cast<FastName>(it->second.get() + kFastNameHeaderBytes);
 }

@@ -29,14 +29,28 @@ public:
     }
 
     void insert(const void* address) {
-        reserve(count_ + 1);
-        std::size_t at = home(address);
-        while (slots_[at] != nullptr) {
-            if (slots_[at] == address) return;
-            at = next(at);
+        reserve(count_ + reservedRoom_ + 1);
+        place(address);
+    }
+
+    // Room kept free for batches (see LiveNodeBatch): single inserts grow
+    // the table before they would eat into it.
+    void holdRoom(std::size_t count) {
+        reserve(count_ + reservedRoom_ + count);
+        reservedRoom_ += count;
+    }
+    void releaseRoom(std::size_t count) { reservedRoom_ -= count; }
+
+    // Inserts addresses whose room was held; never grows the table. The slot
+    // of each address a few places ahead is fetched early, so the cache
+    // misses of a large table overlap instead of coming one after another.
+    void insertHeld(const void* const* addresses, std::size_t count) {
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&slots_[home(addresses[i + kAhead])], 1);
+            place(addresses[i]);
         }
-        slots_[at] = address;
-        ++count_;
+        reservedRoom_ -= count;
     }
 
     void erase(const void* address) {
@@ -66,6 +80,16 @@ public:
     std::size_t size() const { return count_; }
 
 private:
+    void place(const void* address) {
+        std::size_t at = home(address);
+        while (slots_[at] != nullptr) {
+            if (slots_[at] == address) return;
+            at = next(at);
+        }
+        slots_[at] = address;
+        ++count_;
+    }
+
     static constexpr std::size_t kInitialSlots = 1024;
 
     std::size_t home(const void* address) const {
@@ -94,6 +118,7 @@ private:
 
     std::vector<const void*> slots_;
     std::size_t count_ = 0;
+    std::size_t reservedRoom_ = 0;
     unsigned shift_ = 64;
 };
 
@@ -117,11 +142,41 @@ void registerLiveNode(const YoxiObjectNode* node) {
     table.addresses.insert(node);
 }
 
-void registerLiveNodes(const YoxiObjectNode* const* nodes, std::size_t count) {
+LiveNodeBatch::~LiveNodeBatch() {
+    registerListed();
+    giveBackRoom();
+}
+
+void LiveNodeBatch::reserve(std::size_t count) {
+    registerListed();
+    giveBackRoom();
+    if (capacity_ < count) {
+        nodes_.reset(new const void*[count]);
+        capacity_ = count;
+    }
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    table.addresses.reserve(table.addresses.size() + count);
-    for (std::size_t i = 0; i < count; ++i) table.addresses.insert(nodes[i]);
+    table.addresses.holdRoom(count);
+    room_ = count;
+}
+
+void LiveNodeBatch::registerListed() noexcept {
+    if (listed_ == 0) return;
+    LiveNodeTable& table = liveNodeTable();
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.addresses.insertHeld(nodes_.get(), listed_);
+    }
+    room_ -= listed_;
+    listed_ = 0;
+}
+
+void LiveNodeBatch::giveBackRoom() noexcept {
+    if (room_ == 0) return;
+    LiveNodeTable& table = liveNodeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.addresses.releaseRoom(room_);
+    room_ = 0;
 }
 
 void unregisterLiveNode(const YoxiObjectNode* node) {

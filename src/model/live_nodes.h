@@ -20,9 +20,43 @@ namespace shim {
 struct YoxiObjectNode;
 
 void registerLiveNode(const YoxiObjectNode* node);
-// Registers many nodes under one lock (a loaded bundle's nodes).
-void registerLiveNodes(const YoxiObjectNode* const* nodes, std::size_t count);
 void unregisterLiveNode(const YoxiObjectNode* node);
+
+// Registering many nodes in one step (a loaded bundle's nodes): one lock, and
+// the table's memory touched in an order that overlaps its cache misses.
+//
+// A batch first reserves room for the nodes it will hold, so registering them
+// later cannot fail for want of memory; the nodes it lists must stay alive
+// until it registers them (a node released before that would leave its freed
+// address in the table). Until then the listed nodes are not live: a loader
+// uses a batch only for nodes nobody else can reach yet.
+class LiveNodeBatch {
+public:
+    LiveNodeBatch() = default;
+    LiveNodeBatch(const LiveNodeBatch&) = delete;
+    LiveNodeBatch& operator=(const LiveNodeBatch&) = delete;
+    // Registers the nodes still listed and gives back the rest of the room.
+    ~LiveNodeBatch();
+
+    // Whether add() needs a reserve() first.
+    bool full() const { return listed_ == room_; }
+    // Registers what is listed, then reserves room for `count` more nodes.
+    // May throw std::bad_alloc (nothing is lost: what was listed is
+    // registered first).
+    void reserve(std::size_t count);
+    // Lists a node; there must be room (full() is false). Never throws.
+    void add(const YoxiObjectNode* node) { nodes_[listed_++] = node; }
+    // Registers the listed nodes now; the room left stays reserved.
+    void registerListed() noexcept;
+
+private:
+    void giveBackRoom() noexcept;
+
+    std::unique_ptr<const void*[]> nodes_;
+    std::size_t capacity_ = 0;  // of nodes_
+    std::size_t listed_ = 0;
+    std::size_t room_ = 0;  // held in the table for this batch, listed nodes included
+};
 
 // Whether the address is that of a node that exists now.
 bool isLiveNodeAddress(const void* address);

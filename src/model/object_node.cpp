@@ -15,6 +15,8 @@ NodeRef makeObjectNode() {
     return node;
 }
 
+NodeRef makeUnlistedObjectNode() { return std::make_shared<YoxiObjectNode>(); }
+
 void YoxiObjectNode::detachOwnedNodes(std::vector<NodeRef>& out) {
     for (auto& child : children) {
         if (child) out.push_back(std::move(child));
@@ -48,8 +50,18 @@ YoxiObjectNode::~YoxiObjectNode() {
 }
 
 NodeRef YoxiObjectNode::findChild(const std::u16string& wanted) const {
+    return findChildHashed(wanted, nullptr);
+}
+
+NodeRef YoxiObjectNode::findChild(const std::u16string& wanted, std::size_t wantedHash) const {
+    return findChildHashed(wanted, &wantedHash);
+}
+
+NodeRef YoxiObjectNode::findChildHashed(const std::u16string& wanted,
+                                        const std::size_t* wantedHash) const {
     if (childIndex_ && childIndex_->coveredChildren() == children.size()) {
-        const std::ptrdiff_t position = childIndex_->find(children, wanted);
+        const std::size_t hash = wantedHash != nullptr ? *wantedHash : childNameHash(wanted);
+        const std::ptrdiff_t position = childIndex_->find(children, wanted, hash);
         if (position >= 0) return children[static_cast<std::size_t>(position)];
     } else {
         for (const auto& child : children) {
@@ -62,7 +74,16 @@ NodeRef YoxiObjectNode::findChild(const std::u16string& wanted) const {
 }
 
 NodeRef YoxiObjectNode::findOrCreateChild(const std::u16string& wanted) {
-    if (NodeRef found = findChild(wanted)) return found;
+    if (NodeRef found = findChildHashed(wanted, nullptr)) return found;
+    return createChild(wanted);
+}
+
+NodeRef YoxiObjectNode::findOrCreateChild(const std::u16string& wanted, std::size_t wantedHash) {
+    if (NodeRef found = findChildHashed(wanted, &wantedHash)) return found;
+    return createChild(wanted);
+}
+
+NodeRef YoxiObjectNode::createChild(const std::u16string& wanted) {
     NodeRef child = makeObjectNode();
     child->name = wanted;
     child->parent = weak_from_this();

@@ -57,6 +57,10 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     NodeRef findChild(const std::u16string& wanted) const;
     // findChild, or a new named child appended to `children` (not to properties).
     NodeRef findOrCreateChild(const std::u16string& wanted);
+    // The same, with the name's childNameHash already known (a fast name's),
+    // so a long child list is searched without hashing the name again.
+    NodeRef findChild(const std::u16string& wanted, std::size_t wantedHash) const;
+    NodeRef findOrCreateChild(const std::u16string& wanted, std::size_t wantedHash);
 
     // Read and write with the special display properties (x, y, alpha, scaleX,
     // scaleY, visible, rotation, currentFrame, totalFrames).
@@ -79,6 +83,12 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     void detachOwnedNodes(std::vector<NodeRef>& out);
 
 private:
+    // findChild with the name's hash given or, when `wantedHash` is null,
+    // computed only if the index is used.
+    NodeRef findChildHashed(const std::u16string& wanted, const std::size_t* wantedHash) const;
+    // A new child of that name, appended.
+    NodeRef createChild(const std::u16string& wanted);
+
     // Brings the name index up to date after a child was appended.
     void indexLastChild();
 
@@ -90,6 +100,11 @@ private:
 
 // The only way nodes are made: every field at its default, weak self set.
 NodeRef makeObjectNode();
+
+// Like makeObjectNode, but the node is not yet in the live-node table: for a
+// loader that registers all its nodes in one step (LiveNodeBatch), which it
+// must do before any of them can reach the game.
+NodeRef makeUnlistedObjectNode();
 
 // Drops a set of references without recursing through the subtrees they own.
 void releaseNodesIteratively(std::vector<NodeRef>& pending);

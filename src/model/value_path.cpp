@@ -81,7 +81,8 @@ NodeRef resolveStep(const YoxiValuePath& step, const NodeRef& parent, bool creat
         case PathKind::Name: {
             if (step.name == nullptr) return nullptr;
             const std::u16string& name = fastNameText(step.name);
-            return create ? parent->findOrCreateChild(name) : parent->findChild(name);
+            const std::size_t hash = fastNameHash(step.name);
+            return create ? parent->findOrCreateChild(name, hash) : parent->findChild(name, hash);
         }
         case PathKind::Root: break;
     }

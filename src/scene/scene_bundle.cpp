@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kNodeFields = 11;
 constexpr std::size_t kNavigationFields = 6;
 constexpr std::size_t kTextFields = 3;
+// Nodes registered as live in one step.
+constexpr std::size_t kLiveBatchNodes = 4096;
 
 bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 
@@ -70,7 +72,10 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     // Depths below 0 are outside the format; such a node is read as depth 0.
     if (depth < 0) depth = 0;
 
-    NodeRef node = makeObjectNode();
+    // Room for the node's registration is taken before the node exists, so
+    // a failure leaves nothing half made.
+    if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
+    NodeRef node = makeUnlistedObjectNode();
     if (!isDash(fields[4])) node->name = toUtf16(fields[4]);
     if (!isDash(fields[5])) node->image.assign(fields[5].data(), fields[5].size());
     node->totalFrames = parseCInt32(fields[6]);
@@ -90,6 +95,8 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     YoxiObjectNode* added = node.get();
     node->parent = parent->weak_from_this();
     parent->appendChild(std::move(node));
+    // The tree holds the node from here on: it can be listed for registration.
+    liveBatch_.add(added);
     depthStack_.emplace_back(depth, added);
 
     nodeCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount_) + 1u);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "live_nodes.h"
 #include "object_node.h"
 
 namespace shim {
@@ -32,9 +33,18 @@ std::string sceneBundlePath(const std::string& sceneName);
 class SceneBundleLoader {
 public:
     explicit SceneBundleLoader(NodeRef root);
+    SceneBundleLoader(const SceneBundleLoader&) = delete;
+    SceneBundleLoader& operator=(const SceneBundleLoader&) = delete;
+    // Registers the nodes made since the last finish() as live.
+    ~SceneBundleLoader() = default;
 
     // One line without its line end.
     void addLine(std::string_view line);
+
+    // Registers the nodes made so far in the live-node table, so value refs
+    // to them are accepted. Done by the destructor as well; call it before
+    // handing any of the nodes out while the loader lives on.
+    void finish() { liveBatch_.registerListed(); }
 
     // Node lines read so far.
     std::int32_t nodeCount() const { return nodeCount_; }
@@ -50,6 +60,12 @@ private:
     void addText(std::string_view* fields);
 
     NodeRef root_;
+    // The nodes made and not yet registered as live, registered in batches:
+    // one lock and overlapping cache misses instead of one of each per node.
+    // Declared after root_ so it is destroyed first, while root_ still keeps
+    // every listed node alive. Nodes join it only once they are in the tree,
+    // and the loader never removes a node it made.
+    LiveNodeBatch liveBatch_;
     std::int32_t nodeCount_ = 0;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond

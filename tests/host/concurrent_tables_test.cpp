@@ -20,6 +20,7 @@
 #include "player_record.h"
 #include "rml_backend.h"
 #include "rml_engine.h"
+#include "scene_bundle.h"
 #include "yoxi_shim.h"
 
 namespace {
@@ -92,6 +93,36 @@ TEST(ConcurrentTables, LiveNodesOfSeveralThreads) {
                 // and drop theirs: what they answer depends on address reuse,
                 // so only the table's safety (under ThreadSanitizer) is tested.
                 for (const void* a : addresses) (void)shim::liveNodeFromAddress(a);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(ConcurrentTables, BundlesLoadedOnSeveralThreadsAreLive) {
+    // Each thread loads bundles (whose nodes are registered in batches, with
+    // room reserved in the table first) while the others load theirs and
+    // make and drop single nodes; every loaded node is found by its address.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "N\t" + std::to_string(i % 2) + "\t\t\tn\n";
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                shim::NodeRef root = shim::makeObjectNode();
+                if (shim::loadSceneBundleText(root, text) != 5000) failures.fetch_add(1);
+                std::vector<shim::NodeRef> single;
+                for (int i = 0; i < 200 * (t + 1); ++i) single.push_back(shim::makeObjectNode());
+                for (const shim::NodeRef& child : root->children) {
+                    if (shim::liveNodeFromAddress(child.get()) != child) failures.fetch_add(1);
+                    for (const shim::NodeRef& grandchild : child->children) {
+                        if (shim::liveNodeFromAddress(grandchild.get()) != grandchild) {
+                            failures.fetch_add(1);
+                        }
+                    }
+                }
             }
         });
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "live_nodes.h"
 #include "player.h"
 #include "scene_bundle.h"
 #include "text_lines.h"
@@ -309,6 +310,66 @@ TEST(SceneBundle, SurvivesGarbage) {
     EXPECT_EQ(count, expected);
     EXPECT_GT(count, 100);
     EXPECT_TRUE(root->children.back()->name == std::u16string(u"nul\0name", 8));
+}
+
+// Every node of the tree under `root` (the root excluded), in no set order.
+std::vector<NodeRef> nodesUnder(const NodeRef& root) {
+    std::vector<NodeRef> out(root->children.begin(), root->children.end());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        for (const NodeRef& child : out[i]->children) out.push_back(child);
+    }
+    return out;
+}
+
+// The loader registers its nodes as live in batches: each bundle size here
+// ends a batch differently (inside the first, exactly at a batch's end, in
+// a later one). Every node must be found by its address once the load
+// returns, with the text and the file loaders alike, and none once the tree
+// is gone.
+TEST(SceneBundle, EveryLoadedNodeIsLiveUntilItsTreeGoes) {
+    for (const int nodeLines : {1, 4096, 4097, 10000}) {
+        SCOPED_TRACE(nodeLines);
+        std::string text;
+        for (int i = 0; i < nodeLines; ++i) {
+            text += nodeLine(i % 3, ("n" + std::to_string(i)).c_str());
+            if (i % 500 == 0) text += "V\tn0\tu\td\tl\tr\n";  // other lines between
+        }
+        const std::size_t before = shim::liveNodeCount();
+        NodeRef root = freshRoot();
+        ASSERT_EQ(shim::loadSceneBundleText(root, text), nodeLines);
+        EXPECT_EQ(shim::liveNodeCount(), before + 1 + static_cast<std::size_t>(nodeLines));
+        std::vector<NodeRef> nodes = nodesUnder(root);
+        ASSERT_EQ(nodes.size(), static_cast<std::size_t>(nodeLines));
+        std::vector<const void*> addresses;
+        for (const NodeRef& node : nodes) {
+            ASSERT_EQ(shim::liveNodeFromAddress(node.get()), node);
+            addresses.push_back(node.get());
+        }
+        root.reset();
+        EXPECT_EQ(shim::liveNodeCount(), before + static_cast<std::size_t>(nodeLines));
+        // `nodes` still holds them: only now do they go. No node is made
+        // from here on, so no address is reused.
+        nodes.clear();
+        EXPECT_EQ(shim::liveNodeCount(), before);
+        for (const void* gone : addresses) ASSERT_FALSE(shim::isLiveNodeAddress(gone));
+    }
+}
+
+// A loader used line by line: finish() makes the nodes read so far live
+// while the loader goes on, and the loader's end makes the rest live.
+TEST(SceneBundle, LoaderMakesItsNodesLiveAtFinishAndAtItsEnd) {
+    NodeRef root = freshRoot();
+    const shim::YoxiObjectNode* last = nullptr;
+    {
+        shim::SceneBundleLoader loader(root);
+        loader.addLine("N\t0\t\t\tA");
+        loader.finish();
+        EXPECT_TRUE(shim::isLiveNodeAddress(loader.lastNode()));
+        loader.addLine("N\t1\t\t\tB");
+        last = loader.lastNode();
+    }
+    EXPECT_TRUE(shim::isLiveNodeAddress(root->children[0].get()));
+    EXPECT_EQ(shim::liveNodeFromAddress(last), root->children[0]->children[0]);
 }
 
 // Through a player and a bundle file in the working directory.

@@ -146,6 +146,37 @@ TEST_F(PathFixture, NameStepsCreateMissingChildrenOnlyWhenAsked) {
     EXPECT_EQ(root()->children.size(), 1u);
 }
 
+// Name steps over a long child list (searched through its name index with the
+// fast name's stored hash): each name finds the first child of that name,
+// reads and writes alike, and a write never adds a child that is there.
+TEST_F(PathFixture, NameStepsAmongManySiblingsFindTheFirstOfTheirName) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40; ++i) names.push_back(u"item" + std::u16string(1, char16_t(u'A' + i)));
+    names[30] = names[5];                    // a duplicate: position 5 wins
+    names[12] = std::u16string(u"z\0y", 3);  // a zero unit inside the name
+    names[13] = u"z";                        // ... not the same name as this
+    for (const std::u16string& name : names) {
+        NodeRef child = shim::makeObjectNode();
+        child->name = name;
+        root()->appendChild(child);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t first = i == 30 ? 5 : i;
+        SCOPED_TRACE(i);
+        YoxiValuePath step = blankPath();
+        YoxiValuePathMakeNameRefFast(&step, rootPath(), fast(names[i]));
+        EXPECT_EQ(shim::resolveValuePath(&step, false), root()->children[first]);
+        EXPECT_EQ(shim::resolveValuePath(&step, true), root()->children[first]);
+    }
+    EXPECT_EQ(root()->children.size(), names.size());
+    YoxiValuePath missing = nameStep(rootPath(), u"itemZZ");
+    EXPECT_EQ(shim::resolveValuePath(&missing, false), nullptr);
+    const NodeRef made = shim::resolveValuePath(&missing, true);
+    ASSERT_EQ(root()->children.size(), names.size() + 1);
+    EXPECT_EQ(made, root()->children.back());
+    EXPECT_EQ(shim::resolveValuePath(&missing, false), made);
+}
+
 // One row per way a path can resolve, on a fresh player each time.
 struct ResolveCase {
     const char* what;
