@@ -23,23 +23,13 @@
 
 #include <RmlUi/Core.h>
 
+#include "file_bytes.h"
 #include "png_writer.h"
 #include "rml_backend.h"
 #include "software_gdraw.h"
 #include "yoxi_shim.h"
 
 namespace {
-
-bool readFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    std::fclose(f);
-    return true;
-}
 
 bool parseSize(const char* text, int& w, int& h) {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
@@ -147,8 +137,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "yoxi_rml_picture: --movie and --out are required\n");
         return 2;
     }
-    std::vector<unsigned char> movie;
-    if (!readFile(moviePath, movie)) {
+    std::string movie;
+    if (!authoring::readFileBytes(moviePath, movie)) {
         std::fprintf(stderr, "yoxi_rml_picture: cannot read %s\n", moviePath.c_str());
         return 1;
     }
@@ -165,11 +155,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Kept to the end: RmlUi reads the face from this memory.
-    static std::vector<unsigned char> font;
+    static std::string font;
     if (!fontPath.empty()) {
-        if (!readFile(fontPath, font) ||
-            !Rml::LoadFontFace(Rml::Span<const Rml::byte>(font.data(), font.size()), "Galvorine",
-                               Rml::Style::FontStyle::Normal, Rml::Style::FontWeight::Auto, true)) {
+        if (!authoring::readFileBytes(fontPath, font) ||
+            !Rml::LoadFontFace(Rml::Span<const Rml::byte>(
+                                   reinterpret_cast<const Rml::byte*>(font.data()), font.size()),
+                               shim::kRmlFontFamily, Rml::Style::FontStyle::Normal,
+                               Rml::Style::FontWeight::Auto, true)) {
             std::fprintf(stderr, "yoxi_rml_picture: cannot load font %s; labels stay empty\n",
                          fontPath.c_str());
         }
@@ -210,8 +202,9 @@ int main(int argc, char** argv) {
     YoxiSetGDraw(nullptr);
 
     std::printf("--- yoxi_shim.log ---\n");
-    std::vector<unsigned char> log;
-    if (readFile("yoxi_shim.log", log)) std::fwrite(log.data(), 1, log.size(), stdout);
+    std::string log;
+    if (authoring::readFileBytes("yoxi_shim.log", log))
+        std::fwrite(log.data(), 1, log.size(), stdout);
     if (!written) {
         std::fprintf(stderr, "yoxi_rml_picture: cannot write %s\n", outPath.c_str());
         return 1;
