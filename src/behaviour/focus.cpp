@@ -6,6 +6,7 @@
 #include "live_nodes.h"
 #include "player_record.h"
 #include "property_names.h"
+#include "tree_release.h"
 #include "value_conversions.h"
 
 namespace shim {
@@ -87,7 +88,9 @@ void setFocusByAddress(YoxiPlayer* player, void* nodeAddress) {
         return;
     }
     // The address comes from the game: only a node that exists now is used,
-    // and setFocus refuses one that is not in this player's tree.
+    // and setFocus refuses one that is not in this player's tree. The focus
+    // callback may destroy the player while `target` is held.
+    const TreeUseScope inUse;
     const NodeRef target = liveNodeFromAddress(nodeAddress);
     if (target) setFocus(player, target, false);
 }

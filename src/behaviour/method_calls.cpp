@@ -13,6 +13,7 @@
 #include "player_record.h"
 #include "property_names.h"
 #include "shim_log.h"
+#include "tree_release.h"
 #include "utf.h"
 #include "value_path.h"
 
@@ -229,6 +230,8 @@ void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
 void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,
                       const CallArguments& args) {
     if (player == nullptr || method == nullptr) return;
+    // The game's callbacks may destroy the player while `node` is held.
+    const TreeUseScope inUse;
     // Only the author's log, while its budget lasts, looks first whether the
     // path is there already.
     const bool missing =
@@ -244,6 +247,7 @@ void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName 
 
 void callFunction(YoxiPlayer* player, FastName function, const CallArguments& args) {
     if (player == nullptr || function == nullptr) return;
+    const TreeUseScope inUse;
     const NodeRef root = player->root;
     if (root) callMethod(player, root, function, args);
 }

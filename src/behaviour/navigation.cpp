@@ -10,6 +10,7 @@
 #include "player_record.h"
 #include "property_names.h"
 #include "shim_log.h"
+#include "tree_release.h"
 #include "utf.h"
 
 namespace shim {
@@ -118,6 +119,9 @@ std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
     if (player == nullptr || event == nullptr || event->type != YOXI_EVENT_KEY_DOWN) return 0;
     // Held for the whole dispatch: nodes stay valid through the game's
     // callbacks, and the player can be recognised afterwards (samePlayer).
+    // A player the game destroys meanwhile has the rest of its tree freed
+    // when the dispatch ends.
+    const TreeUseScope inUse;
     const NodeRef root = player->root;
     const std::int32_t key = event->code;
 

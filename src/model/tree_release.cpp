@@ -1,6 +1,9 @@
 #include "tree_release.h"
 
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace shim {
@@ -19,16 +22,39 @@ void forEachOwned(const YoxiObjectNode& node, Visit visit) {
         if (slot.object) visit(slot.object.get());
 }
 
-}  // namespace
+// A node of a released tree that something outside still held, with the
+// reference count it had when it was put here (this list's own included).
+struct HeldNode {
+    NodeRef node;
+    long useCount = 0;
+};
 
-void releaseTree(NodeRef root) {
-    if (!root) return;
+struct HeldTrees {
+    std::mutex mutex;
+    std::vector<HeldNode> nodes;
+};
 
-    // 1. Every node the tree reaches, with the number of shared references to
-    //    it that come from inside the tree (and `root` itself for the root).
+HeldTrees& heldTrees() {
+    static HeldTrees* trees = new HeldTrees();  // lives as long as any node may
+    return *trees;
+}
+
+// Frees what the given references reach and only they (and the nodes they
+// reach) hold; each reference in `roots` counts as held from inside. Returns
+// the nodes held from outside: they stay, with everything they reach. The
+// references taken out of the freed nodes go into `released`, which keeps the
+// nodes alive until the caller drops it.
+std::vector<YoxiObjectNode*> releaseFrom(const std::vector<NodeRef>& roots,
+                                         std::vector<NodeRef>& released) {
+    // 1. Every node the roots reach, with the number of shared references to
+    //    it that come from inside (the roots themselves included).
     std::unordered_map<YoxiObjectNode*, long> insideRefs;
-    std::vector<YoxiObjectNode*> nodes{root.get()};
-    insideRefs.emplace(root.get(), 1);
+    std::vector<YoxiObjectNode*> nodes;
+    for (const NodeRef& root : roots) {
+        auto [it, isNew] = insideRefs.emplace(root.get(), 0);
+        ++it->second;
+        if (isNew) nodes.push_back(root.get());
+    }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         forEachOwned(*nodes[i], [&](YoxiObjectNode* owned) {
             auto [it, isNew] = insideRefs.emplace(owned, 0);
@@ -38,28 +64,68 @@ void releaseTree(NodeRef root) {
     }
 
     // 2. Nodes held from outside as well, and all they reach, stay.
-    std::unordered_map<YoxiObjectNode*, bool> stays;
-    std::vector<YoxiObjectNode*> pending;
+    std::vector<YoxiObjectNode*> heldOutside;
     for (YoxiObjectNode* node : nodes) {
-        if (node->weak_from_this().use_count() > insideRefs[node]) pending.push_back(node);
+        if (node->weak_from_this().use_count() > insideRefs[node]) heldOutside.push_back(node);
     }
+    std::unordered_set<YoxiObjectNode*> stays;
+    std::vector<YoxiObjectNode*> pending = heldOutside;
     while (!pending.empty()) {
         YoxiObjectNode* node = pending.back();
         pending.pop_back();
-        if (!stays.emplace(node, true).second) continue;
+        if (!stays.insert(node).second) continue;
         forEachOwned(*node, [&](YoxiObjectNode* owned) {
             if (stays.find(owned) == stays.end()) pending.push_back(owned);
         });
     }
 
     // 3. The others hold only each other: take their references out (which
-    //    keeps them alive until the end) and let them go without recursion.
-    std::vector<NodeRef> released;
+    //    keeps them alive until the caller drops `released`).
     for (YoxiObjectNode* node : nodes) {
         if (stays.find(node) == stays.end()) node->detachOwnedNodes(released);
     }
-    root.reset();
+    return heldOutside;
+}
+
+// Runs releaseFrom over `roots` and the held list, frees what only they hold
+// and makes the nodes still held from outside the new held list. Called with
+// the list's lock held (freeing nodes takes no other lock than the live-node
+// table's, and calls nothing that comes back here).
+void releaseWithHeld(std::vector<NodeRef> roots) {
+    std::vector<HeldNode>& held = heldTrees().nodes;
+    for (HeldNode& h : held) roots.push_back(std::move(h.node));
+    held.clear();
+    std::vector<NodeRef> released;
+    const std::vector<YoxiObjectNode*> heldOutside = releaseFrom(roots, released);
+    for (YoxiObjectNode* node : heldOutside) held.push_back(HeldNode{node->shared_from_this(), 0});
+    // The roots go last (they may be the only owners of nodes detached above).
+    for (NodeRef& root : roots) released.push_back(std::move(root));
+    roots.clear();
     releaseNodesIteratively(released);
+    for (HeldNode& h : held) h.useCount = h.node.use_count();
+}
+
+}  // namespace
+
+void releaseTree(NodeRef root) {
+    if (!root) return;
+    std::lock_guard<std::mutex> lock(heldTrees().mutex);
+    std::vector<NodeRef> roots;
+    roots.push_back(std::move(root));
+    releaseWithHeld(std::move(roots));
+}
+
+void releaseHeldTrees() {
+    HeldTrees& trees = heldTrees();
+    std::lock_guard<std::mutex> lock(trees.mutex);
+    bool someLetGo = false;
+    for (const HeldNode& h : trees.nodes) someLetGo = someLetGo || h.node.use_count() < h.useCount;
+    if (someLetGo) releaseWithHeld({});
+}
+
+std::size_t heldTreeCount() {
+    std::lock_guard<std::mutex> lock(heldTrees().mutex);
+    return heldTrees().nodes.size();
 }
 
 }  // namespace shim

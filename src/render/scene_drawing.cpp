@@ -14,6 +14,7 @@
 #include "shim_log.h"
 #include "shim_state.h"
 #include "texture_cache.h"
+#include "tree_release.h"
 #include "value_conversions.h"
 
 namespace shim {
@@ -233,7 +234,9 @@ void drawScene(YoxiPlayer* player) {
                                                         static_cast<float>(player->stageHeight)
                                                   : 1.0f;
     state.quadCount = 0;
-    // The root itself draws nothing: it is the stage.
+    // The root itself draws nothing: it is the stage. A callback of the font
+    // provider may destroy the player while its root is held here.
+    const TreeUseScope inUse;
     const NodeRef root = player->root;
     // By index and by reference: a callback of the font provider may change
     // the tree while it is drawn.

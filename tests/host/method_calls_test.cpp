@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "behaviour_fixture.h"
 #include "call_value.h"
 #include "focus.h"
+#include "live_nodes.h"
 #include "navigation.h"
+#include "tree_release.h"
 #include "value_conversions.h"
 
 namespace {
@@ -21,6 +24,7 @@ using behaviourtest::boolArg;
 using behaviourtest::codeArg;
 using behaviourtest::countLines;
 using behaviourtest::numberArg;
+using behaviourtest::Recorder;
 using behaviourtest::utf16Arg;
 using behaviourtest::utf8Arg;
 using shim::NodeRef;
@@ -531,6 +535,77 @@ TEST_F(BehaviourTest, CallbacksMayReenterAndDestroyThePlayer) {
               std::string::npos);
     EXPECT_EQ(countLines(log.text(), "dispatch "), 0);
     player = nullptr;
+}
+
+// A player the game destroys from inside a callback goes with its whole tree
+// once the library's call returns, whichever call the callback came from:
+// also the nodes the game tied into cycles (a node holding itself, a child
+// holding the root), which plain shared ownership would keep for good.
+TEST_F(BehaviourTest, APlayerDestroyedInsideACallbackIsFreedWhenTheCallEnds) {
+    YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+    YoxiPlayerDestroy(player);  // the fixture's; each case makes its own
+    player = nullptr;
+    root.reset();  // the fixture held that tree: it goes now
+    shim::releaseHeldTrees();
+    struct Case {
+        const char* call;
+        std::function<void(YoxiPlayer*, shim::YoxiObjectNode* button)> run;
+    } cases[] = {
+        {"a key press",
+         [](YoxiPlayer* p, shim::YoxiObjectNode*) {
+             InputEventRecord event;
+             YoxiMakeEventKey(&event, YOXI_EVENT_KEY_DOWN, shim::kKeyEnter, 0);
+             YoxiPlayerDispatchEventRS(p, &event, nullptr);
+         }},
+        {"a method call on a node",
+         [](YoxiPlayer* p, shim::YoxiObjectNode* button) {
+             YoxiValuePath path;
+             YoxiValuePathFromRef(&path, p, shim::refOf(button));
+             const CallValue id = numberArg(7);
+             YoxiPlayerCallMethodRS(p, nullptr, &path,
+                                    YoxiPlayerCreateFastNameUTF8(p, "SetFocus", -1), 1, &id);
+         }},
+        {"a function call",
+         [](YoxiPlayer* p, shim::YoxiObjectNode*) {
+             const CallValue id = numberArg(7);
+             YoxiPlayerCallFunctionRS(p, nullptr, YoxiPlayerCreateFastNameUTF8(p, "SetFocus", -1),
+                                      1, &id);
+         }},
+        {"the game setting the focus",
+         [](YoxiPlayer* p, shim::YoxiObjectNode* button) { YoxiPlayerSetFocusRS(p, button); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::size_t before = shim::liveNodeCount();
+        YoxiPlayer* p = YoxiPlayerCreateFromFileAndPlay("destroyed-inside.swf");
+        std::weak_ptr<shim::YoxiObjectNode> watchedRoot, watchedButton;
+        {
+            NodeRef button = p->root->findOrCreateChild(u"Button");
+            button->propertyEntry(u"id") = NodeValue::fromNumber(7);
+            button->propertyEntry(u"self") = NodeValue::fromObject(button);
+            button->propertyEntry(u"owner") = NodeValue::fromObject(p->root);
+            watchedRoot = p->root;
+            watchedButton = button;
+            // The key press needs a focus to press.
+            if (std::string(c.call) == "a key press") shim::setFocus(p, button, true);
+            // Only the library holds the tree while the call runs.
+            shim::YoxiObjectNode* const address = button.get();
+            button.reset();
+            Recorder destroyer;
+            destroyer.onCall = [](YoxiPlayer* who, const GameCallRecord*) {
+                YoxiPlayerDestroy(who);
+            };
+            YoxiSetAS3ExternalFunctionCallbackUTF16(&Recorder::callback, &destroyer);
+            c.run(p, address);
+            YoxiSetAS3ExternalFunctionCallbackUTF16(nullptr, nullptr);
+            EXPECT_EQ(destroyer.calls.size(), 1u);
+        }
+        EXPECT_FALSE(shim::isLivePlayer(p));
+        EXPECT_TRUE(watchedRoot.expired());
+        EXPECT_TRUE(watchedButton.expired());
+        EXPECT_EQ(shim::liveNodeCount(), before);
+        EXPECT_EQ(shim::heldTreeCount(), 0u);
+    }
 }
 
 }  // namespace

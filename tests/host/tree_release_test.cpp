@@ -101,11 +101,12 @@ TEST(TreeRelease, NodesHeldFromOutsideSurviveWithWhatTheyReach) {
     EXPECT_FALSE(root.expired());
     ASSERT_EQ(a.lock()->children.size(), 1u);
     EXPECT_EQ(a.lock()->children[0], b.lock());
+    EXPECT_EQ(shim::heldTreeCount(), 1u);
     // The outside owner lets go: plain shared ownership cannot free the cycle
-    // root -> a -> b -> root now, but the next tree release would.
+    // root -> a -> b -> root, the held trees' next release does.
     elsewhere.reset();
-    EXPECT_FALSE(root.expired());
-    shim::releaseTree(root.lock());
+    shim::releaseHeldTrees();
+    EXPECT_EQ(shim::heldTreeCount(), 0u);
     EXPECT_TRUE(root.expired());
     EXPECT_TRUE(a.expired());
     EXPECT_EQ(shim::liveNodeCount(), before);
