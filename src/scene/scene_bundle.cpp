@@ -38,7 +38,10 @@ std::u16string toUtf16(std::string_view text) {
 // allocation, and none for names the string holds in place.
 void assignUtf16(std::u16string& out, std::string_view text) {
     if (isAscii(text)) {
-        out.assign(text.begin(), text.end());
+        // Sized first and then filled: assigning from a char range would
+        // build a temporary copy (a second allocation) before the real one.
+        out.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
     } else {
         out = utf8ToUtf16(text.data(), text.size());
     }
