@@ -116,7 +116,9 @@ double parseCDouble(std::string_view text) {
         if (plain && digits > 0 && digits <= 15) {
             static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double value = static_cast<double>(mantissa) / kPowers[fraction];
+            // Whole numbers skip the division, which would wait on its result.
+            const double whole = static_cast<double>(mantissa);
+            const double value = fraction == 0 ? whole : whole / kPowers[fraction];
             return negative ? -value : value;
         }
     }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
+
 #include "text_mode.h"
 
 namespace shim {
@@ -66,18 +70,37 @@ bool FileLineReader::next(std::string_view& line) {
 }
 
 std::size_t splitTabFields(std::string_view line, std::string_view* fields, std::size_t count) {
+    // One pass over the line, sixteen bytes at a time where it has them,
+    // instead of one search call per field: bundle lines have about ten short
+    // fields, and the call per field cost more than the scan.
     std::size_t present = 0;
     std::size_t start = 0;
-    while (present < count) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields[present++] = line.substr(start);
-            break;
+    const char* const text = line.data();
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    if (count == 0) return 0;
+#if defined(__SSE2__)
+    const __m128i tabs = _mm_set1_epi8('\t');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tabs)));
+        while (mask != 0) {
+            const std::size_t tab = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            fields[present++] = std::string_view(text + start, tab - start);
+            start = tab + 1;
+            if (present == count) return present;
         }
-        fields[present++] = line.substr(start, tab - start);
-        start = tab + 1;
     }
-    for (std::size_t i = present; i < count; ++i) fields[i] = std::string_view();
+#endif
+    for (; i < size; ++i) {
+        if (text[i] != '\t') continue;
+        fields[present++] = std::string_view(text + start, i - start);
+        start = i + 1;
+        if (present == count) return present;
+    }
+    fields[present++] = std::string_view(text + start, size - start);
+    for (std::size_t j = present; j < count; ++j) fields[j] = std::string_view();
     return present;
 }
 

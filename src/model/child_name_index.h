@@ -51,6 +51,10 @@ private:
     };
 
     void insert(const std::vector<std::shared_ptr<YoxiObjectNode>>& children, std::size_t position);
+    // Puts `entry` into the table from slot `at`, `distance` slots past its
+    // home, moving on residents nearer their own home.
+    void place(Slot entry, std::size_t at, std::size_t distance);
+    std::size_t distanceFromHome(std::size_t at, std::uint32_t bits) const;
     void grow();
 
     std::vector<Slot> slots_;  // size a power of two, at most half full

@@ -18,6 +18,7 @@
 
 #include "child_name_index.h"
 #include "node_value.h"
+#include "shared_text.h"
 
 namespace shim {
 
@@ -43,7 +44,9 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     bool isArray = false;  // beside `visible`: the two flags share one padded word
     std::int32_t currentFrame = 1;
     std::int32_t totalFrames = 1;
-    std::string image;
+    // The image file or frame directory the node draws; nodes a bundle gives
+    // the same path share one copy of it.
+    SharedText image;
 
     YoxiObjectNode() = default;
     YoxiObjectNode(const YoxiObjectNode&) = delete;

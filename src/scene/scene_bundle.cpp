@@ -21,14 +21,30 @@ constexpr std::size_t kLiveBatchNodes = 4096;
 
 bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 std::u16string toUtf16(std::string_view text) {
     // Most names are ASCII: widen them directly.
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return utf8ToUtf16(text.data(), text.size());
+    if (!isAscii(text)) return utf8ToUtf16(text.data(), text.size());
+    return std::u16string(text.begin(), text.end());
+}
+
+// toUtf16 into a string that is still empty (a new node's name): one
+// allocation, and none for names the string holds in place.
+void assignUtf16(std::u16string& out, std::string_view text) {
+    if (isAscii(text)) {
+        // Sized first and then filled: assigning from a char range would
+        // build a temporary copy (a second allocation) before the real one.
+        out.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
+    } else {
+        out = utf8ToUtf16(text.data(), text.size());
     }
-    std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
-    return out;
 }
 
 struct FileCloser {
@@ -76,8 +92,8 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     // a failure leaves nothing half made.
     if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
     NodeRef node = makeUnlistedObjectNode();
-    if (!isDash(fields[4])) node->name = toUtf16(fields[4]);
-    if (!isDash(fields[5])) node->image.assign(fields[5].data(), fields[5].size());
+    if (!isDash(fields[4])) assignUtf16(node->name, fields[4]);
+    if (!isDash(fields[5])) node->image = images_.intern(fields[5]);
     node->totalFrames = parseCInt32(fields[6]);
     node->x = parseCDouble(fields[7]);
     node->y = parseCDouble(fields[8]);

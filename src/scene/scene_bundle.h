@@ -18,6 +18,7 @@
 
 #include "live_nodes.h"
 #include "object_node.h"
+#include "shared_text_table.h"
 
 namespace shim {
 
@@ -66,6 +67,8 @@ private:
     // every listed node alive. Nodes join it only once they are in the tree,
     // and the loader never removes a node it made.
     LiveNodeBatch liveBatch_;
+    // Image paths of this load: nodes naming the same file share its text.
+    SharedTextTable images_;
     std::int32_t nodeCount_ = 0;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond

@@ -87,8 +87,9 @@ TEST(ExampleGame, EveryBundleLoadsAndNamesExistingImages) {
         EXPECT_EQ(nodes.size(), static_cast<std::size_t>(count)) << r.name;
         for (const auto& n : nodes) {
             if (n->image.empty()) continue;
-            const std::string path = kExamples + n->image;
-            if (n->image.size() > 4 && n->image.compare(n->image.size() - 4, 4, ".png") == 0) {
+            const std::string path = kExamples + n->image.str();
+            if (n->image.size() > 4 &&
+                n->image.str().compare(n->image.size() - 4, 4, ".png") == 0) {
                 EXPECT_TRUE(isPng(path)) << path;
             } else {
                 // A frame directory: one image per frame, "<dir>/<frame>.png".
@@ -110,7 +111,8 @@ TEST(ExampleGame, MainMenuHasButtonsLinksAndASpatialOnlyNode) {
     collect(root, nodes);
     for (const auto& n : nodes) {
         if (n->totalFrames == 2) ++twoFrameButtons;
-        if (n->totalFrames == 2 && n->image.find(".png") == std::string::npos) ++frameDirectories;
+        if (n->totalFrames == 2 && n->image.str().find(".png") == std::string::npos)
+            ++frameDirectories;
         if (n->image.empty()) ++labels;
         for (const char16_t* key : {u"navUp", u"navDown", u"navLeft", u"navRight"}) {
             if (const shim::NodeValue* v = n->findProperty(key)) linked.insert(v->string);

@@ -192,6 +192,46 @@ TEST(ObjectNode, ManyChildrenFindTheFirstOfEachNameAfterEveryEdit) {
     }
 }
 
+// Long lists whose names cluster in the index however the hashes fall: every
+// name finds the first child of that name, names that no child has find
+// nothing, before and after a removal re-indexes the list.
+TEST(ObjectNode, LongChildListsFindEveryNameAndMissTheAbsentOnes) {
+    auto nameOf = [](const char* stem, int i) {
+        std::u16string name;
+        for (const char c : stem + std::to_string(i)) name += static_cast<char16_t>(c);
+        return name;
+    };
+    for (const int count : {16, 17, 1000, 5000}) {
+        SCOPED_TRACE(count);
+        NodeRef root = makeObjectNode();
+        for (int i = 0; i < count; ++i) root->findOrCreateChild(nameOf("entry_", i));
+        // Second children of a third of the names: never found by name.
+        for (int i = 0; i < count; i += 3) {
+            NodeRef twin = makeObjectNode();
+            twin->name = nameOf("entry_", i);
+            root->appendChild(twin);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            const int first = pass;  // after the removal, entry_0 is gone
+            for (int i = first; i < count; ++i) {
+                const NodeRef found = root->findChild(nameOf("entry_", i));
+                ASSERT_NE(found, nullptr) << "pass " << pass << " entry_" << i;
+                ASSERT_EQ(found, root->children[static_cast<std::size_t>(i - first)])
+                    << "pass " << pass << " entry_" << i;
+            }
+            for (int i = count; i < count + 200; ++i) {
+                ASSERT_EQ(root->findChild(nameOf("entry_", i)), nullptr) << "entry_" << i;
+                ASSERT_EQ(root->findChild(nameOf("other_", i)), nullptr) << "other_" << i;
+            }
+            root->removeChildAt(0);
+        }
+        // entry_0's twin (appended after the first list) is now its first.
+        const NodeRef twin = root->findChild(u"entry_0");
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(twin, root->children[static_cast<std::size_t>(count - 2)]);
+    }
+}
+
 // The live-node table under churn: nodes made and released in a mixed order
 // stay findable by address exactly while they live, with many addresses
 // sharing probe runs of the table.

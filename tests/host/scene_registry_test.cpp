@@ -281,4 +281,45 @@ TEST(TabFields, SplitsAtEveryTabAndFillsMissingFieldsWithEmptyText) {
     EXPECT_EQ(f[0], "");
 }
 
+// Lines longer than a block of the splitter's scan: TABs on both sides of each
+// 16-byte boundary, runs of TABs, more TABs than wanted fields inside one
+// block, NUL and high bytes in fields, and a line that ends in a TAB.
+TEST(TabFields, LongLinesSplitLikeShortOnes) {
+    struct Case {
+        std::string line;
+        std::size_t count;
+        std::size_t present;
+        std::vector<std::string> fields;  // all `count` of them
+    };
+    const std::string sixteen = "0123456789abcdef";
+    const Case cases[] = {
+        {sixteen + "\t" + sixteen, 3, 2, {sixteen, sixteen, ""}},
+        {"012345678901234\tx", 2, 2, {"012345678901234", "x"}},
+        {sixteen + "\t\t\t" + sixteen + "\t", 5, 5, {sixteen, "", "", sixteen, ""}},
+        {"a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl", 3, 3, {"a", "b", "c"}},
+        {"N\t2\t-\t-\tPart12345\tuiassets/scenes/Bench/plate\t2\t1279.9\t719\t1\t0.75",
+         11,
+         11,
+         {"N", "2", "-", "-", "Part12345", "uiassets/scenes/Bench/plate", "2", "1279.9", "719", "1",
+          "0.75"}},
+        {"N\t0\t-\t-\tName\timg\t1\t2\t3\t4\t5\textra\tfields\tafter\tthe\tlast",
+         11,
+         11,
+         {"N", "0", "-", "-", "Name", "img", "1", "2", "3", "4", "5"}},
+        {std::string("\xff\xfe\0nul\t", 7) + sixteen + sixteen,
+         4,
+         2,
+         {std::string("\xff\xfe\0nul", 6), sixteen + sixteen, "", ""}},
+        {std::string(40, 'x'), 2, 1, {std::string(40, 'x'), ""}},
+        {std::string(31, 'x') + "\t", 2, 2, {std::string(31, 'x'), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string_view> f(c.count, "unset");
+        EXPECT_EQ(shim::splitTabFields(c.line, f.data(), c.count), c.present);
+        ASSERT_EQ(c.fields.size(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(f[i], c.fields[i]) << "field " << i;
+    }
+}
+
 }  // namespace
