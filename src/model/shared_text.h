@@ -60,7 +60,6 @@ public:
     friend bool operator!=(const SharedText& a, const char* b) { return !(a == b); }
 
 private:
-    friend class SharedTextTable;
     static const std::string& emptyText();
 
     std::shared_ptr<const std::string> text_;  // null for empty text

@@ -1,5 +1,6 @@
 #include "tree_release.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,10 @@ struct HeldNode {
 struct HeldTrees {
     std::mutex mutex;
     std::vector<HeldNode> nodes;
+    // Whether `nodes` is non-empty, readable without the lock: the check at
+    // the end of every dispatch, method call and draw is then one load when,
+    // as nearly always, no released tree is held.
+    std::atomic<bool> any{false};
 };
 
 HeldTrees& heldTrees() {
@@ -103,6 +108,7 @@ void releaseWithHeld(std::vector<NodeRef> roots) {
     roots.clear();
     releaseNodesIteratively(released);
     for (HeldNode& h : held) h.useCount = h.node.use_count();
+    heldTrees().any.store(!held.empty(), std::memory_order_release);
 }
 
 }  // namespace
@@ -117,6 +123,7 @@ void releaseTree(NodeRef root) {
 
 void releaseHeldTrees() {
     HeldTrees& trees = heldTrees();
+    if (!trees.any.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(trees.mutex);
     bool someLetGo = false;
     for (const HeldNode& h : trees.nodes) someLetGo = someLetGo || h.node.use_count() < h.useCount;

@@ -28,15 +28,10 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-std::u16string toUtf16(std::string_view text) {
-    // Most names are ASCII: widen them directly.
-    if (!isAscii(text)) return utf8ToUtf16(text.data(), text.size());
-    return std::u16string(text.begin(), text.end());
-}
-
-// toUtf16 into a string that is still empty (a new node's name): one
-// allocation, and none for names the string holds in place.
+// The UTF-16 form of a bundle field, into a string that is still empty (a new
+// node's name): one allocation, and none for names the string holds in place.
 void assignUtf16(std::u16string& out, std::string_view text) {
+    // Most names are ASCII: widen them directly.
     if (isAscii(text)) {
         // Sized first and then filled: assigning from a char range would
         // build a temporary copy (a second allocation) before the real one.
@@ -45,6 +40,12 @@ void assignUtf16(std::u16string& out, std::string_view text) {
     } else {
         out = utf8ToUtf16(text.data(), text.size());
     }
+}
+
+std::u16string toUtf16(std::string_view text) {
+    std::u16string out;
+    assignUtf16(out, text);
+    return out;
 }
 
 struct FileCloser {
