@@ -5,7 +5,8 @@
 // once to a temporary file. BM_ReadLines reads it line by line with the
 // loader's own line reader, BM_ReadLinesGetline with std::getline, and
 // BM_LoadBundle builds the whole tree from it (destroying the tree is not
-// timed). Compare the bytes-per-second figures of the three.
+// timed). Compare the bytes-per-second figures of the three. BM_ReleaseBundle
+// times the release of the loaded tree alone.
 //
 // On a shared machine the wall-clock figures move with the load, so each
 // benchmark also reports the CPU time of its own thread per pass ("cpu_ms",
@@ -175,5 +176,31 @@ void BM_LoadBundle(benchmark::State& state) {
     state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_LoadBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The other half of a player's life: releasing the loaded tree (what a
+// game's player destroy costs for a large scene). Only the release is timed.
+void BM_ReleaseBundle(benchmark::State& state) {
+    const std::string& path = bundlePath();
+    PassCost cost;
+    for (auto _ : state) {
+        shim::NodeRef root = shim::makeObjectNode();
+        {
+            std::FILE* f = std::fopen(path.c_str(), "r");
+            shim::SceneBundleLoader loader(root);
+            shim::FileLineReader reader(f);
+            std::string_view line;
+            while (reader.next(line)) loader.addLine(line);
+            std::fclose(f);
+        }
+        cost.start();
+        const auto start = std::chrono::steady_clock::now();
+        root.reset();
+        const auto end = std::chrono::steady_clock::now();
+        cost.stop();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    cost.report(state);
+}
+BENCHMARK(BM_ReleaseBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

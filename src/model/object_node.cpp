@@ -15,8 +15,6 @@ NodeRef makeObjectNode() {
     return node;
 }
 
-NodeRef makeUnlistedObjectNode() { return std::make_shared<YoxiObjectNode>(); }
-
 void YoxiObjectNode::detachOwnedNodes(std::vector<NodeRef>& out) {
     for (auto& child : children) {
         if (child) out.push_back(std::move(child));

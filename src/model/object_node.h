@@ -4,7 +4,8 @@
 // game created through the value interface, or for an intermediate object a
 // value path named. Display state lives in fixed fields; every other value in
 // `properties` or, for arrays, in `elements`. Nodes are always held by
-// std::shared_ptr and made with makeObjectNode(); the weak self reference of
+// std::shared_ptr and made with makeObjectNode() (a bundle load makes its
+// nodes in shared heap blocks, node_arena.h); the weak self reference of
 // std::enable_shared_from_this turns a plain node address back into a shared
 // reference.
 #pragma once
@@ -103,11 +104,6 @@ private:
 
 // The only way nodes are made: every field at its default, weak self set.
 NodeRef makeObjectNode();
-
-// Like makeObjectNode, but the node is not yet in the live-node table: for a
-// loader that registers all its nodes in one step (LiveNodeBatch), which it
-// must do before any of them can reach the game.
-NodeRef makeUnlistedObjectNode();
 
 // Drops a set of references without recursing through the subtrees they own.
 void releaseNodesIteratively(std::vector<NodeRef>& pending);

@@ -92,7 +92,7 @@ void SceneBundleLoader::addNode(std::string_view* fields) {
     // Room for the node's registration is taken before the node exists, so
     // a failure leaves nothing half made.
     if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
-    NodeRef node = makeUnlistedObjectNode();
+    NodeRef node = nodes_.make();
     if (!isDash(fields[4])) assignUtf16(node->name, fields[4]);
     if (!isDash(fields[5])) node->image = images_.intern(fields[5]);
     node->totalFrames = parseCInt32(fields[6]);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "live_nodes.h"
+#include "node_arena.h"
 #include "object_node.h"
 #include "shared_text_table.h"
 
@@ -61,6 +62,8 @@ private:
     void addText(std::string_view* fields);
 
     NodeRef root_;
+    // The load's nodes share heap blocks instead of taking one each.
+    NodeArena nodes_;
     // The nodes made and not yet registered as live, registered in batches:
     // one lock and overlapping cache misses instead of one of each per node.
     // Declared after root_ so it is destroyed first, while root_ still keeps

@@ -16,6 +16,7 @@
 #include "fast_name_table.h"
 #include "game_callbacks.h"
 #include "live_nodes.h"
+#include "node_arena.h"
 #include "object_node.h"
 #include "player_record.h"
 #include "rml_backend.h"
@@ -128,6 +129,38 @@ TEST(ConcurrentTables, BundlesLoadedOnSeveralThreadsAreLive) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(ConcurrentTables, BundleNodesDroppedOnSeveralThreadsFreeTheirBlocks) {
+    // A loaded bundle's nodes share heap blocks. The game may hold nodes of
+    // one block on different threads and let go of them at the same time:
+    // each block is freed once, by whichever thread drops its last node.
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "N\t0\t\t\tn\n";
+    const std::size_t before = shim::NodeArena::blocksAlive();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::vector<shim::NodeRef>> held(kThreads);
+        {
+            shim::NodeRef root = shim::makeObjectNode();
+            ASSERT_EQ(shim::loadSceneBundleText(root, text), 4000);
+            // Neighbouring nodes (the same block) go to different threads.
+            for (std::size_t i = 0; i < root->children.size(); ++i) {
+                held[i % kThreads].push_back(root->children[i]);
+            }
+        }
+        ASSERT_GT(shim::NodeArena::blocksAlive(), before);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go.load()) std::this_thread::yield();
+                while (!held[t].empty()) held[t].pop_back();
+            });
+        }
+        go.store(true);
+        for (auto& thread : threads) thread.join();
+        EXPECT_EQ(shim::NodeArena::blocksAlive(), before);
+    }
 }
 
 // Two callbacks, each installed with its own user value: a call that pairs

@@ -1,0 +1,120 @@
+#include "node_arena.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace shim {
+
+namespace {
+
+// Slots are aligned like the heap aligns its blocks.
+constexpr std::size_t kAlign = 16;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// Room one node takes with its control block (the node, the control block's
+// table pointer and counts, the block pointer): an upper bound, checked when
+// the slot is handed out.
+constexpr std::size_t kSlotBytes = (sizeof(YoxiObjectNode) + 64 + kAlign - 1) & ~(kAlign - 1);
+// Added to a block's holds while its arena may still hand out slots of it, so
+// that nodes released early cannot bring the count to zero before then.
+constexpr std::size_t kOpen = std::size_t{1} << 30;
+
+constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
+
+std::atomic<std::size_t> g_blocksAlive{0};
+
+}  // namespace
+
+struct NodeArena::Block {
+    // Slots handed out and not yet given back, plus kOpen while open.
+    std::atomic<std::size_t> holds{kOpen};
+    // Slots handed out; only the arena's thread touches it, while open.
+    std::size_t made = 0;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = roundUp(sizeof(NodeArena::Block));
+static_assert(kHeaderBytes + 150 * kSlotBytes <= kBlockBytes, "a block holds many nodes");
+
+NodeArena::Block* newBlock() {
+    void* memory = std::malloc(kBlockBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* block = new (memory) NodeArena::Block();
+    block->next = static_cast<char*>(memory) + kHeaderBytes;
+    block->end = static_cast<char*>(memory) + kBlockBytes;
+    g_blocksAlive.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void dropHolds(NodeArena::Block* block, std::size_t count) noexcept {
+    if (block->holds.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        block->~Block();
+        std::free(block);
+        g_blocksAlive.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// The allocator a node's shared ownership is made with: hands out the next
+// slot of its block and gives a slot back by dropping one hold. The control
+// block keeps a copy of it, so the slot goes back to the block it came from.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+
+    explicit BlockAllocator(NodeArena::Block* b) noexcept : block(b) {}
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>& other) noexcept : block(other.block) {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = roundUp(n * sizeof(T));
+        if (bytes > kSlotBytes || bytes > static_cast<std::size_t>(block->end - block->next)) {
+            throw std::bad_alloc();  // not expected: make() leaves a slot of room
+        }
+        T* slot = reinterpret_cast<T*>(block->next);
+        block->next += bytes;
+        ++block->made;
+        return slot;
+    }
+    void deallocate(T*, std::size_t) noexcept { dropHolds(block, 1); }
+
+    template <class U>
+    bool operator==(const BlockAllocator<U>& other) const noexcept {
+        return block == other.block;
+    }
+    template <class U>
+    bool operator!=(const BlockAllocator<U>& other) const noexcept {
+        return block != other.block;
+    }
+
+    NodeArena::Block* block;
+};
+
+}  // namespace
+
+NodeArena::~NodeArena() { closeBlock(); }
+
+void NodeArena::closeBlock() noexcept {
+    if (block_ == nullptr) return;
+    Block* block = block_;
+    block_ = nullptr;
+    // What stays held is the slots made and not yet given back.
+    dropHolds(block, kOpen - block->made);
+}
+
+NodeRef NodeArena::make() {
+    if (block_ == nullptr || static_cast<std::size_t>(block_->end - block_->next) < kSlotBytes) {
+        Block* fresh = newBlock();  // may throw; the current block is still whole then
+        closeBlock();
+        block_ = fresh;
+    }
+    return std::allocate_shared<YoxiObjectNode>(BlockAllocator<YoxiObjectNode>(block_));
+}
+
+std::size_t NodeArena::blocksAlive() { return g_blocksAlive.load(std::memory_order_relaxed); }
+
+}  // namespace shim

@@ -1,0 +1,44 @@
+// Room for many nodes in one heap block: a bundle load makes its nodes here
+// instead of asking the heap once per node.
+//
+// Each node (with the control block of its shared ownership) takes a slot of
+// a block of about 64 KB. A block is freed when the last node made in it and
+// the last weak reference to such a node are gone, on whichever thread lets
+// go. A node the game still holds after its tree was released keeps only its
+// own block alive; nothing else about the node changes: it is made, owned,
+// found and released exactly like a node of makeObjectNode().
+#pragma once
+
+#include <cstddef>
+
+#include "object_node.h"
+
+namespace shim {
+
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    // Gives up the room left in the current block; the nodes already made
+    // are not touched.
+    ~NodeArena();
+
+    // A node at its defaults, weak self set, not yet in the live-node table:
+    // the loader registers all its nodes in one step (LiveNodeBatch), which it
+    // must do before any of them can reach the game. May throw std::bad_alloc.
+    NodeRef make();
+
+    // Blocks of all arenas not yet freed, in the whole process (tests and
+    // measurements).
+    static std::size_t blocksAlive();
+
+    struct Block;
+
+private:
+    void closeBlock() noexcept;
+
+    Block* block_ = nullptr;
+};
+
+}  // namespace shim
