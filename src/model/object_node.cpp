@@ -39,6 +39,8 @@ void releaseNodesIteratively(std::vector<NodeRef>& pending) {
     }
 }
 
+YoxiObjectNode::YoxiObjectNode() = default;
+
 YoxiObjectNode::~YoxiObjectNode() {
     // First, so that no value ref is turned back into this node from now on.
     unregisterLiveNode(this);

@@ -49,7 +49,9 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     // the same path share one copy of it.
     SharedText image;
 
-    YoxiObjectNode() = default;
+    // Defined out of line: every member has its initial value, so making a
+    // node need not clear its memory first (as it would for a defaulted one).
+    YoxiObjectNode();
     YoxiObjectNode(const YoxiObjectNode&) = delete;
     YoxiObjectNode& operator=(const YoxiObjectNode&) = delete;
     // Releases the subtree without recursion, so a tree of any depth can go
