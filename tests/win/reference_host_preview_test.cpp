@@ -1,8 +1,9 @@
 // The reference host as an author's preview: a scene rendered by name without
 // its movie file (--scene), key names checked (--key, --help), the overlay of
 // node boxes and navigation links (--overlay) and a frame per key press
-// (--frames). Each case runs yoxi_reference_host.exe on a copy of the example
-// game and reads the PNG files it writes.
+// (--frames), and discovery of a movie that has no scene yet. Each case runs
+// yoxi_reference_host.exe on a copy of the example game and reads the files
+// it writes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -374,3 +375,66 @@ TEST(ReferenceHostPreview, FramesWritesOneFilePerKeyWithTheFocusMoved) {
 }
 
 }  // namespace
+
+// An author's first steps with a movie that has no scene yet, on the example
+// game: the main menu's row and bundle are taken away, the game plays the
+// movie with discovery on and makes its usual calls; the row skeleton and the
+// discovered bundle, moved into place, make the movie a scene whose bundle
+// holds every control the game addressed, with their labels.
+TEST(ReferenceHostPreview, DiscoveryOnTheExampleGameGivesARowAndBundleThatMakeTheScene) {
+    const std::wstring dir = exampleGameCopy(L"discover");
+    const std::wstring registryPath = dir + L"uiassets\\scenes.tsv";
+    std::string registry = wintest::readFileBytes(registryPath);
+    const std::size_t rowAt = registry.find("\nMainMenu\t");
+    ASSERT_NE(rowAt, std::string::npos) << registry;
+    const std::size_t rowEnd = registry.find('\n', rowAt + 1);
+    // Size and CRC-32 of the movie, as the importer wrote them.
+    const std::string row = registry.substr(rowAt + 1, rowEnd - rowAt - 1);
+    const std::size_t sizeEnd = row.find('\t', 9);
+    const std::string size = row.substr(9, sizeEnd - 9);
+    const std::string crc = row.substr(sizeEnd + 1, 8);
+    registry.erase(rowAt + 1, rowEnd - rowAt);
+    wintest::writeFileBytes(registryPath, registry);
+    DeleteFileW((dir + L"uiassets\\scenes\\MainMenu.scene").c_str());
+
+    const std::string calls = std::string(" --call \"TitleLabel:SetLabel:Main Menu\"") +
+                              kInitCalls + " --call \"Footer.VersionLabel:SetLabel:version 1.0\"";
+    std::string output;
+    SetEnvironmentVariableW(L"YOXI_SHIM_DISCOVER", L"1");
+    const int discovering =
+        runHost(dir, "--movie movies/MainMenu.swf --out first.png" + calls, output);
+    SetEnvironmentVariableW(L"YOXI_SHIM_DISCOVER", nullptr);
+    ASSERT_EQ(discovering, 0) << output;
+    const std::string name = "movie_" + size + "_" + crc;
+    EXPECT_NE(output.find("player create: UNIDENTIFIED swf size=" + size), std::string::npos)
+        << output;
+
+    const std::string rows = wintest::readFileBytes(dir + L"uiassets\\discovered.tsv");
+    const std::string skeleton = name + "\t" + size + "\t" + crc + "\t1280\t720\t30\t";
+    const std::size_t skeletonAt = rows.find("\n" + skeleton);
+    ASSERT_NE(skeletonAt, std::string::npos) << rows;
+    const std::string bundle =
+        wintest::readFileBytes(dir + L"uiassets\\discovered\\" + widen(name) + L".scene");
+    // Every control the game addressed, the footer's label under the footer,
+    // and the labels the calls gave.
+    for (const char* line :
+         {"N\t0\t-\t-\tTitleLabel\t", "N\t0\t-\t-\tPlayButton\t", "N\t0\t-\t-\tOptionsButton\t",
+          "N\t0\t-\t-\tCreditsButton\t", "N\t0\t-\t-\tQuitButton\t", "N\t0\t-\t-\tNewsButton\t",
+          "N\t0\t-\t-\tFooter\t", "N\t1\t-\t-\tVersionLabel\t", "T\tTitleLabel\tMain Menu\r\n",
+          "T\tPlayButton\tPlay\r\n", "T\tFooter.VersionLabel\tversion 1.0\r\n",
+          "#   PlayButton.Init(string, number): \"Play\", 1 (1)\r\n"}) {
+        EXPECT_NE(bundle.find(line), std::string::npos) << line << " in\n" << bundle;
+    }
+
+    // The author moves both into place; the next run knows the movie.
+    const std::string skeletonLine =
+        rows.substr(skeletonAt + 1, rows.find('\n', skeletonAt + 1) - skeletonAt);
+    wintest::writeFileBytes(registryPath, registry + skeletonLine);
+    wintest::writeFileBytes(dir + L"uiassets\\scenes\\" + widen(name) + L".scene", bundle);
+    ASSERT_EQ(runHost(dir, "--movie movies/MainMenu.swf --out second.png" + calls, output), 0)
+        << output;
+    EXPECT_NE(output.find("player create: scene=" + name + " (1280x720 @30)"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("bundle loaded: " + name + " (8 nodes)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("UNIDENTIFIED"), std::string::npos) << output;
+}
