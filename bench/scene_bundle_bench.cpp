@@ -145,6 +145,18 @@ void BM_ReadLinesGetline(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLinesGetline)->Unit(benchmark::kMillisecond);
 
+// Loads the bundle file under `root` the way the library does; the loader's
+// last nodes become live when it goes, before this returns.
+std::int32_t loadBundleFile(const std::string& path, const shim::NodeRef& root) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    shim::SceneBundleLoader loader(root);
+    shim::FileLineReader reader(f);
+    std::string_view line;
+    while (reader.next(line)) loader.addLine(line);
+    std::fclose(f);
+    return loader.nodeCount();
+}
+
 void BM_LoadBundle(benchmark::State& state) {
     const std::string& path = bundlePath();
     std::int32_t nodes = 0;
@@ -155,15 +167,7 @@ void BM_LoadBundle(benchmark::State& state) {
         cost.start();
         const auto start = std::chrono::steady_clock::now();
         shim::NodeRef root = shim::makeObjectNode();
-        {
-            std::FILE* f = std::fopen(path.c_str(), "r");
-            shim::SceneBundleLoader loader(root);
-            shim::FileLineReader reader(f);
-            std::string_view line;
-            while (reader.next(line)) loader.addLine(line);
-            std::fclose(f);
-            nodes = loader.nodeCount();
-        }  // the loader's last nodes become live here: part of the load
+        nodes = loadBundleFile(path, root);
         benchmark::DoNotOptimize(root.get());
         const auto end = std::chrono::steady_clock::now();
         cost.stop();
@@ -184,14 +188,7 @@ void BM_ReleaseBundle(benchmark::State& state) {
     PassCost cost;
     for (auto _ : state) {
         shim::NodeRef root = shim::makeObjectNode();
-        {
-            std::FILE* f = std::fopen(path.c_str(), "r");
-            shim::SceneBundleLoader loader(root);
-            shim::FileLineReader reader(f);
-            std::string_view line;
-            while (reader.next(line)) loader.addLine(line);
-            std::fclose(f);
-        }
+        loadBundleFile(path, root);
         cost.start();
         const auto start = std::chrono::steady_clock::now();
         root.reset();

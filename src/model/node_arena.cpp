@@ -13,15 +13,16 @@ namespace {
 // Slots are aligned like the heap aligns its blocks.
 constexpr std::size_t kAlign = 16;
 constexpr std::size_t kBlockBytes = 64 * 1024;
+
+constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
+
 // Room one node takes with its control block (the node, the control block's
 // table pointer and counts, the block pointer): an upper bound, checked when
 // the slot is handed out.
-constexpr std::size_t kSlotBytes = (sizeof(YoxiObjectNode) + 64 + kAlign - 1) & ~(kAlign - 1);
+constexpr std::size_t kSlotBytes = roundUp(sizeof(YoxiObjectNode) + 64);
 // Added to a block's holds while its arena may still hand out slots of it, so
 // that nodes released early cannot bring the count to zero before then.
 constexpr std::size_t kOpen = std::size_t{1} << 30;
-
-constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 
 std::atomic<std::size_t> g_blocksAlive{0};
 

@@ -104,7 +104,8 @@ private:
     std::unique_ptr<ChildNameIndex> childIndex_;
 };
 
-// The only way nodes are made: every field at its default, weak self set.
+// How nodes are made (a bundle load uses NodeArena instead): every field at
+// its default, weak self set, registered in the live-node table.
 NodeRef makeObjectNode();
 
 // Drops a set of references without recursing through the subtrees they own.

@@ -40,7 +40,6 @@ TEST(NodeArena, BlocksLiveAsLongAsAnyOfTheirNodes) {
             NodeRef root = makeObjectNode();
             for (int i = 0; i < kNodes; ++i) {
                 NodeRef node = arena->make();
-                node->name = u"Node" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
                 node->x = i;
                 node->parent = root;
                 if (i == c.held && c.weakOnly) weak = node;

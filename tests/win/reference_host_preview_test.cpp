@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "overlay_painter.h"
+#include "scene_registry.h"
 #include "stand_in_movie.h"
 #include "win_test_support.h"
 
@@ -389,10 +391,11 @@ TEST(ReferenceHostPreview, DiscoveryOnTheExampleGameGivesARowAndBundleThatMakeTh
     ASSERT_NE(rowAt, std::string::npos) << registry;
     const std::size_t rowEnd = registry.find('\n', rowAt + 1);
     // Size and CRC-32 of the movie, as the importer wrote them.
-    const std::string row = registry.substr(rowAt + 1, rowEnd - rowAt - 1);
-    const std::size_t sizeEnd = row.find('\t', 9);
-    const std::string size = row.substr(9, sizeEnd - 9);
-    const std::string crc = row.substr(sizeEnd + 1, 8);
+    const shim::SceneRecord movie =
+        shim::parseSceneRow(std::string_view(registry).substr(rowAt + 1, rowEnd - rowAt - 1));
+    const std::string size = std::to_string(movie.movieSize);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(movie.crc));
     registry.erase(rowAt + 1, rowEnd - rowAt);
     wintest::writeFileBytes(registryPath, registry);
     DeleteFileW((dir + L"uiassets\\scenes\\MainMenu.scene").c_str());
