@@ -13,7 +13,6 @@
 namespace shim {
 namespace {
 
-constexpr std::size_t kNodeFields = 11;
 constexpr std::size_t kNavigationFields = 6;
 constexpr std::size_t kTextFields = 3;
 // Nodes registered as live in one step.
@@ -65,8 +64,8 @@ void SceneBundleLoader::addLine(std::string_view line) {
     // The kind is the whole first field: "N", "V" or "T", nothing longer.
     if (line.size() > 1 && line[1] != '\t') return;
     if (line[0] == 'N') {
-        std::string_view fields[kNodeFields];
-        splitTabFields(line, fields, kNodeFields);
+        TabFieldCursor fields(line);
+        fields.skip();  // the kind
         addNode(fields);
     } else if (line[0] == 'V') {
         std::string_view fields[kNavigationFields];
@@ -84,22 +83,28 @@ void SceneBundleLoader::addLine(std::string_view line) {
     }
 }
 
-void SceneBundleLoader::addNode(std::string_view* fields) {
-    std::int32_t depth = parseCInt32(fields[1]);
+void SceneBundleLoader::addNode(TabFieldCursor& fields) {
+    // The fields are read in line order, each number in the pass that finds
+    // the field's end.
+    std::int32_t depth = fields.cInt32();
     // Depths below 0 are outside the format; such a node is read as depth 0.
     if (depth < 0) depth = 0;
+    fields.skip();  // two reserved fields
+    fields.skip();
 
     // Room for the node's registration is taken before the node exists, so
     // a failure leaves nothing half made.
     if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
     NodeRef node = nodes_.make();
-    if (!isDash(fields[4])) assignUtf16(node->name, fields[4]);
-    if (!isDash(fields[5])) node->image = images_.intern(fields[5]);
-    node->totalFrames = parseCInt32(fields[6]);
-    node->x = parseCDouble(fields[7]);
-    node->y = parseCDouble(fields[8]);
-    node->scaleX = parseCDouble(fields[9]);
-    node->scaleY = parseCDouble(fields[10]);
+    const std::string_view name = fields.text();
+    if (!isDash(name)) assignUtf16(node->name, name);
+    const std::string_view image = fields.text();
+    if (!isDash(image)) node->image = images_.intern(image);
+    node->totalFrames = fields.cInt32();
+    node->x = fields.cDouble();
+    node->y = fields.cDouble();
+    node->scaleX = fields.cDouble();
+    node->scaleY = fields.cDouble();
 
     // Levels at this depth and deeper are closed by this node.
     while (!depthStack_.empty() && depthStack_.back().first >= depth) depthStack_.pop_back();

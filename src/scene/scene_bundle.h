@@ -20,6 +20,7 @@
 #include "node_arena.h"
 #include "object_node.h"
 #include "shared_text_table.h"
+#include "tab_field_cursor.h"
 
 namespace shim {
 
@@ -57,7 +58,7 @@ public:
     }
 
 private:
-    void addNode(std::string_view* fields);
+    void addNode(TabFieldCursor& fields);
     void addNavigation(std::string_view* fields);
     void addText(std::string_view* fields);
 
