@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace shim {
 
@@ -16,7 +17,7 @@ inline std::u16string utf8ToUtf16(const std::string& text) {
 
 // Encodes `size` units; unpaired surrogates are written as three-byte forms.
 std::string utf16ToUtf8(const char16_t* units, std::size_t size);
-inline std::string utf16ToUtf8(const std::u16string& text) {
+inline std::string utf16ToUtf8(std::u16string_view text) {
     return utf16ToUtf8(text.data(), text.size());
 }
 

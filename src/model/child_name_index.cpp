@@ -7,11 +7,13 @@
 
 namespace shim {
 
-std::size_t childNameHash(const std::u16string& name) { return std::hash<std::u16string>()(name); }
+std::size_t childNameHash(std::u16string_view name) {
+    return std::hash<std::u16string_view>()(name);
+}
 
 namespace {
 
-std::size_t hashOf(const std::u16string& name) { return childNameHash(name); }
+std::size_t hashOf(std::u16string_view name) { return childNameHash(name); }
 
 std::uint32_t slotBits(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
 

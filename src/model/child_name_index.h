@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shim {
@@ -21,7 +22,7 @@ struct YoxiObjectNode;
 
 // The hash the index files a name under. A caller that looks the same name up
 // often (a fast name) computes it once and passes it to find().
-std::size_t childNameHash(const std::u16string& name);
+std::size_t childNameHash(std::u16string_view name);
 
 class ChildNameIndex {
 public:

@@ -20,6 +20,8 @@ constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kAlign - 1) &
 // table pointer and counts, the block pointer): an upper bound, checked when
 // the slot is handed out.
 constexpr std::size_t kSlotBytes = roundUp(sizeof(YoxiObjectNode) + 64);
+// Longer names get a heap copy of their own: a block is for many nodes.
+constexpr std::size_t kMaxNameUnitsInBlock = 256;
 // Added to a block's holds while its arena may still hand out slots of it, so
 // that nodes released early cannot bring the count to zero before then.
 constexpr std::size_t kOpen = std::size_t{1} << 30;
@@ -40,7 +42,9 @@ struct NodeArena::Block {
 namespace {
 
 constexpr std::size_t kHeaderBytes = roundUp(sizeof(NodeArena::Block));
-static_assert(kHeaderBytes + 150 * kSlotBytes <= kBlockBytes, "a block holds many nodes");
+static_assert(kHeaderBytes + 64 * (kSlotBytes + kMaxNameUnitsInBlock * sizeof(char16_t)) <=
+                  kBlockBytes,
+              "a block holds many nodes");
 
 NodeArena::Block* newBlock() {
     void* memory = std::malloc(kBlockBytes);
@@ -107,13 +111,38 @@ void NodeArena::closeBlock() noexcept {
     dropHolds(block, kOpen - block->made);
 }
 
-NodeRef NodeArena::make() {
-    if (block_ == nullptr || static_cast<std::size_t>(block_->end - block_->next) < kSlotBytes) {
+void NodeArena::makeRoom(std::size_t extraBytes) {
+    if (block_ == nullptr ||
+        static_cast<std::size_t>(block_->end - block_->next) < kSlotBytes + extraBytes) {
         Block* fresh = newBlock();  // may throw; the current block is still whole then
         closeBlock();
         block_ = fresh;
     }
+}
+
+NodeRef NodeArena::make() {
+    makeRoom(0);
     return std::allocate_shared<YoxiObjectNode>(BlockAllocator<YoxiObjectNode>(block_));
+}
+
+NodeRef NodeArena::make(std::u16string_view name) {
+    if (name.empty() || name.size() > kMaxNameUnitsInBlock) {
+        NodeRef node = make();
+        node->name = name;
+        return node;
+    }
+    const std::size_t nameBytes = roundUp(name.size() * sizeof(char16_t));
+    makeRoom(nameBytes);
+    NodeRef node = std::allocate_shared<YoxiObjectNode>(BlockAllocator<YoxiObjectNode>(block_));
+    // The units follow the node's slot in the same block, so they are freed
+    // no earlier than the node.
+    auto* units = reinterpret_cast<char16_t*>(block_->next);
+    block_->next += nameBytes;
+    // A plain loop: names are short, and the block copy a memcpy of unknown
+    // size becomes here starts slowly.
+    for (std::size_t i = 0; i < name.size(); ++i) units[i] = name[i];
+    node->name.refer(units, static_cast<std::uint32_t>(name.size()));
+    return node;
 }
 
 std::size_t NodeArena::blocksAlive() { return g_blocksAlive.load(std::memory_order_relaxed); }

@@ -6,10 +6,12 @@
 // the last weak reference to such a node are gone, on whichever thread lets
 // go. A node the game still holds after its tree was released keeps only its
 // own block alive; nothing else about the node changes: it is made, owned,
-// found and released exactly like a node of makeObjectNode().
+// found and released exactly like a node of makeObjectNode(). A node's name
+// can sit in the block too (NodeName): it lives as long as the node does.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "object_node.h"
 
@@ -28,6 +30,9 @@ public:
     // the loader registers all its nodes in one step (LiveNodeBatch), which it
     // must do before any of them can reach the game. May throw std::bad_alloc.
     NodeRef make();
+    // The same, named `name`: the name's units go into the node's block
+    // beside it (a long name gets a heap copy of its own instead).
+    NodeRef make(std::u16string_view name);
 
     // Blocks of all arenas not yet freed, in the whole process (tests and
     // measurements).
@@ -36,6 +41,8 @@ public:
     struct Block;
 
 private:
+    // A block with room for a node and `extraBytes` more is current.
+    void makeRoom(std::size_t extraBytes);
     void closeBlock() noexcept;
 
     Block* block_ = nullptr;

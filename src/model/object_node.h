@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_name_index.h"
+#include "node_name.h"
 #include "node_value.h"
 #include "shared_text.h"
 
@@ -29,7 +30,7 @@ using NodeRef = std::shared_ptr<YoxiObjectNode>;
 struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     // Set before the node joins a parent's children: the parent's name index
     // finds a child by the name it had when it was appended.
-    std::u16string name;
+    NodeName name;
     std::weak_ptr<YoxiObjectNode> parent;
     std::vector<NodeRef> children;
     std::unordered_map<std::u16string, NodeValue> properties;

@@ -70,7 +70,7 @@ std::string commentText(const std::u16string& text) {
 // not "-" (read as no name), no control character (TAB and line ends split
 // the line), not one of the names the library gives its own nodes, and not
 // longer than a game's names are.
-bool isBundleName(const std::u16string& name) {
+bool isBundleName(std::u16string_view name) {
     if (name.empty() || name == u"-" || name.compare(0, 2, u"__") == 0) return false;
     if (name.size() > kMaxNameBytes) return false;
     return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
@@ -85,8 +85,8 @@ std::vector<std::pair<std::u16string, const YoxiObjectNode*>> bundleChildren(
     std::vector<std::pair<std::u16string, const YoxiObjectNode*>> out;
     std::unordered_set<std::u16string> seen;
     for (const NodeRef& child : node.children) {
-        if (child && isBundleName(child->name) && seen.insert(child->name).second) {
-            out.emplace_back(child->name, child.get());
+        if (child && isBundleName(child->name) && seen.insert(child->name.str()).second) {
+            out.emplace_back(child->name.str(), child.get());
         }
     }
     std::vector<std::pair<std::u16string, const YoxiObjectNode*>> held;

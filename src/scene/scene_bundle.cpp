@@ -27,13 +27,10 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-// The UTF-16 form of a bundle field, into a string that is still empty (a new
-// node's name): one allocation, and none for names the string holds in place.
+// The UTF-16 form of a bundle field.
 void assignUtf16(std::u16string& out, std::string_view text) {
     // Most names are ASCII: widen them directly.
     if (isAscii(text)) {
-        // Sized first and then filled: assigning from a char range would
-        // build a temporary copy (a second allocation) before the real one.
         out.resize(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
     } else {
@@ -95,9 +92,15 @@ void SceneBundleLoader::addNode(TabFieldCursor& fields) {
     // Room for the node's registration is taken before the node exists, so
     // a failure leaves nothing half made.
     if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
-    NodeRef node = nodes_.make();
+    // The name goes into the node's block with it; nameUnits_ keeps its
+    // room from line to line, so widening it costs no allocation.
     const std::string_view name = fields.text();
-    if (!isDash(name)) assignUtf16(node->name, name);
+    if (isDash(name)) {
+        nameUnits_.clear();
+    } else {
+        assignUtf16(nameUnits_, name);
+    }
+    NodeRef node = nodes_.make(nameUnits_);
     const std::string_view image = fields.text();
     if (!isDash(image)) node->image = images_.intern(image);
     node->totalFrames = fields.cInt32();

@@ -73,6 +73,8 @@ private:
     LiveNodeBatch liveBatch_;
     // Image paths of this load: nodes naming the same file share its text.
     SharedTextTable images_;
+    // The UTF-16 name of the node line being read.
+    std::u16string nameUnits_;
     std::int32_t nodeCount_ = 0;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond

@@ -26,7 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<std::u16string> namesOf(const std::vector<NodeRef>& nodes) {
     std::vector<std::u16string> out;
-    for (const auto& n : nodes) out.push_back(n->name);
+    for (const auto& n : nodes) out.push_back(n->name.str());
     return out;
 }
 

@@ -3,6 +3,7 @@
 // hand out room in it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,50 @@ TEST(NodeArena, BlocksLiveAsLongAsAnyOfTheirNodes) {
         arena.reset();
         EXPECT_EQ(NodeArena::blocksAlive(), before);
     }
+}
+
+// A name the arena puts beside its node reads like any other name, lives as
+// long as the node (also when the node outlives its tree), and renaming the
+// node gives it a copy of its own without touching its neighbours' names.
+TEST(NodeArena, NamesBesideTheirNodesLiveAndChangeLikeOwnedNames) {
+    const std::u16string names[] = {
+        u"",
+        u"PlayButton",
+        std::u16string(u"Caf\u00e9 \U0001F600"),
+        std::u16string(256, u'a'),  // the longest kept in the block
+        std::u16string(257, u'b'),  // a heap copy of its own
+        std::u16string(u"nul\0inside", 10),
+    };
+    NodeRef kept;
+    {
+        NodeArena arena;
+        NodeRef root = makeObjectNode();
+        for (const std::u16string& name : names) {
+            NodeRef node = arena.make(name);
+            node->parent = root;
+            root->appendChild(std::move(node));
+        }
+        ASSERT_EQ(root->children.size(), std::size(names));
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            EXPECT_EQ(root->children[i]->name, names[i]) << i;
+            EXPECT_EQ(root->children[i]->name.size(), names[i].size()) << i;
+        }
+        // Found by name through the parent, the first of a name winning.
+        EXPECT_EQ(root->findChild(u"PlayButton"), root->children[1]);
+
+        root->children[1]->name = std::u16string(u"Renamed");
+        EXPECT_EQ(root->children[1]->name, u"Renamed");
+        EXPECT_EQ(root->children[2]->name, names[2]);
+        // Set from its own text: the copy is made before the old text goes.
+        root->children[3]->name = root->children[3]->name.view().substr(1);
+        EXPECT_EQ(root->children[3]->name, std::u16string(255, u'a'));
+
+        kept = root->children[2];
+    }
+    // The tree and the arena are gone; the kept node's block, and its name in
+    // it, are not (AddressSanitizer reports a read of freed memory here).
+    EXPECT_EQ(kept->name, names[2]);
+    EXPECT_EQ(kept->name.str(), names[2]);
 }
 
 }  // namespace
