@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +33,10 @@ namespace {
 
 struct ModelNode {
     std::u16string name;
+    std::string image;
+    // totalFrames, then x, y, scaleX, scaleY, as the C rules read the fields.
+    std::int32_t frames = 1;
+    double numbers[4] = {0.0, 0.0, 1.0, 1.0};
     std::vector<int> children;
     const std::u16string* links = nullptr;  // four texts, when a V line applies
 };
@@ -81,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             ModelNode node;
             if (f[4] != "-") node.name = shim::utf8ToUtf16(f[4].data(), f[4].size());
+            if (f[5] != "-") node.image = std::string(f[5]);
+            node.frames = shim::parseCInt32(f[6]);
+            for (int k = 0; k < 4; ++k) node.numbers[k] = shim::parseCDouble(f[7 + k]);
             model.push_back(node);
             const int index = static_cast<int>(model.size()) - 1;
             model[parent].children.push_back(index);
@@ -111,7 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pending.pop_back();
         const ModelNode& expected = model[index];
         FUZZ_CHECK(node->children.size() == expected.children.size());
-        if (index != 0) FUZZ_CHECK(node->name == expected.name);
+        if (index != 0) {
+            FUZZ_CHECK(node->name == expected.name);
+            FUZZ_CHECK(node->image == expected.image);
+            FUZZ_CHECK(node->totalFrames == expected.frames);
+            const double numbers[4] = {node->x, node->y, node->scaleX, node->scaleY};
+            // Bit for bit: -0 is not 0, and a NaN field must give the same NaN.
+            FUZZ_CHECK(std::memcmp(numbers, expected.numbers, sizeof numbers) == 0);
+        }
         static const char16_t* const kLinks[] = {u"navUp", u"navDown", u"navLeft", u"navRight"};
         for (int k = 0; k < 4; ++k) {
             const shim::NodeValue* link = node->findProperty(kLinks[k]);
