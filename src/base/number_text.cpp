@@ -95,8 +95,7 @@ double parseCDouble(std::string_view text) {
     if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) return 0.0;
 
     // Plain decimals ("540", "0.75") that fill the rest of the text, with at
-    // most 15 digits: the digits are an exact integer and 10^k is exact, so
-    // one division gives the correctly rounded value strtod gives.
+    // most 15 digits, are read exactly at once.
     if (rest.size() <= 16) {
         std::int64_t mantissa = 0;
         int digits = 0, fraction = 0;
@@ -114,11 +113,7 @@ double parseCDouble(std::string_view text) {
             }
         }
         if (plain && digits > 0 && digits <= 15) {
-            static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            // Whole numbers skip the division, which would wait on its result.
-            const double whole = static_cast<double>(mantissa);
-            const double value = fraction == 0 ? whole : whole / kPowers[fraction];
+            const double value = exactDecimal(mantissa, fraction);
             return negative ? -value : value;
         }
     }

@@ -18,6 +18,18 @@ namespace shim {
 // Text without such a prefix gives 0.0. Overflow gives +-infinity.
 double parseCDouble(std::string_view text);
 
+// The value of a plain decimal of at most 15 digits, given as its digits read
+// as one integer and the number of them after the point: the integer and
+// 10^k are exact, so one division gives the correctly rounded value strtod
+// gives. The quick path of parseCDouble and of reading a field in one pass.
+inline double exactDecimal(std::int64_t digits, int digitsAfterPoint) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double whole = static_cast<double>(digits);
+    // Whole numbers skip the division, which would wait on its result.
+    return digitsAfterPoint == 0 ? whole : whole / kPowers[digitsAfterPoint];
+}
+
 // C `atoi` semantics: white space, optional sign, decimal digits up to the
 // first non-digit; no digits gives 0; values beyond the 32-bit range saturate.
 std::int32_t parseCInt32(std::string_view text);

@@ -72,9 +72,8 @@ public:
         const char* p = start;
         const bool negative = p != end_ && *p == '-';
         if (p != end_ && (*p == '-' || *p == '+')) ++p;
-        // An optional sign, then digits with at most one point: at most 15
-        // digits are an exact integer and 10^k is exact, so one division
-        // gives the correctly rounded value (parseCDouble does the same).
+        // An optional sign, then at most 15 digits with at most one point:
+        // read exactly at once, as parseCDouble reads them.
         std::int64_t mantissa = 0;
         int digits = 0;
         int fraction = -1;  // digits after the point; -1 while no point was seen
@@ -93,10 +92,7 @@ public:
         }
         if (digits > 0 && digits <= 15 && (p == end_ || *p == '\t')) {
             finishField(start, p);
-            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double whole = static_cast<double>(mantissa);
-            const double value = fraction <= 0 ? whole : whole / kPowers[fraction];
+            const double value = exactDecimal(mantissa, fraction < 0 ? 0 : fraction);
             return negative ? -value : value;
         }
         while (p != end_ && *p != '\t') ++p;
