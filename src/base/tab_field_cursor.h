@@ -62,8 +62,8 @@ public:
             finishField(start, p);
             return value;
         }
-        while (p != end_ && *p != '\t') ++p;
-        return parseCInt32(finishField(start, p));
+        next_ = start;  // some other form: the whole field to the full reader
+        return parseCInt32(text());
     }
 
     // The next field as parseCDouble reads it.
@@ -95,8 +95,8 @@ public:
             const double value = exactDecimal(mantissa, fraction < 0 ? 0 : fraction);
             return negative ? -value : value;
         }
-        while (p != end_ && *p != '\t') ++p;
-        return parseCDouble(finishField(start, p));
+        next_ = start;
+        return parseCDouble(text());
     }
 
 private:

@@ -13,8 +13,6 @@ std::size_t childNameHash(std::u16string_view name) {
 
 namespace {
 
-std::size_t hashOf(std::u16string_view name) { return childNameHash(name); }
-
 std::uint32_t slotBits(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
 
 }  // namespace
@@ -80,7 +78,7 @@ void ChildNameIndex::insert(const std::vector<std::shared_ptr<YoxiObjectNode>>& 
                             std::size_t position) {
     const YoxiObjectNode* child = children[position].get();
     if (child == nullptr) return;
-    const std::uint32_t bits = slotBits(hashOf(child->name));
+    const std::uint32_t bits = slotBits(childNameHash(child->name));
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = bits & mask;
     std::size_t distance = 0;

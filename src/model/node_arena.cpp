@@ -111,29 +111,26 @@ void NodeArena::closeBlock() noexcept {
     dropHolds(block, kOpen - block->made);
 }
 
-void NodeArena::makeRoom(std::size_t extraBytes) {
+NodeRef NodeArena::allocate(std::size_t extraBytes) {
     if (block_ == nullptr ||
         static_cast<std::size_t>(block_->end - block_->next) < kSlotBytes + extraBytes) {
         Block* fresh = newBlock();  // may throw; the current block is still whole then
         closeBlock();
         block_ = fresh;
     }
-}
-
-NodeRef NodeArena::make() {
-    makeRoom(0);
     return std::allocate_shared<YoxiObjectNode>(BlockAllocator<YoxiObjectNode>(block_));
 }
 
+NodeRef NodeArena::make() { return allocate(0); }
+
 NodeRef NodeArena::make(std::u16string_view name) {
     if (name.empty() || name.size() > kMaxNameUnitsInBlock) {
-        NodeRef node = make();
+        NodeRef node = allocate(0);
         node->name = name;
         return node;
     }
     const std::size_t nameBytes = roundUp(name.size() * sizeof(char16_t));
-    makeRoom(nameBytes);
-    NodeRef node = std::allocate_shared<YoxiObjectNode>(BlockAllocator<YoxiObjectNode>(block_));
+    NodeRef node = allocate(nameBytes);
     // The units follow the node's slot in the same block, so they are freed
     // no earlier than the node.
     auto* units = reinterpret_cast<char16_t*>(block_->next);

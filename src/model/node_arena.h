@@ -41,8 +41,9 @@ public:
     struct Block;
 
 private:
-    // A block with room for a node and `extraBytes` more is current.
-    void makeRoom(std::size_t extraBytes);
+    // A node in the current block, which is first replaced by a fresh one
+    // unless it has room for the node and `extraBytes` more after it.
+    NodeRef allocate(std::size_t extraBytes);
     void closeBlock() noexcept;
 
     Block* block_ = nullptr;
