@@ -1,6 +1,7 @@
 #include "live_nodes.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -122,9 +123,138 @@ private:
     unsigned shift_ = 64;
 };
 
+// The nodes of one arena block: a bit for each place of the block a node can
+// start at.
+struct NodeSpan {
+    static constexpr std::size_t kPlaceBytes = alignof(YoxiObjectNode);
+    static constexpr std::size_t kWords = kLiveNodeSpanBytes / kPlaceBytes / 64;
+
+    explicit NodeSpan(const void* first) : start(reinterpret_cast<std::uintptr_t>(first)) {}
+
+    // The bit of `address` (which lies in the block), or false when no node
+    // can start there.
+    bool bitOf(const void* address, std::size_t& word, std::uint64_t& mask) const {
+        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - start;
+        if (offset % kPlaceBytes != 0) return false;
+        const std::size_t place = offset / kPlaceBytes;
+        word = place / 64;
+        mask = std::uint64_t{1} << (place % 64);
+        return true;
+    }
+    bool isLive(const void* address) const {
+        std::size_t word = 0;
+        std::uint64_t mask = 0;
+        return bitOf(address, word, mask) && (live[word] & mask) != 0;
+    }
+
+    const std::uintptr_t start;
+    std::uint64_t live[kWords] = {};
+};
+
+// The arena blocks, found by the 64 KB granule of memory their first byte is
+// in (open addressing, linear probing, at most half full). Blocks are one
+// granule long and do not overlap, so no two start in the same granule, and
+// the block holding an address starts in that address's granule or in the one
+// before it.
+class SpanTable {
+public:
+    static constexpr unsigned kGranuleBits = 16;
+    static_assert(std::size_t{1} << kGranuleBits == kLiveNodeSpanBytes, "a block is a granule");
+
+    // The block holding `address`, or null.
+    NodeSpan* find(const void* address) const {
+        if (count_ == 0) return nullptr;
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        const std::uintptr_t granule = at >> kGranuleBits;
+        for (const std::uintptr_t candidate : {granule, granule - 1}) {
+            NodeSpan* span = lookup(candidate);
+            if (span != nullptr && span->start <= at && at - span->start < kLiveNodeSpanBytes) {
+                return span;
+            }
+        }
+        return nullptr;
+    }
+
+    // May throw std::bad_alloc when the table grows (nothing changes then).
+    void add(NodeSpan* span) {
+        if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+        const std::uintptr_t granule = span->start >> kGranuleBits;
+        std::size_t at = home(granule);
+        while (slots_[at].span != nullptr) at = next(at);
+        slots_[at] = Slot{granule, span};
+        ++count_;
+    }
+
+    // Takes the block starting at `start` out; returns it, or null.
+    NodeSpan* remove(const void* start) {
+        const std::uintptr_t granule = reinterpret_cast<std::uintptr_t>(start) >> kGranuleBits;
+        if (count_ == 0) return nullptr;
+        std::size_t at = home(granule);
+        while (slots_[at].span != nullptr && slots_[at].granule != granule) at = next(at);
+        NodeSpan* removed = slots_[at].span;
+        if (removed == nullptr) return nullptr;
+        // Backward-shift deletion, as in AddressSet::erase.
+        std::size_t gap = at;
+        for (std::size_t scan = next(gap); slots_[scan].span != nullptr; scan = next(scan)) {
+            const std::size_t wanted = home(slots_[scan].granule);
+            const bool homeBetween =
+                gap <= scan ? (gap < wanted && wanted <= scan) : (gap < wanted || wanted <= scan);
+            if (!homeBetween) {
+                slots_[gap] = slots_[scan];
+                gap = scan;
+            }
+        }
+        slots_[gap] = Slot{};
+        --count_;
+        return removed;
+    }
+
+private:
+    struct Slot {
+        std::uintptr_t granule = 0;
+        NodeSpan* span = nullptr;  // null: the slot is free
+    };
+
+    NodeSpan* lookup(std::uintptr_t granule) const {
+        for (std::size_t at = home(granule);; at = next(at)) {
+            if (slots_[at].span == nullptr) return nullptr;
+            if (slots_[at].granule == granule) return slots_[at].span;
+        }
+    }
+    std::size_t home(std::uintptr_t granule) const {
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(granule) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
+
+    void rehash(std::size_t capacity) {
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        shift_ = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
+        for (const Slot& slot : old) {
+            if (slot.span == nullptr) continue;
+            std::size_t at = home(slot.granule);
+            while (slots_[at].span != nullptr) at = next(at);
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;
+};
+
 struct LiveNodeTable {
     std::mutex mutex;
-    AddressSet addresses;
+    AddressSet addresses;  // nodes outside arena blocks
+    SpanTable spans;
+    std::size_t spanNodes = 0;  // live nodes kept by bit
+
+    bool contains(const void* address) const {
+        if (const NodeSpan* span = spans.find(address)) return span->isLive(address);
+        return addresses.contains(address);
+    }
 };
 
 // Never destroyed: nodes may still be released during process teardown (for
@@ -135,6 +265,23 @@ LiveNodeTable& liveNodeTable() {
 }
 
 }  // namespace
+
+void addLiveNodeSpan(const void* start) {
+    auto span = std::make_unique<NodeSpan>(start);
+    LiveNodeTable& table = liveNodeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.spans.add(span.get());
+    span.release();  // the table owns it now
+}
+
+void removeLiveNodeSpan(const void* start) noexcept {
+    LiveNodeTable& table = liveNodeTable();
+    std::unique_ptr<NodeSpan> span;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        span.reset(table.spans.remove(start));
+    }
+}
 
 void registerLiveNode(const YoxiObjectNode* node) {
     LiveNodeTable& table = liveNodeTable();
@@ -165,7 +312,28 @@ void LiveNodeBatch::registerListed() noexcept {
     LiveNodeTable& table = liveNodeTable();
     {
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.addresses.insertHeld(nodes_.get(), listed_);
+        // Nodes of arena blocks set their bit; the others, moved to the
+        // front of the list, take the room held for them in the address table.
+        // Nodes listed one after another are mostly of the same block.
+        std::size_t others = 0;
+        NodeSpan* span = nullptr;
+        for (std::size_t i = 0; i < listed_; ++i) {
+            const void* address = nodes_[i];
+            const auto at = reinterpret_cast<std::uintptr_t>(address);
+            if (span == nullptr || at - span->start >= kLiveNodeSpanBytes) {
+                span = table.spans.find(address);
+            }
+            std::size_t word = 0;
+            std::uint64_t mask = 0;
+            if (span == nullptr || !span->bitOf(address, word, mask)) {
+                nodes_[others++] = address;
+            } else if ((span->live[word] & mask) == 0) {
+                span->live[word] |= mask;
+                ++table.spanNodes;
+            }
+        }
+        table.addresses.insertHeld(nodes_.get(), others);
+        table.addresses.releaseRoom(listed_ - others);
     }
     room_ -= listed_;
     listed_ = 0;
@@ -182,6 +350,15 @@ void LiveNodeBatch::giveBackRoom() noexcept {
 void unregisterLiveNode(const YoxiObjectNode* node) {
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
+    if (NodeSpan* span = table.spans.find(node)) {
+        std::size_t word = 0;
+        std::uint64_t mask = 0;
+        if (span->bitOf(node, word, mask) && (span->live[word] & mask) != 0) {
+            span->live[word] &= ~mask;
+            --table.spanNodes;
+        }
+        return;
+    }
     table.addresses.erase(node);
 }
 
@@ -189,13 +366,13 @@ bool isLiveNodeAddress(const void* address) {
     if (address == nullptr) return false;
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return table.addresses.contains(address);
+    return table.contains(address);
 }
 
 std::size_t liveNodeCount() {
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return table.addresses.size();
+    return table.addresses.size() + table.spanNodes;
 }
 
 NodeRef liveNodeFromAddress(const void* address) {
@@ -207,7 +384,7 @@ NodeRef liveNodeFromAddress(const void* address) {
         // While the address is listed the node's destructor has not finished
         // unregistering it (it waits for this lock), so the weak self reference
         // is intact; if the last owner is already gone, lock() gives empty.
-        if (table.addresses.contains(address)) {
+        if (table.contains(address)) {
             auto* listed = static_cast<YoxiObjectNode*>(const_cast<void*>(address));
             node = listed->weak_from_this().lock();
         }

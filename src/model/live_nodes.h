@@ -10,6 +10,12 @@
 // their destructor. Players may live on different threads, so the table has a
 // mutex of its own; it is held only for the set operation itself (and the
 // weak-to-shared step of liveNodeFromAddress), never while anything else runs.
+//
+// Nodes made in a node arena's blocks (a loaded bundle's nodes) are kept as
+// one bit each in a record of their block instead of one entry each in the
+// table of addresses: registering and unregistering them touches memory near
+// the node instead of a random place of a table as large as the process's
+// node count.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +24,17 @@
 namespace shim {
 
 struct YoxiObjectNode;
+
+// The size of an arena block whose nodes are kept by bit.
+constexpr std::size_t kLiveNodeSpanBytes = 64 * 1024;
+
+// Makes the table keep the nodes of the block of kLiveNodeSpanBytes that
+// starts at `start` by bit. Must be called before any node of the block is
+// registered; may throw std::bad_alloc (nothing changes then).
+void addLiveNodeSpan(const void* start);
+// Forgets the block, once none of its nodes is live (just before its memory
+// is freed). Never throws.
+void removeLiveNodeSpan(const void* start) noexcept;
 
 void registerLiveNode(const YoxiObjectNode* node);
 void unregisterLiveNode(const YoxiObjectNode* node);

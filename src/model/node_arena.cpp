@@ -6,13 +6,17 @@
 #include <memory>
 #include <new>
 
+#include "live_nodes.h"
+
 namespace shim {
 
 namespace {
 
 // Slots are aligned like the heap aligns its blocks.
 constexpr std::size_t kAlign = 16;
-constexpr std::size_t kBlockBytes = 64 * 1024;
+// A block is what the live-node table keeps by bit, so its nodes register
+// and unregister there without an entry each.
+constexpr std::size_t kBlockBytes = kLiveNodeSpanBytes;
 
 constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kAlign - 1) & ~(kAlign - 1); }
 
@@ -50,6 +54,13 @@ NodeArena::Block* newBlock() {
     void* memory = std::malloc(kBlockBytes);
     if (memory == nullptr) throw std::bad_alloc();
     auto* block = new (memory) NodeArena::Block();
+    try {
+        addLiveNodeSpan(block);
+    } catch (...) {
+        block->~Block();
+        std::free(memory);
+        throw;
+    }
     block->next = static_cast<char*>(memory) + kHeaderBytes;
     block->end = static_cast<char*>(memory) + kBlockBytes;
     g_blocksAlive.fetch_add(1, std::memory_order_relaxed);
@@ -59,6 +70,7 @@ NodeArena::Block* newBlock() {
 void dropHolds(NodeArena::Block* block, std::size_t count) noexcept {
     if (block->holds.fetch_sub(count, std::memory_order_acq_rel) == count) {
         block->~Block();
+        removeLiveNodeSpan(block);
         std::free(block);
         g_blocksAlive.fetch_sub(1, std::memory_order_relaxed);
     }

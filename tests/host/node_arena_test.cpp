@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "live_nodes.h"
 #include "node_arena.h"
 #include "object_node.h"
 
@@ -109,6 +110,70 @@ TEST(NodeArena, NamesBesideTheirNodesLiveAndChangeLikeOwnedNames) {
     // it, are not (AddressSanitizer reports a read of freed memory here).
     EXPECT_EQ(kept->name, names[2]);
     EXPECT_EQ(kept->name.str(), names[2]);
+}
+
+// The live-node table keeps an arena's nodes by a bit in a record of their
+// block. A value ref to such a node resolves exactly while the node lives,
+// whatever happens to its neighbours, and nothing else inside a block (the
+// middle of a node, the block's own header) ever resolves. Enough nodes for
+// the table of blocks to grow, released in an interleaved order so blocks
+// leave it in no particular order.
+TEST(NodeArena, NodesResolveByAddressExactlyWhileTheyLive) {
+    constexpr int kMany = 20000;
+    const std::size_t countBefore = liveNodeCount();
+    const std::size_t blocksBefore = NodeArena::blocksAlive();
+    NodeRef root = makeObjectNode();
+    std::vector<const YoxiObjectNode*> addresses;
+    {
+        NodeArena arena;
+        LiveNodeBatch batch;
+        for (int i = 0; i < kMany; ++i) {
+            if (batch.full()) batch.reserve(4096);
+            NodeRef node = arena.make(u"n");
+            EXPECT_FALSE(isLiveNodeAddress(node.get())) << "live before it is registered";
+            node->x = i;
+            node->parent = root;
+            addresses.push_back(node.get());
+            batch.add(node.get());
+            root->appendChild(std::move(node));
+        }
+    }
+    ASSERT_GT(NodeArena::blocksAlive(), blocksBefore + 64);
+    EXPECT_EQ(liveNodeCount(), countBefore + 1 + kMany);
+
+    for (int i = 0; i < kMany; ++i) {
+        const NodeRef found = liveNodeFromAddress(addresses[i]);
+        ASSERT_EQ(found.get(), addresses[i]) << i;
+        EXPECT_EQ(found->x, i);
+        // Inside the node, 8 bytes in (a place a node could start) and 4
+        // bytes in (one it could not): neither is a node.
+        const auto* inside = reinterpret_cast<const char*>(addresses[i]);
+        EXPECT_FALSE(isLiveNodeAddress(inside + 8)) << i;
+        EXPECT_FALSE(isLiveNodeAddress(inside + 4)) << i;
+    }
+
+    // Every third node released, then the rest from the back: the released
+    // ones stop resolving at once, their neighbours in the same block do not.
+    std::vector<NodeRef> kept;
+    for (int i = 0; i < kMany; ++i) {
+        if (i % 3 != 0) kept.push_back(root->children[static_cast<std::size_t>(i)]);
+    }
+    root.reset();
+    for (int i = 0; i < kMany; ++i) {
+        EXPECT_EQ(isLiveNodeAddress(addresses[i]), i % 3 != 0) << i;
+    }
+    EXPECT_EQ(liveNodeCount(), countBefore + kept.size());
+    while (!kept.empty()) {
+        const YoxiObjectNode* gone = kept.back().get();
+        kept.pop_back();
+        ASSERT_FALSE(isLiveNodeAddress(gone));
+        ASSERT_EQ(liveNodeFromAddress(gone), nullptr);
+        if (!kept.empty()) {
+            ASSERT_EQ(liveNodeFromAddress(kept.front().get()), kept.front());
+        }
+    }
+    EXPECT_EQ(liveNodeCount(), countBefore);
+    EXPECT_EQ(NodeArena::blocksAlive(), blocksBefore);
 }
 
 }  // namespace
