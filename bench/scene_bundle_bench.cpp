@@ -6,7 +6,8 @@
 // loader's own line reader, BM_ReadLinesGetline with std::getline, and
 // BM_LoadBundle builds the whole tree from it (destroying the tree is not
 // timed). Compare the bytes-per-second figures of the three. BM_ReleaseBundle
-// times the release of the loaded tree alone.
+// times the release of the loaded tree alone, BM_ResolveLoadedNodes the check
+// that turns a value ref to a loaded node back into the node.
 //
 // On a shared machine the wall-clock figures move with the load, so each
 // benchmark also reports the CPU time of its own thread per pass ("cpu_ms",
@@ -18,12 +19,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "live_nodes.h"
 #include "object_node.h"
 #include "scene_bundle.h"
 #include "text_lines.h"
@@ -199,5 +204,35 @@ void BM_ReleaseBundle(benchmark::State& state) {
     cost.report(state);
 }
 BENCHMARK(BM_ReleaseBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a game's value ref to a loaded node costs before anything is read:
+// turning the address back into the node (the live-node check). Every node
+// of the loaded bundle once per pass, in a shuffled order, as a game's refs
+// to a large scene come; ns per node.
+void BM_ResolveLoadedNodes(benchmark::State& state) {
+    shim::NodeRef root = shim::makeObjectNode();
+    loadBundleFile(bundlePath(), root);
+    std::vector<const void*> addresses;
+    std::vector<const shim::YoxiObjectNode*> pending{root.get()};
+    while (!pending.empty()) {
+        const shim::YoxiObjectNode* node = pending.back();
+        pending.pop_back();
+        for (const shim::NodeRef& child : node->children) {
+            addresses.push_back(child.get());
+            pending.push_back(child.get());
+        }
+    }
+    std::shuffle(addresses.begin(), addresses.end(), std::mt19937(7));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const void* address : addresses)
+            found += shim::liveNodeFromAddress(address) != nullptr;
+    }
+    if (found != state.iterations() * addresses.size()) state.SkipWithError("a node not found");
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * addresses.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResolveLoadedNodes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
