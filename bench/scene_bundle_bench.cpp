@@ -6,7 +6,8 @@
 // loader's own line reader, BM_ReadLinesGetline with std::getline, and
 // BM_LoadBundle builds the whole tree from it (destroying the tree is not
 // timed). Compare the bytes-per-second figures of the three. BM_ReleaseBundle
-// times the release of the loaded tree alone, BM_ResolveLoadedNodes the check
+// times the release of the loaded tree alone, BM_ReleaseTree a player's
+// release of it, BM_ResolveLoadedNodes the check
 // that turns a value ref to a loaded node back into the node.
 //
 // On a shared machine the wall-clock figures move with the load, so each
@@ -32,6 +33,7 @@
 #include "object_node.h"
 #include "scene_bundle.h"
 #include "text_lines.h"
+#include "tree_release.h"
 
 namespace {
 
@@ -186,8 +188,9 @@ void BM_LoadBundle(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The other half of a player's life: releasing the loaded tree (what a
-// game's player destroy costs for a large scene). Only the release is timed.
+// Releasing the loaded tree by dropping its root: the nodes' own release,
+// without the search for nodes held from outside that a player's destroy
+// adds (BM_ReleaseTree). Only the release is timed.
 void BM_ReleaseBundle(benchmark::State& state) {
     const std::string& path = bundlePath();
     PassCost cost;
@@ -204,6 +207,27 @@ void BM_ReleaseBundle(benchmark::State& state) {
     cost.report(state);
 }
 BENCHMARK(BM_ReleaseBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The other half of a player's life: what a game's player destroy costs for
+// a large scene (releaseTree: every node counted, the nodes held from
+// outside kept, the rest freed). Only the release is timed.
+void BM_ReleaseTree(benchmark::State& state) {
+    const std::string& path = bundlePath();
+    PassCost cost;
+    for (auto _ : state) {
+        shim::NodeRef root = shim::makeObjectNode();
+        loadBundleFile(path, root);
+        cost.start();
+        const auto start = std::chrono::steady_clock::now();
+        shim::releaseTree(std::move(root));
+        const auto end = std::chrono::steady_clock::now();
+        cost.stop();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    if (shim::heldTreeCount() != 0) state.SkipWithError("a released tree was held");
+    cost.report(state);
+}
+BENCHMARK(BM_ReleaseTree)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What a game's value ref to a loaded node costs before anything is read:
 // turning the address back into the node (the live-node check). Every node
