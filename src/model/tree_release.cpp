@@ -1,9 +1,8 @@
 #include "tree_release.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,17 +10,82 @@ namespace shim {
 
 namespace {
 
-// Calls `visit` with every node the node holds by shared reference: children,
+// Calls `visit` with every shared reference the node holds: children,
 // Object values of properties and of array slots.
 template <class Visit>
 void forEachOwned(const YoxiObjectNode& node, Visit visit) {
     for (const NodeRef& child : node.children)
-        if (child) visit(child.get());
+        if (child) visit(child);
     for (const auto& entry : node.properties)
-        if (entry.second.object) visit(entry.second.object.get());
+        if (entry.second.object) visit(entry.second.object);
     for (const NodeValue& slot : node.elements)
-        if (slot.object) visit(slot.object.get());
+        if (slot.object) visit(slot.object);
 }
+
+// A node the released references reach: the shared references to it in all
+// (its use count when first reached) and those that come from inside.
+struct Reached {
+    YoxiObjectNode* node;
+    long useCount;
+    long insideRefs;
+    bool stays;  // held from outside, or reached from such a node
+};
+
+// The position in the list of reached nodes of each node reached so far (open
+// addressing, linear probing, at most half full): a tree of any size is
+// counted without a heap block per node.
+class ReachedPositions {
+public:
+    // The node's position, or `fresh` (which is recorded) if it was not there.
+    std::size_t findOrAdd(const YoxiObjectNode* node, std::size_t fresh) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        std::size_t at = home(node);
+        while (slots_[at].node != nullptr) {
+            if (slots_[at].node == node) return slots_[at].position;
+            at = (at + 1) & (slots_.size() - 1);
+        }
+        slots_[at] = Slot{node, fresh};
+        ++count_;
+        return fresh;
+    }
+    // The node's position, or kAbsent.
+    std::size_t find(const YoxiObjectNode* node) const {
+        if (slots_.empty()) return kAbsent;
+        for (std::size_t at = home(node);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at].node == node) return slots_[at].position;
+            if (slots_[at].node == nullptr) return kAbsent;
+        }
+    }
+    static constexpr std::size_t kAbsent = ~std::size_t{0};
+
+private:
+    struct Slot {
+        const YoxiObjectNode* node = nullptr;
+        std::size_t position = 0;
+    };
+    std::size_t home(const YoxiObjectNode* node) const {
+        const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) *
+                                0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> shift_);
+    }
+    void grow() {
+        const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        shift_ = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
+        for (const Slot& slot : old) {
+            if (slot.node == nullptr) continue;
+            std::size_t at = home(slot.node);
+            while (slots_[at].node != nullptr) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 64;
+};
 
 // A node of a released tree that something outside still held, with the
 // reference count it had when it was put here (this list's own included).
@@ -53,41 +117,40 @@ std::vector<YoxiObjectNode*> releaseFrom(const std::vector<NodeRef>& roots,
                                          std::vector<NodeRef>& released) {
     // 1. Every node the roots reach, with the number of shared references to
     //    it that come from inside (the roots themselves included).
-    std::unordered_map<YoxiObjectNode*, long> insideRefs;
-    std::vector<YoxiObjectNode*> nodes;
-    for (const NodeRef& root : roots) {
-        auto [it, isNew] = insideRefs.emplace(root.get(), 0);
-        ++it->second;
-        if (isNew) nodes.push_back(root.get());
-    }
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        forEachOwned(*nodes[i], [&](YoxiObjectNode* owned) {
-            auto [it, isNew] = insideRefs.emplace(owned, 0);
-            ++it->second;
-            if (isNew) nodes.push_back(owned);
-        });
-    }
+    std::vector<Reached> reached;
+    ReachedPositions positions;
+    const auto reach = [&](const NodeRef& ref) {
+        const std::size_t at = positions.findOrAdd(ref.get(), reached.size());
+        if (at == reached.size()) reached.push_back(Reached{ref.get(), ref.use_count(), 0, false});
+        ++reached[at].insideRefs;
+    };
+    for (const NodeRef& root : roots) reach(root);
+    for (std::size_t i = 0; i < reached.size(); ++i) forEachOwned(*reached[i].node, reach);
 
     // 2. Nodes held from outside as well, and all they reach, stay.
     std::vector<YoxiObjectNode*> heldOutside;
-    for (YoxiObjectNode* node : nodes) {
-        if (node->weak_from_this().use_count() > insideRefs[node]) heldOutside.push_back(node);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        if (reached[i].useCount > reached[i].insideRefs) {
+            heldOutside.push_back(reached[i].node);
+            pending.push_back(i);
+        }
     }
-    std::unordered_set<YoxiObjectNode*> stays;
-    std::vector<YoxiObjectNode*> pending = heldOutside;
     while (!pending.empty()) {
-        YoxiObjectNode* node = pending.back();
+        Reached& entry = reached[pending.back()];
         pending.pop_back();
-        if (!stays.insert(node).second) continue;
-        forEachOwned(*node, [&](YoxiObjectNode* owned) {
-            if (stays.find(owned) == stays.end()) pending.push_back(owned);
+        if (entry.stays) continue;
+        entry.stays = true;
+        forEachOwned(*entry.node, [&](const NodeRef& owned) {
+            const std::size_t at = positions.find(owned.get());
+            if (at != ReachedPositions::kAbsent && !reached[at].stays) pending.push_back(at);
         });
     }
 
     // 3. The others hold only each other: take their references out (which
     //    keeps them alive until the caller drops `released`).
-    for (YoxiObjectNode* node : nodes) {
-        if (stays.find(node) == stays.end()) node->detachOwnedNodes(released);
+    for (const Reached& entry : reached) {
+        if (!entry.stays) entry.node->detachOwnedNodes(released);
     }
     return heldOutside;
 }
