@@ -188,10 +188,9 @@ void BM_LoadBundle(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Releasing the loaded tree by dropping its root: the nodes' own release,
-// without the search for nodes held from outside that a player's destroy
-// adds (BM_ReleaseTree). Only the release is timed.
-void BM_ReleaseBundle(benchmark::State& state) {
+// Each pass loads the bundle, then times `release(root)` alone.
+template <class Release>
+void timeReleases(benchmark::State& state, Release release) {
     const std::string& path = bundlePath();
     PassCost cost;
     for (auto _ : state) {
@@ -199,33 +198,28 @@ void BM_ReleaseBundle(benchmark::State& state) {
         loadBundleFile(path, root);
         cost.start();
         const auto start = std::chrono::steady_clock::now();
-        root.reset();
+        release(std::move(root));
         const auto end = std::chrono::steady_clock::now();
         cost.stop();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     cost.report(state);
 }
+
+// Releasing the loaded tree by dropping its root: the nodes' own release,
+// without the search for nodes held from outside that a player's destroy
+// adds (BM_ReleaseTree).
+void BM_ReleaseBundle(benchmark::State& state) {
+    timeReleases(state, [](shim::NodeRef root) { root.reset(); });
+}
 BENCHMARK(BM_ReleaseBundle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The other half of a player's life: what a game's player destroy costs for
 // a large scene (releaseTree: every node counted, the nodes held from
-// outside kept, the rest freed). Only the release is timed.
+// outside kept, the rest freed).
 void BM_ReleaseTree(benchmark::State& state) {
-    const std::string& path = bundlePath();
-    PassCost cost;
-    for (auto _ : state) {
-        shim::NodeRef root = shim::makeObjectNode();
-        loadBundleFile(path, root);
-        cost.start();
-        const auto start = std::chrono::steady_clock::now();
-        shim::releaseTree(std::move(root));
-        const auto end = std::chrono::steady_clock::now();
-        cost.stop();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+    timeReleases(state, [](shim::NodeRef root) { shim::releaseTree(std::move(root)); });
     if (shim::heldTreeCount() != 0) state.SkipWithError("a released tree was held");
-    cost.report(state);
 }
 BENCHMARK(BM_ReleaseTree)->UseManualTime()->Unit(benchmark::kMillisecond);
 
