@@ -7,8 +7,8 @@
 // BM_LoadBundle builds the whole tree from it (destroying the tree is not
 // timed). Compare the bytes-per-second figures of the three. BM_ReleaseBundle
 // times the release of the loaded tree alone, BM_ReleaseTree a player's
-// release of it, BM_ResolveLoadedNodes the check
-// that turns a value ref to a loaded node back into the node.
+// release of it, BM_ResolveLoadedNodes the check that turns a value ref to a
+// loaded node back into the node.
 //
 // On a shared machine the wall-clock figures move with the load, so each
 // benchmark also reports the CPU time of its own thread per pass ("cpu_ms",

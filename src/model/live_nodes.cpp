@@ -3,41 +3,32 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
+#include "address_table.h"
 #include "object_node.h"
 
 namespace shim {
 
 namespace {
 
-// An open-addressed set of addresses (linear probing, at most half full):
-// adding or removing a node allocates nothing except when the table grows.
+// The table key of an address: the address as a number.
+std::uintptr_t keyOf(const void* address) { return reinterpret_cast<std::uintptr_t>(address); }
+
+// The addresses of live nodes made outside arena blocks.
 class AddressSet {
 public:
-    bool contains(const void* address) const {
-        if (slots_.empty()) return false;
-        for (std::size_t at = home(address);; at = next(at)) {
-            if (slots_[at] == address) return true;
-            if (slots_[at] == nullptr) return false;
-        }
-    }
-
-    void reserve(std::size_t count) {
-        std::size_t capacity = slots_.empty() ? kInitialSlots : slots_.size();
-        while (capacity < count * 2) capacity *= 2;
-        if (capacity != slots_.size()) rehash(capacity);
-    }
+    bool contains(const void* address) const { return table_.find(keyOf(address)) != nullptr; }
 
     void insert(const void* address) {
-        reserve(count_ + reservedRoom_ + 1);
-        place(address);
+        table_.reserve(table_.size() + reservedRoom_ + 1);
+        bool added = false;
+        table_.place(keyOf(address), added);
     }
 
     // Room kept free for batches (see LiveNodeBatch): single inserts grow
     // the table before they would eat into it.
     void holdRoom(std::size_t count) {
-        reserve(count_ + reservedRoom_ + count);
+        table_.reserve(table_.size() + reservedRoom_ + count);
         reservedRoom_ += count;
     }
     void releaseRoom(std::size_t count) { reservedRoom_ -= count; }
@@ -47,80 +38,24 @@ public:
     // misses of a large table overlap instead of coming one after another.
     void insertHeld(const void* const* addresses, std::size_t count) {
         constexpr std::size_t kAhead = 8;
+        bool added = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) __builtin_prefetch(&slots_[home(addresses[i + kAhead])], 1);
-            place(addresses[i]);
+            if (i + kAhead < count) table_.prefetch(keyOf(addresses[i + kAhead]));
+            table_.place(keyOf(addresses[i]), added);
         }
         reservedRoom_ -= count;
     }
 
-    void erase(const void* address) {
-        if (slots_.empty()) return;
-        std::size_t at = home(address);
-        while (slots_[at] != address) {
-            if (slots_[at] == nullptr) return;
-            at = next(at);
-        }
-        // Backward-shift deletion: later entries of the same probe run move
-        // up into the gap, so no lookup ever stops short of them.
-        std::size_t gap = at;
-        for (std::size_t scan = next(gap); slots_[scan] != nullptr; scan = next(scan)) {
-            const std::size_t wanted = home(slots_[scan]);
-            // The entry may fill the gap unless its home lies in (gap, scan].
-            const bool homeBetween =
-                gap <= scan ? (gap < wanted && wanted <= scan) : (gap < wanted || wanted <= scan);
-            if (!homeBetween) {
-                slots_[gap] = slots_[scan];
-                gap = scan;
-            }
-        }
-        slots_[gap] = nullptr;
-        --count_;
-    }
+    void erase(const void* address) { table_.erase(keyOf(address)); }
 
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return table_.size(); }
 
 private:
-    void place(const void* address) {
-        std::size_t at = home(address);
-        while (slots_[at] != nullptr) {
-            if (slots_[at] == address) return;
-            at = next(at);
-        }
-        slots_[at] = address;
-        ++count_;
-    }
-
-    static constexpr std::size_t kInitialSlots = 1024;
-
-    std::size_t home(const void* address) const {
-        // Fibonacci hashing of the address; its top bits pick the slot.
-        const std::uint64_t h =
-            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)) *
-            0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> shift_);
-    }
-    std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
-
-    void rehash(std::size_t capacity) {
-        std::vector<const void*> old(capacity, nullptr);
-        old.swap(slots_);
-        shift_ = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
-        count_ = 0;
-        for (const void* address : old) {
-            if (address == nullptr) continue;
-            std::size_t at = home(address);
-            while (slots_[at] != nullptr) at = next(at);
-            slots_[at] = address;
-            ++count_;
-        }
-    }
-
-    std::vector<const void*> slots_;
-    std::size_t count_ = 0;
+    struct Slot {
+        std::uintptr_t key = 0;
+    };
+    AddressTable<Slot> table_;
     std::size_t reservedRoom_ = 0;
-    unsigned shift_ = 64;
 };
 
 // The nodes of one arena block: a bit for each place of the block a node can
@@ -129,33 +64,37 @@ struct NodeSpan {
     static constexpr std::size_t kPlaceBytes = alignof(YoxiObjectNode);
     static constexpr std::size_t kWords = kLiveNodeSpanBytes / kPlaceBytes / 64;
 
-    explicit NodeSpan(const void* first) : start(reinterpret_cast<std::uintptr_t>(first)) {}
+    explicit NodeSpan(const void* first) : start(keyOf(first)) {}
 
-    // The bit of `address` (which lies in the block), or false when no node
-    // can start there.
-    bool bitOf(const void* address, std::size_t& word, std::uint64_t& mask) const {
-        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - start;
-        if (offset % kPlaceBytes != 0) return false;
-        const std::size_t place = offset / kPlaceBytes;
-        word = place / 64;
-        mask = std::uint64_t{1} << (place % 64);
-        return true;
-    }
+    // Whether a node can start at `address` (which lies in the block).
+    bool holdsPlace(const void* address) const { return offsetOf(address) % kPlaceBytes == 0; }
+    // For a place a node can start at: whether its bit is set, and setting
+    // or clearing it (true when that changed it).
     bool isLive(const void* address) const {
-        std::size_t word = 0;
-        std::uint64_t mask = 0;
-        return bitOf(address, word, mask) && (live[word] & mask) != 0;
+        return (live[wordOf(address)] & maskOf(address)) != 0;
+    }
+    bool setLive(const void* address, bool on) {
+        if (isLive(address) == on) return false;
+        live[wordOf(address)] ^= maskOf(address);
+        return true;
     }
 
     const std::uintptr_t start;
+
+private:
     std::uint64_t live[kWords] = {};
+
+    std::uintptr_t offsetOf(const void* address) const { return keyOf(address) - start; }
+    std::size_t wordOf(const void* address) const { return offsetOf(address) / kPlaceBytes / 64; }
+    std::uint64_t maskOf(const void* address) const {
+        return std::uint64_t{1} << (offsetOf(address) / kPlaceBytes % 64);
+    }
 };
 
 // The arena blocks, found by the 64 KB granule of memory their first byte is
-// in (open addressing, linear probing, at most half full). Blocks are one
-// granule long and do not overlap, so no two start in the same granule, and
-// the block holding an address starts in that address's granule or in the one
-// before it.
+// in. Blocks are one granule long and do not overlap, so no two start in the
+// same granule, and the block holding an address starts in that address's
+// granule or in the one before it.
 class SpanTable {
 public:
     static constexpr unsigned kGranuleBits = 16;
@@ -163,13 +102,14 @@ public:
 
     // The block holding `address`, or null.
     NodeSpan* find(const void* address) const {
-        if (count_ == 0) return nullptr;
-        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        if (table_.size() == 0) return nullptr;
+        const std::uintptr_t at = keyOf(address);
         const std::uintptr_t granule = at >> kGranuleBits;
         for (const std::uintptr_t candidate : {granule, granule - 1}) {
-            NodeSpan* span = lookup(candidate);
-            if (span != nullptr && span->start <= at && at - span->start < kLiveNodeSpanBytes) {
-                return span;
+            const Slot* slot = table_.find(candidate);
+            if (slot != nullptr && slot->span->start <= at &&
+                at - slot->span->start < kLiveNodeSpanBytes) {
+                return slot->span;
             }
         }
         return nullptr;
@@ -177,72 +117,27 @@ public:
 
     // May throw std::bad_alloc when the table grows (nothing changes then).
     void add(NodeSpan* span) {
-        if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
-        const std::uintptr_t granule = span->start >> kGranuleBits;
-        std::size_t at = home(granule);
-        while (slots_[at].span != nullptr) at = next(at);
-        slots_[at] = Slot{granule, span};
-        ++count_;
+        table_.reserve(table_.size() + 1);
+        bool added = false;
+        table_.place(span->start >> kGranuleBits, added).span = span;
     }
 
     // Takes the block starting at `start` out; returns it, or null.
     NodeSpan* remove(const void* start) {
-        const std::uintptr_t granule = reinterpret_cast<std::uintptr_t>(start) >> kGranuleBits;
-        if (count_ == 0) return nullptr;
-        std::size_t at = home(granule);
-        while (slots_[at].span != nullptr && slots_[at].granule != granule) at = next(at);
-        NodeSpan* removed = slots_[at].span;
-        if (removed == nullptr) return nullptr;
-        // Backward-shift deletion, as in AddressSet::erase.
-        std::size_t gap = at;
-        for (std::size_t scan = next(gap); slots_[scan].span != nullptr; scan = next(scan)) {
-            const std::size_t wanted = home(slots_[scan].granule);
-            const bool homeBetween =
-                gap <= scan ? (gap < wanted && wanted <= scan) : (gap < wanted || wanted <= scan);
-            if (!homeBetween) {
-                slots_[gap] = slots_[scan];
-                gap = scan;
-            }
-        }
-        slots_[gap] = Slot{};
-        --count_;
+        const std::uintptr_t granule = keyOf(start) >> kGranuleBits;
+        const Slot* slot = table_.find(granule);
+        if (slot == nullptr) return nullptr;
+        NodeSpan* removed = slot->span;
+        table_.erase(granule);
         return removed;
     }
 
 private:
     struct Slot {
-        std::uintptr_t granule = 0;
-        NodeSpan* span = nullptr;  // null: the slot is free
+        std::uintptr_t key = 0;  // the granule
+        NodeSpan* span = nullptr;
     };
-
-    NodeSpan* lookup(std::uintptr_t granule) const {
-        for (std::size_t at = home(granule);; at = next(at)) {
-            if (slots_[at].span == nullptr) return nullptr;
-            if (slots_[at].granule == granule) return slots_[at].span;
-        }
-    }
-    std::size_t home(std::uintptr_t granule) const {
-        return static_cast<std::size_t>(
-            (static_cast<std::uint64_t>(granule) * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-    std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
-
-    void rehash(std::size_t capacity) {
-        std::vector<Slot> old(capacity);
-        old.swap(slots_);
-        shift_ = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
-        for (const Slot& slot : old) {
-            if (slot.span == nullptr) continue;
-            std::size_t at = home(slot.granule);
-            while (slots_[at].span != nullptr) at = next(at);
-            slots_[at] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-    unsigned shift_ = 64;
+    AddressTable<Slot> table_;
 };
 
 struct LiveNodeTable {
@@ -252,7 +147,9 @@ struct LiveNodeTable {
     std::size_t spanNodes = 0;  // live nodes kept by bit
 
     bool contains(const void* address) const {
-        if (const NodeSpan* span = spans.find(address)) return span->isLive(address);
+        if (const NodeSpan* span = spans.find(address)) {
+            return span->holdsPlace(address) && span->isLive(address);
+        }
         return addresses.contains(address);
     }
 };
@@ -319,16 +216,13 @@ void LiveNodeBatch::registerListed() noexcept {
         NodeSpan* span = nullptr;
         for (std::size_t i = 0; i < listed_; ++i) {
             const void* address = nodes_[i];
-            const auto at = reinterpret_cast<std::uintptr_t>(address);
+            const std::uintptr_t at = keyOf(address);
             if (span == nullptr || at - span->start >= kLiveNodeSpanBytes) {
                 span = table.spans.find(address);
             }
-            std::size_t word = 0;
-            std::uint64_t mask = 0;
-            if (span == nullptr || !span->bitOf(address, word, mask)) {
+            if (span == nullptr || !span->holdsPlace(address)) {
                 nodes_[others++] = address;
-            } else if ((span->live[word] & mask) == 0) {
-                span->live[word] |= mask;
+            } else if (span->setLive(address, true)) {
                 ++table.spanNodes;
             }
         }
@@ -351,12 +245,7 @@ void unregisterLiveNode(const YoxiObjectNode* node) {
     LiveNodeTable& table = liveNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
     if (NodeSpan* span = table.spans.find(node)) {
-        std::size_t word = 0;
-        std::uint64_t mask = 0;
-        if (span->bitOf(node, word, mask) && (span->live[word] & mask) != 0) {
-            span->live[word] &= ~mask;
-            --table.spanNodes;
-        }
+        if (span->holdsPlace(node) && span->setLive(node, false)) --table.spanNodes;
         return;
     }
     table.addresses.erase(node);

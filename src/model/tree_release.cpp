@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "address_table.h"
+
 namespace shim {
 
 namespace {
@@ -31,60 +33,34 @@ struct Reached {
     bool stays;  // held from outside, or reached from such a node
 };
 
-// The position in the list of reached nodes of each node reached so far (open
-// addressing, linear probing, at most half full): a tree of any size is
-// counted without a heap block per node.
+// The position in the list of reached nodes of each node reached so far: a
+// tree of any size is counted without a heap block per node.
 class ReachedPositions {
 public:
     // The node's position, or `fresh` (which is recorded) if it was not there.
     std::size_t findOrAdd(const YoxiObjectNode* node, std::size_t fresh) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        std::size_t at = home(node);
-        while (slots_[at].node != nullptr) {
-            if (slots_[at].node == node) return slots_[at].position;
-            at = (at + 1) & (slots_.size() - 1);
-        }
-        slots_[at] = Slot{node, fresh};
-        ++count_;
-        return fresh;
+        table_.reserve(table_.size() + 1);
+        bool added = false;
+        Slot& slot = table_.place(keyOf(node), added);
+        if (added) slot.position = fresh;
+        return slot.position;
     }
     // The node's position, or kAbsent.
     std::size_t find(const YoxiObjectNode* node) const {
-        if (slots_.empty()) return kAbsent;
-        for (std::size_t at = home(node);; at = (at + 1) & (slots_.size() - 1)) {
-            if (slots_[at].node == node) return slots_[at].position;
-            if (slots_[at].node == nullptr) return kAbsent;
-        }
+        const Slot* slot = table_.find(keyOf(node));
+        return slot != nullptr ? slot->position : kAbsent;
     }
     static constexpr std::size_t kAbsent = ~std::size_t{0};
 
 private:
+    static std::uintptr_t keyOf(const YoxiObjectNode* node) {
+        return reinterpret_cast<std::uintptr_t>(node);
+    }
     struct Slot {
-        const YoxiObjectNode* node = nullptr;
+        std::uintptr_t key = 0;
         std::size_t position = 0;
     };
-    std::size_t home(const YoxiObjectNode* node) const {
-        const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) *
-                                0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> shift_);
-    }
-    void grow() {
-        const std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
-        std::vector<Slot> old(capacity);
-        old.swap(slots_);
-        shift_ = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1) --shift_;
-        for (const Slot& slot : old) {
-            if (slot.node == nullptr) continue;
-            std::size_t at = home(slot.node);
-            while (slots_[at].node != nullptr) at = (at + 1) & (slots_.size() - 1);
-            slots_[at] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-    unsigned shift_ = 64;
+    AddressTable<Slot> table_;
 };
 
 // A node of a released tree that something outside still held, with the
