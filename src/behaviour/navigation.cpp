@@ -67,10 +67,13 @@ std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key)
         setFocus(player, focusables.front(), false);
         return 1;
     }
-    // An explicit link names a direct child of the root.
+    // An explicit link names a direct child of the root. A linked node that
+    // is hidden (itself or through an ancestor) or disabled would take the
+    // focus off the screen: the key goes on to the spatial search instead.
     const NodeValue* link = focus->findProperty(*linkPropertyOf(key));
     if (link != nullptr && link->kind == ValueKind::String && !link->string.empty()) {
-        if (NodeRef target = root->findChild(link->string)) {
+        NodeRef target = root->findChild(link->string);
+        if (target && isShown(*target) && isEnabled(*target)) {
             setFocus(player, target, false);
             return 1;
         }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "frame_directory.h"
+#include "game_path.h"
 #include "object_node.h"
+#include "shim_log.h"
 #include "text_format.h"
 
 namespace shim {
@@ -56,6 +58,9 @@ std::int32_t smallestFrameNamed(const std::string& name, std::size_t room) {
 }
 
 bool fileOpens(const std::string& path) {
+    // A frame path cut to the buffer may end in a part of a name that reads
+    // as ".." or a device ("..x" cut to "..", "CONx" to "CON").
+    if (gamePathRefusal(path) != nullptr) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     std::fclose(f);
@@ -75,6 +80,8 @@ struct FrameDirectoryMemory {
 struct SceneImages {
     std::uint64_t draw = 1;
     std::unordered_map<std::string, FrameDirectoryMemory> directories;
+    // Frame directories outside the game directory, each logged once.
+    std::unordered_set<std::string> refused;
 };
 
 SceneImages& sceneImages() {
@@ -133,12 +140,25 @@ std::string probeFrameFiles(const YoxiObjectNode& node, std::int32_t last) {
     return std::string();
 }
 
+// Whether a frame directory lies outside the game directory (or names a
+// device), in which case no frame file inside it is looked for.
+bool frameDirectoryRefused(const std::string& directory) {
+    const char* refusal = gamePathRefusal(directory);
+    if (refusal == nullptr) return false;
+    if (sceneImages().refused.insert(directory).second) {
+        shimLog("image refused: %s (%s)", directory.c_str(), refusal);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     const std::string& image = node.image;
     if (image.empty()) return std::string();
+    // A single file is checked where it is opened (the texture cache).
     if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
+    if (frameDirectoryRefused(image)) return std::string();
     if (image.size() + 1 >= kFramePathLimit) {
         // So long a text leaves no room for a frame's name: every frame's
         // path is the same file, the text's first bytes, wherever it lies.
@@ -163,6 +183,9 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
 
 void beginImageDraw() { ++sceneImages().draw; }
 
-void resetSceneImagesForTesting() { sceneImages().directories.clear(); }
+void resetSceneImagesForTesting() {
+    sceneImages().directories.clear();
+    sceneImages().refused.clear();
+}
 
 }  // namespace shim

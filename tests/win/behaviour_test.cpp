@@ -271,6 +271,39 @@ TEST_F(BehaviourThroughDll, KeysMoveTheFocusThroughTheMainMenuAndPress) {
               lineIndex(lines, "emit handlePress(2) -> game [MainMenu]"));
 }
 
+// The main menu's Play button links down to the Options button. A link to a
+// node that does not show or is disabled would put the focus off the screen,
+// so the key goes on with the spatial search: the Credits button below.
+TEST_F(BehaviourThroughDll, LinksToHiddenOrDisabledNodesFallThroughToTheSpatialSearch) {
+    struct Step {
+        const char* method;
+        std::vector<Arg> args;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> onOptions;  // the game's calls on the linked button
+        double expectedId;
+    } cases[] = {
+        {"linked node shown and enabled", {}, 2},
+        {"linked node hidden", {{"HideButton", {}}}, 3},
+        {"linked node disabled", {{"EnableButton", {boolean(0)}}}, 3},
+        {"linked node enabled again",
+         {{"EnableButton", {boolean(0)}}, {"EnableButton", {boolean(1)}}},
+         2},
+        {"linked node shown again", {{"HideButton", {}}, {"ShowButton", {}}}, 2},
+    };
+    for (const auto& c : cases) {
+        YoxiPlayer* menu = open(g_mainMenu);
+        initMainMenu(menu);
+        for (const Step& step : c.onOptions) call(menu, "OptionsButton", step.method, step.args);
+        call(menu, "PlayButton", "SetFocus", {number(1)});
+        g_game.calls.clear();
+        EXPECT_EQ(key(menu, VK_DOWN), 1) << c.what;
+        ASSERT_EQ(callNames(), std::vector<std::string>{"handleFocusChange"}) << c.what;
+        EXPECT_EQ(g_game.calls[0].args[0], c.expectedId) << c.what;
+    }
+}
+
 TEST_F(BehaviourThroughDll, FocusableObjectsAndSetFocusWithTheGamesHandles) {
     YoxiPlayer* menu = open(g_mainMenu);
     initMainMenu(menu);
