@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "game_path.h"
 #include "scene_images.h"
 #include "text_format.h"
 
@@ -70,6 +71,15 @@ std::string ImageChecker::onDisk(const std::string& relative) const {
 
 PngSize ImageChecker::check(const std::string& file, int line, const std::string& image,
                             std::int32_t frames) {
+    // Nothing outside the game directory is looked at, as the library opens
+    // nothing there.
+    if (const char* refusal = shim::gamePathRefusal(image)) {
+        report_.error(file, line,
+                      shim::formatText("image '%s' is refused (%s): the library opens only paths "
+                                       "inside the game directory and draws nothing for it",
+                                       image.c_str(), refusal));
+        return {};
+    }
     if (endsWithPng(image)) {
         if (!isRegularFile(onDisk(image))) {
             report_.error(file, line, shim::formatText("image '%s' not found", image.c_str()));

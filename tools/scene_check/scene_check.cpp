@@ -14,6 +14,7 @@
 
 #include "file_bytes.h"
 #include "game_movies.h"
+#include "game_path.h"
 #include "image_check.h"
 #include "number_text.h"
 #include "object_node.h"
@@ -687,6 +688,14 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
         for (const std::string& s : options.scenes) wanted = wanted || s == scene;
         if (!wanted) continue;
         const std::string bundle = shim::sceneBundlePath(scene);
+        if (const char* refusal = shim::gamePathRefusal(bundle)) {
+            report.error(kRegistryFile, row.line,
+                         shim::formatText("scene name '%s' makes the bundle path %s, which is "
+                                          "refused (%s): nothing outside the game directory is "
+                                          "read",
+                                          scene.c_str(), bundle.c_str(), refusal));
+            continue;
+        }
         if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
             report.error(kRegistryFile, row.line,
                          shim::formatText("bundle %s not found", bundle.c_str()));
