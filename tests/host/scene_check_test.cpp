@@ -287,7 +287,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
              return std::vector<std::string>{
                  "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
                  "is "
-                 "20000x2, larger than the 16384-pixel side limit: never drawn"};
+                 "20000x2, larger than the 8192-pixel side limit: never drawn"};
          }},
         {"a file that is not a PNG",
          [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
