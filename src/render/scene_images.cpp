@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "frame_directory.h"
+#include "game_path.h"
 #include "object_node.h"
+#include "shim_log.h"
 #include "text_format.h"
 
 namespace shim {
@@ -25,6 +28,9 @@ std::string frameFilePath(const std::string& directory, std::int32_t frame) {
 }
 
 bool fileOpens(const std::string& path) {
+    // A frame path cut to the buffer may end in a part of a name that reads
+    // as ".." or a device ("..x" cut to "..", "CONx" to "CON").
+    if (gamePathRefusal(path) != nullptr) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
     std::fclose(f);
@@ -44,6 +50,8 @@ struct FrameDirectoryMemory {
 struct SceneImages {
     std::uint64_t draw = 1;
     std::unordered_map<std::string, FrameDirectoryMemory> directories;
+    // Frame directories outside the game directory, each logged once.
+    std::unordered_set<std::string> refused;
 };
 
 SceneImages& sceneImages() {
@@ -114,12 +122,25 @@ std::string resolveCutFramePath(const YoxiObjectNode& node) {
     return std::string();
 }
 
+// Whether a frame directory lies outside the game directory (or names a
+// device), in which case no frame file inside it is probed.
+bool frameDirectoryRefused(const std::string& directory) {
+    const char* refusal = gamePathRefusal(directory);
+    if (refusal == nullptr) return false;
+    if (sceneImages().refused.insert(directory).second) {
+        shimLog("image refused: %s (%s)", directory.c_str(), refusal);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     const std::string& image = node.image;
     if (image.empty()) return std::string();
+    // A single file is checked where it is opened (the texture cache).
     if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
+    if (frameDirectoryRefused(image)) return std::string();
     if (image.size() + kLongestFrameSuffix > kFramePathLimit) return resolveCutFramePath(node);
 
     FrameDirectoryMemory& memory = directoryMemory(image);
@@ -137,6 +158,9 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
 
 void beginImageDraw() { ++sceneImages().draw; }
 
-void resetSceneImagesForTesting() { sceneImages().directories.clear(); }
+void resetSceneImagesForTesting() {
+    sceneImages().directories.clear();
+    sceneImages().refused.clear();
+}
 
 }  // namespace shim

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "author_log.h"
+#include "game_path.h"
 #include "gdraw.h"
 #include "shim_log.h"
 #include "stb_image_decoder.h"
@@ -44,6 +45,14 @@ TextureRecord& textureForPath(const std::string& path) {
     if (found != c.byPath.end()) return *found->second;
     TextureRecord& record = *(c.byPath[path] = std::make_unique<TextureRecord>());
 
+    // Only files inside the game directory are opened: a bundle from a
+    // stranger must not make the game read elsewhere or open a device. The
+    // refusal is logged once, as the record stays failed.
+    if (const char* refusal = gamePathRefusal(path)) {
+        shimLog("image refused: %s (%s)", path.c_str(), refusal);
+        record.failed = true;
+        return record;
+    }
     if (installedGDraw() == nullptr) {
         record.failed = true;
         return record;

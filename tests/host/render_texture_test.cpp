@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 
+#include "game_path.h"
 #include "object_node.h"
 #include "render_fixture.h"
 #include "scene_images.h"
@@ -199,6 +201,42 @@ TEST_F(RenderTest, BadImageFilesFailOnceWithALogLineAndNeverReachTheTable) {
     EXPECT_TRUE(gdraw.calls.empty());
 }
 
+// Image paths from a bundle are opened only inside the game directory:
+// others are refused with one log line, even when the file is there to read.
+TEST_F(RenderTest, ImagePathsOutsideTheGameDirectoryAreRefusedOnce) {
+    writePng("red.png", 1, 1, {255, 0, 0, 255});
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here(cwd);
+    const std::string up = "../" + here.substr(here.rfind('/') + 1) + "/red.png";
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {here + "/red.png", "an absolute path"},
+        {up, "a \"..\" that leaves"},
+        {"Z:" + here + "/red.png", "a drive"},
+        {"\\\\?\\Z:" + here + "/red.png", "a UNC or device path"},
+        {"uiassets/scenes/M/COM1.png", "a Windows device name"},
+        {"uiassets/aux.png", "a Windows device name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogTail log;
+        TextureRecord& r = shim::textureForPath(c.path);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.texture, nullptr);
+        EXPECT_EQ(log.text().rfind("image refused: " + c.path + " (" + c.reason, 0), 0u)
+            << log.text();
+        EXPECT_EQ(log.text().find('\n'), log.text().size() - 1);  // one line
+        LogTail again;
+        EXPECT_EQ(&shim::textureForPath(c.path), &r);
+        EXPECT_EQ(again.text(), "");
+    }
+    EXPECT_TRUE(gdraw.calls.empty());
+    EXPECT_FALSE(shim::textureForPath("red.png").failed);  // the same file, named inside
+}
+
 TEST_F(RenderTest, ImageFailuresStayForTheProcess) {
     writePng("late.png", 1, 1, {1, 2, 3, 255});
     shim::shimState().gdraw = nullptr;
@@ -276,6 +314,51 @@ TEST_F(NodeImagePath, EnormousFrameCountOfAMissingDirectoryEndsTheSearch) {
     node->currentFrame = 5;
     node->totalFrames = 2147483647;
     EXPECT_EQ(shim::resolveNodeImagePath(*node), "");  // returns at all: the probe is bounded
+}
+
+// A frame directory outside the game directory is not probed: the node
+// shows no image, and the refusal is logged once however often it is drawn.
+TEST_F(NodeImagePath, FrameDirectoriesOutsideTheGameDirectoryAreNotProbed) {
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here(cwd);
+    const std::string up = "../" + here.substr(here.rfind('/') + 1) + "/frames";
+    for (const std::string& image : {here + "/frames", up, std::string("frames/../../x/frames"),
+                                     std::string("uiassets/CON")}) {
+        SCOPED_TRACE(image);
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = image;
+        node->currentFrame = 1;
+        node->totalFrames = 2;
+        rendertest::LogTail log;
+        for (int draw = 0; draw < 3; ++draw) {
+            shim::beginImageDraw();
+            EXPECT_EQ(shim::resolveNodeImagePath(*node), "");
+        }
+        EXPECT_EQ(log.text().rfind("image refused: " + image + " (", 0), 0u) << log.text();
+        EXPECT_EQ(log.text().find('\n'), log.text().size() - 1);  // once
+    }
+}
+
+// A frame path cut to 511 bytes never ends in a part of a name that reads
+// as ".." above the game directory or as a device, though such a place is
+// there to open (the game directory's parent; files named CON and aux on the
+// host).
+TEST_F(NodeImagePath, CutFramePathsNeverLeaveTheGameDirectory) {
+    writeBytes("CON", "x");
+    writeBytes("aux", "x");
+    std::string dots;
+    for (int i = 0; i < 254; ++i) dots += "./";  // 508 bytes, still at the top
+    for (const std::string& image : {dots + "/..x", dots + "CONx", dots + "aux1"}) {
+        SCOPED_TRACE(image.substr(508));
+        ASSERT_EQ(shim::gamePathRefusal(image), nullptr);                 // the whole text is fine
+        ASSERT_NE(shim::gamePathRefusal(image.substr(0, 511)), nullptr);  // its cut is not
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = image;
+        node->currentFrame = 1;
+        node->totalFrames = 1;
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), "");
+    }
 }
 
 // Frame paths are cut to 511 bytes, so a directory text longer than that

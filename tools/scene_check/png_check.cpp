@@ -64,7 +64,7 @@ std::string inflateProblem(const std::string& data, std::uint64_t& produced) {
 
 }  // namespace
 
-std::vector<std::string> pngProblems(const std::string& path) {
+std::vector<std::string> pngProblems(const std::string& path, PngSize* size) {
     std::vector<std::string> problems;
     std::string bytes;
     if (!readFileBytes(path, bytes)) return {"cannot be read"};
@@ -117,6 +117,7 @@ std::vector<std::string> pngProblems(const std::string& path) {
         problems.push_back("has no IHDR chunk");
         return problems;
     }
+    if (size != nullptr) *size = PngSize{width, height, true};
     if (width > static_cast<std::uint32_t>(shim::kMaxTextureSide) ||
         height > static_cast<std::uint32_t>(shim::kMaxTextureSide)) {
         problems.push_back(
