@@ -150,12 +150,13 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
         const char* path;
         std::string bytes;  // none written when empty
         const char* reason;
+        bool refused;  // by a bound: the default line names it too
     };
     const Case cases[] = {
-        {"author-missing.png", "", "not found"},
-        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG"},
-        {"author-huge.png", huge, "too large (100000x1, limit 16384 a side)"},
-        {"author-cut.png", tiny.substr(0, 40), "corrupt ("},
+        {"author-missing.png", "", "not found", false},
+        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG", false},
+        {"author-huge.png", huge, "too large (100000x1, limit 8192 a side)", true},
+        {"author-cut.png", tiny.substr(0, 40), "corrupt (", false},
     };
     for (const bool on : {false, true}) {
         testfiles::AuthorLogSwitch authorLog(on);
@@ -165,7 +166,8 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
             if (!c.bytes.empty()) writeBytes(path, c.bytes);
             testfiles::ProcessLogTail log;
             EXPECT_TRUE(shim::textureForPath(path).failed);
-            const std::string expected = "texture load FAILED: " + path + "\n" +
+            const std::string expected = "texture load FAILED: " + path +
+                                         (c.refused ? ": " + std::string(c.reason) : "") + "\n" +
                                          (on ? "author: texture " + path + ": " + c.reason : "");
             EXPECT_EQ(log.text().substr(0, expected.size()), expected) << path;
             EXPECT_EQ(log.text().find("author:") != std::string::npos, on) << path;

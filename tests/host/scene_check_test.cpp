@@ -287,7 +287,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
              return std::vector<std::string>{
                  "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
                  "is "
-                 "20000x2, larger than the 16384-pixel side limit: never drawn"};
+                 "20000x2, larger than the 8192-pixel side limit: never drawn"};
          }},
         {"a file that is not a PNG",
          [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
@@ -563,6 +563,35 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                  at(kMainMenu, g.lineOf(kMainMenu, "# Titl"),
                     "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
                     "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
+         }},
+        {"an image path whose case differs from the file's",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",
+                       "uiassets/scenes/mainmenu/Logo.png");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image 'uiassets/scenes/mainmenu/Logo.png' is found only as "
+                    "'uiassets/scenes/MainMenu/Logo.png' (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name whose case differs from its bundle's",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "optionsMenu\t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "optionsMenu\t"),
+                    "warning: bundle uiassets/scenes/optionsMenu.scene is found only as "
+                    "uiassets/scenes/OptionsMenu.scene (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name with a space at its end",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "OptionsMenu \t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "OptionsMenu \t"),
+                    "error: bundle uiassets/scenes/OptionsMenu .scene not found (the scene name "
+                    "begins or ends with a space, which is part of the name)"),
+                 "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                 "'OptionsMenu', so the library never loads this bundle"};
          }},
         {"a density variant of exactly twice its image's size",
          [](PlantedGame& g) {
