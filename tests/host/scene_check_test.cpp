@@ -564,6 +564,35 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
                     "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
          }},
+        {"an image path whose case differs from the file's",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",
+                       "uiassets/scenes/mainmenu/Logo.png");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image 'uiassets/scenes/mainmenu/Logo.png' is found only as "
+                    "'uiassets/scenes/MainMenu/Logo.png' (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name whose case differs from its bundle's",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "optionsMenu\t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "optionsMenu\t"),
+                    "warning: bundle uiassets/scenes/optionsMenu.scene is found only as "
+                    "uiassets/scenes/OptionsMenu.scene (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name with a space at its end",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "OptionsMenu \t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "OptionsMenu \t"),
+                    "error: bundle uiassets/scenes/OptionsMenu .scene not found (the scene name "
+                    "begins or ends with a space, which is part of the name)"),
+                 "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                 "'OptionsMenu', so the library never loads this bundle"};
+         }},
         {"a density variant of exactly twice its image's size",
          [](PlantedGame& g) {
              const PngHeader logo = pngHeader(g.read("uiassets/scenes/MainMenu/Logo.png"));

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "case_match.h"
 #include "file_bytes.h"
 #include "game_movies.h"
 #include "game_path.h"
@@ -466,9 +467,8 @@ void checkOnStage(const std::string& file, const PlacedNode& node, const Stage& 
                          y1));
 }
 
-void checkBundle(const std::string& gameDirectory, const std::string& scene, const Stage& stage,
+void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
                  ImageChecker& images, Reporter& report) {
-    const std::string file = shim::sceneBundlePath(scene);
     std::string bytes;
     if (!readFileBytes(joinPath(gameDirectory, file), bytes)) return;  // reported at the row
     const std::size_t mark = report.size();
@@ -681,6 +681,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     const RegistryCheck registry = checkRegistry(options.gameDirectory, movies, report);
     ImageChecker images(options.gameDirectory, report);
     std::unordered_map<std::string, bool> checkedScene;
+    std::unordered_map<std::string, bool> checkedBundles;  // relative paths
     for (const RegistryRow& row : registry.rows) {
         const std::string& scene = row.record.name;
         if (scene.empty() || !checkedScene.emplace(scene, true).second) continue;
@@ -696,12 +697,25 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
                                           scene.c_str(), bundle.c_str(), refusal));
             continue;
         }
+        std::string actual = bundle;
         if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
-            report.error(kRegistryFile, row.line,
-                         shim::formatText("bundle %s not found", bundle.c_str()));
-            continue;
+            actual = matchIgnoringCase(options.gameDirectory, bundle);
+            if (actual.empty() || !isRegularFile(joinPath(options.gameDirectory, actual))) {
+                const bool spaced = scene.front() == ' ' || scene.back() == ' ';
+                report.error(kRegistryFile, row.line,
+                             shim::formatText("bundle %s not found%s", bundle.c_str(),
+                                              spaced ? " (the scene name begins or ends with a "
+                                                       "space, which is part of the name)"
+                                                     : ""));
+                continue;
+            }
+            report.warning(kRegistryFile, row.line,
+                           shim::formatText("bundle %s is found only as %s (the case differs): "
+                                            "Windows and Wine open it, other systems do not",
+                                            bundle.c_str(), actual.c_str()));
         }
-        checkBundle(options.gameDirectory, scene, Stage{row.record.width, row.record.height},
+        checkedBundles.emplace(actual, true);
+        checkBundle(options.gameDirectory, actual, Stage{row.record.width, row.record.height},
                     images, report);
     }
     for (const std::string& s : options.scenes) {
@@ -714,7 +728,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     std::unordered_map<std::string, bool> named;
     for (const RegistryRow& row : registry.rows) named.emplace(row.record.name, true);
     for (const std::string& scene : bundleScenes(options.gameDirectory)) {
-        if (named.count(scene)) continue;
+        if (named.count(scene) || checkedBundles.count(shim::sceneBundlePath(scene))) continue;
         report.warning(shim::sceneBundlePath(scene), 0,
                        shim::formatText("no registry row names scene '%s', so the library "
                                         "never loads this bundle",
