@@ -103,9 +103,23 @@ bool isFocusable(const YoxiObjectNode& node) {
         const NodeValue* id = node.findProperty(props::kId);
         candidate = id != nullptr && id->kind == ValueKind::Number && id->number >= 0.0;
     }
-    if (!candidate) return false;
+    return candidate && isEnabled(node);
+}
+
+bool isEnabled(const YoxiObjectNode& node) {
     const NodeValue* enabled = node.findProperty(props::kEnabled);
     return enabled == nullptr || toBoolean(*enabled);
+}
+
+bool isShown(const YoxiObjectNode& node) {
+    const YoxiObjectNode* current = &node;
+    NodeRef held;
+    while (current != nullptr) {
+        if (!current->visible) return false;
+        held = current->parent.lock();
+        current = held.get();
+    }
+    return true;
 }
 
 std::vector<NodeRef> collectFocusables(const NodeRef& node) {

@@ -50,6 +50,12 @@ double nodeId(const YoxiObjectNode& node);
 // "id" is a number >= 0; in both cases unless "enabled" is present and false.
 bool isFocusable(const YoxiObjectNode& node);
 
+// Whether "enabled" is absent or true by toBoolean.
+bool isEnabled(const YoxiObjectNode& node);
+
+// Whether the node shows: its own `visible` and that of every ancestor.
+bool isShown(const YoxiObjectNode& node);
+
 // The focusable nodes of a subtree in pre-order; a node that is not visible
 // hides its whole subtree.
 std::vector<NodeRef> collectFocusables(const NodeRef& node);

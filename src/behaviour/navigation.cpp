@@ -7,6 +7,7 @@
 #include "game_callbacks.h"
 #include "live_players.h"
 #include "log_budget.h"
+#include "mouse_input.h"
 #include "player_record.h"
 #include "property_names.h"
 #include "shim_log.h"
@@ -47,18 +48,6 @@ Centre centreOf(const YoxiObjectNode& node) {
     return Centre{(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f};
 }
 
-std::int32_t press(YoxiPlayer* player, const NodeRef& focus) {
-    if (!focus) return 0;
-    if (focus->hasProperty(props::kListItem)) {
-        const NodeRef list = focus->parent.lock();
-        const double listId = list ? nodeId(*list) : 0.0;
-        emitToGame(player, u"handlePress", 2, listId, nodeId(*focus));
-    } else {
-        emitToGame(player, u"handlePress", 2, nodeId(*focus), 0.0);
-    }
-    return 1;
-}
-
 std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key) {
     const std::vector<NodeRef> focusables = collectFocusables(root);
     if (focusables.empty()) return 0;
@@ -67,10 +56,13 @@ std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key)
         setFocus(player, focusables.front(), false);
         return 1;
     }
-    // An explicit link names a direct child of the root.
+    // An explicit link names a direct child of the root. A linked node that
+    // is hidden (itself or through an ancestor) or disabled would take the
+    // focus off the screen: the key goes on to the spatial search instead.
     const NodeValue* link = focus->findProperty(*linkPropertyOf(key));
     if (link != nullptr && link->kind == ValueKind::String && !link->string.empty()) {
-        if (NodeRef target = root->findChild(link->string)) {
+        NodeRef target = root->findChild(link->string);
+        if (target && isShown(*target) && isEnabled(*target)) {
             setFocus(player, target, false);
             return 1;
         }
@@ -82,6 +74,18 @@ std::int32_t navigate(YoxiPlayer* player, const NodeRef& root, std::int32_t key)
 }
 
 }  // namespace
+
+std::int32_t pressNode(YoxiPlayer* player, const NodeRef& node) {
+    if (!node) return 0;
+    if (node->hasProperty(props::kListItem)) {
+        const NodeRef list = node->parent.lock();
+        const double listId = list ? nodeId(*list) : 0.0;
+        emitToGame(player, u"handlePress", 2, listId, nodeId(*node));
+    } else {
+        emitToGame(player, u"handlePress", 2, nodeId(*node), 0.0);
+    }
+    return 1;
+}
 
 NodeRef nearestInDirection(const std::vector<NodeRef>& candidates, const NodeRef& from,
                            std::int32_t arrowKey) {
@@ -116,7 +120,12 @@ NodeRef nearestInDirection(const std::vector<NodeRef>& candidates, const NodeRef
 }
 
 std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
-    if (player == nullptr || event == nullptr || event->type != YOXI_EVENT_KEY_DOWN) return 0;
+    if (player == nullptr || event == nullptr) return 0;
+    if (event->type != YOXI_EVENT_KEY_DOWN) {
+        // Every other event has an effect only for a game that switched the
+        // mouse on.
+        return player->input.mouse ? dispatchMouseEvent(player, *event) : 0;
+    }
     // Held for the whole dispatch: nodes stay valid through the game's
     // callbacks, and the player can be recognised afterwards (samePlayer).
     // A player the game destroys meanwhile has the rest of its tree freed
@@ -145,7 +154,7 @@ std::int32_t dispatchEvent(YoxiPlayer* player, const InputEventRecord* event) {
     std::int32_t result = 0;
     switch (key) {
         case kKeyEnter:
-        case kKeySpace: result = press(player, focus); break;
+        case kKeySpace: result = pressNode(player, focus); break;
         case kKeyLeft:
         case kKeyUp:
         case kKeyRight:

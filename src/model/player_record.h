@@ -9,6 +9,7 @@
 #include <string>
 
 #include "discovery_record.h"
+#include "input_settings.h"
 #include "object_node.h"
 #include "yoxi_shim.h"
 
@@ -30,6 +31,11 @@ struct YoxiPlayer {
     std::int64_t nextTickNs = 0;
     // The focused node, not owned: it expires when the node leaves the tree.
     std::weak_ptr<shim::YoxiObjectNode> focusedNode;
+
+    // The game's mouse settings, copied at creation, and the mouse over this
+    // player's stage (behaviour/mouse_input.h).
+    shim::InputSettings input;
+    shim::PointerState pointer;
 
     // The player's own path records, made on first request and handed to the
     // game by address; and the node behind the callback-result path, held

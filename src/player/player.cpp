@@ -5,6 +5,7 @@
 #include "author_log.h"
 #include "discovery.h"
 #include "game_callbacks.h"
+#include "game_input_file.h"
 #include "live_players.h"
 #include "monotonic_clock.h"
 #include "movie_identity.h"
@@ -50,6 +51,7 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
     player->nextTickNs = monotonicNowNs();
     player->root = makeObjectNode();
     player->root->name = u"root";
+    player->input = gameInputSettings();
 
     if (scene != nullptr) {
         player->sceneName = scene->name;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game_path.h"
 #include "property_names.h"
 #include "stb_image_decoder.h"
 #include "text_format.h"
@@ -87,7 +88,9 @@ bool imagePixelSize(const std::string& path, std::int32_t& width, std::int32_t& 
         }
     }
     Size size{false, 0, 0};
-    size.known = readImageSize(path, size.width, size.height);
+    // A path outside the game directory is not opened; the texture cache
+    // logs its refusal when RmlUi asks for the image.
+    size.known = gamePathRefusal(path) == nullptr && readImageSize(path, size.width, size.height);
     std::lock_guard<std::mutex> lock(*mutex);
     sizes->emplace(path, size);
     width = size.width;

@@ -267,14 +267,34 @@ TEST_F(BehaviourTest, ExplicitLinksNameDirectChildrenOfTheRoot) {
         {"an empty name falls back", NodeValue::fromString(u""), u"Below"},
         {"a number falls back", NodeValue::fromNumber(3), u"Below"},
         {"the focus itself: no move, handled", NodeValue::fromString(u"Start"), u"Start"},
+        // A link to a node that does not show or is disabled would take the
+        // focus off the screen: the spatial search runs instead.
+        {"a hidden node falls back", NodeValue::fromString(u"Hidden"), u"Below"},
+        {"a node hidden by its parent falls back", NodeValue::fromString(u"InHidden"), u"Below"},
+        {"a disabled node falls back", NodeValue::fromString(u"Disabled"), u"Below"},
+        {"enabled 0 falls back", NodeValue::fromString(u"ZeroEnabled"), u"Below"},
+        {"an enabled node is taken", NodeValue::fromString(u"Enabled"), u"Enabled"},
     };
     for (const auto& c : cases) {
         root->removeAllChildren();
+        root->properties.clear();
         NodeRef start = child(root, u"Start", 0, 0, 1);
         child(root, u"Below", 0, 100, 2);
         NodeRef box = child(root, u"Box", 2000, 2000);
         child(box, u"Inner", 0, 200, 3);
         child(root, u"Linked", 900, 900, 4);
+        child(root, u"Hidden", 0, 500, 5)->visible = false;
+        child(root, u"Disabled", 0, 600, 6)->propertyEntry(u"enabled") =
+            NodeValue::fromBoolean(false);
+        child(root, u"ZeroEnabled", 0, 700, 7)->propertyEntry(u"enabled") =
+            NodeValue::fromNumber(0);
+        child(root, u"Enabled", 0, 800, 8)->propertyEntry(u"enabled") =
+            NodeValue::fromBoolean(true);
+        // A root property holding an object that lives under a hidden node.
+        NodeRef shut = child(root, u"Shut", 0, 900);
+        shut->visible = false;
+        NodeRef inHidden = child(shut, u"InHiddenNode", 0, 0, 9);
+        root->propertyEntry(u"InHidden") = NodeValue::fromObject(inHidden);
         start->propertyEntry(u"navDown") = c.link;
         shim::setFocus(player, start, false);
         recorder.calls.clear();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 
+#include "game_path.h"
 #include "object_node.h"
 #include "render_fixture.h"
 #include "scene_images.h"
@@ -148,12 +150,13 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
         const char* path;
         std::string bytes;  // none written when empty
         const char* reason;
+        bool refused;  // by a bound: the default line names it too
     };
     const Case cases[] = {
-        {"author-missing.png", "", "not found"},
-        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG"},
-        {"author-huge.png", huge, "too large (100000x1, limit 16384 a side)"},
-        {"author-cut.png", tiny.substr(0, 40), "corrupt ("},
+        {"author-missing.png", "", "not found", false},
+        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG", false},
+        {"author-huge.png", huge, "too large (100000x1, limit 8192 a side)", true},
+        {"author-cut.png", tiny.substr(0, 40), "corrupt (", false},
     };
     for (const bool on : {false, true}) {
         testfiles::AuthorLogSwitch authorLog(on);
@@ -163,7 +166,8 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
             if (!c.bytes.empty()) writeBytes(path, c.bytes);
             testfiles::ProcessLogTail log;
             EXPECT_TRUE(shim::textureForPath(path).failed);
-            const std::string expected = "texture load FAILED: " + path + "\n" +
+            const std::string expected = "texture load FAILED: " + path +
+                                         (c.refused ? ": " + std::string(c.reason) : "") + "\n" +
                                          (on ? "author: texture " + path + ": " + c.reason : "");
             EXPECT_EQ(log.text().substr(0, expected.size()), expected) << path;
             EXPECT_EQ(log.text().find("author:") != std::string::npos, on) << path;
@@ -197,6 +201,42 @@ TEST_F(RenderTest, BadImageFilesFailOnceWithALogLineAndNeverReachTheTable) {
         EXPECT_EQ(again.text(), "");  // logged once per path
     }
     EXPECT_TRUE(gdraw.calls.empty());
+}
+
+// Image paths from a bundle are opened only inside the game directory:
+// others are refused with one log line, even when the file is there to read.
+TEST_F(RenderTest, ImagePathsOutsideTheGameDirectoryAreRefusedOnce) {
+    writePng("red.png", 1, 1, {255, 0, 0, 255});
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here(cwd);
+    const std::string up = "../" + here.substr(here.rfind('/') + 1) + "/red.png";
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {here + "/red.png", "an absolute path"},
+        {up, "a \"..\" that leaves"},
+        {"Z:" + here + "/red.png", "a drive"},
+        {"\\\\?\\Z:" + here + "/red.png", "a UNC or device path"},
+        {"uiassets/scenes/M/COM1.png", "a Windows device name"},
+        {"uiassets/aux.png", "a Windows device name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogTail log;
+        TextureRecord& r = shim::textureForPath(c.path);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.texture, nullptr);
+        EXPECT_EQ(log.text().rfind("image refused: " + c.path + " (" + c.reason, 0), 0u)
+            << log.text();
+        EXPECT_EQ(log.text().find('\n'), log.text().size() - 1);  // one line
+        LogTail again;
+        EXPECT_EQ(&shim::textureForPath(c.path), &r);
+        EXPECT_EQ(again.text(), "");
+    }
+    EXPECT_TRUE(gdraw.calls.empty());
+    EXPECT_FALSE(shim::textureForPath("red.png").failed);  // the same file, named inside
 }
 
 TEST_F(RenderTest, ImageFailuresStayForTheProcess) {
@@ -278,6 +318,51 @@ TEST_F(NodeImagePath, EnormousFrameCountOfAMissingDirectoryEndsTheSearch) {
     EXPECT_EQ(shim::resolveNodeImagePath(*node), "");  // returns at all: the probe is bounded
 }
 
+// A frame directory outside the game directory is not probed: the node
+// shows no image, and the refusal is logged once however often it is drawn.
+TEST_F(NodeImagePath, FrameDirectoriesOutsideTheGameDirectoryAreNotProbed) {
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here(cwd);
+    const std::string up = "../" + here.substr(here.rfind('/') + 1) + "/frames";
+    for (const std::string& image : {here + "/frames", up, std::string("frames/../../x/frames"),
+                                     std::string("uiassets/CON")}) {
+        SCOPED_TRACE(image);
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = image;
+        node->currentFrame = 1;
+        node->totalFrames = 2;
+        rendertest::LogTail log;
+        for (int draw = 0; draw < 3; ++draw) {
+            shim::beginImageDraw();
+            EXPECT_EQ(shim::resolveNodeImagePath(*node), "");
+        }
+        EXPECT_EQ(log.text().rfind("image refused: " + image + " (", 0), 0u) << log.text();
+        EXPECT_EQ(log.text().find('\n'), log.text().size() - 1);  // once
+    }
+}
+
+// A frame path cut to 511 bytes never ends in a part of a name that reads
+// as ".." above the game directory or as a device, though such a place is
+// there to open (the game directory's parent; files named CON and aux on the
+// host).
+TEST_F(NodeImagePath, CutFramePathsNeverLeaveTheGameDirectory) {
+    writeBytes("CON", "x");
+    writeBytes("aux", "x");
+    std::string dots;
+    for (int i = 0; i < 254; ++i) dots += "./";  // 508 bytes, still at the top
+    for (const std::string& image : {dots + "/..x", dots + "CONx", dots + "aux1"}) {
+        SCOPED_TRACE(image.substr(508));
+        ASSERT_EQ(shim::gamePathRefusal(image), nullptr);                 // the whole text is fine
+        ASSERT_NE(shim::gamePathRefusal(image.substr(0, 511)), nullptr);  // its cut is not
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = image;
+        node->currentFrame = 1;
+        node->totalFrames = 1;
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), "");
+    }
+}
+
 // Frame paths are cut to 511 bytes, so a directory text longer than that
 // names the same file for every frame: its first 511 bytes. That file is
 // found even though the named directory does not exist.
@@ -295,6 +380,73 @@ TEST_F(NodeImagePath, CutFramePathsAreTriedEvenWhenTheDirectoryIsMissing) {
     node->currentFrame = 2;
     node->totalFrames = 3;
     EXPECT_EQ(shim::resolveNodeImagePath(*node), cut);
+}
+
+// A directory text that leaves less room than a frame's name: each frame's
+// path is cut, and the cut names found in the directory's one listing are
+// the frames they stand for (frame 12's "12.png" cut to "12.pn"), as trying
+// the cut paths one by one would find them.
+TEST_F(NodeImagePath, CutFrameNamesInsideTheDirectoryAreFound) {
+    std::string dir;
+    for (int level = 0; level < 4; ++level) {
+        dir += std::string(100, static_cast<char>('p' + level));
+        mkdir(dir.c_str(), 0755);
+        dir += "/";
+    }
+    dir += std::string(505 - dir.size(), 'd');  // room for 5 bytes after "/"
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    writeBytes(dir + "/12.pn", "x");
+    writeBytes(dir + "/0.png", "x");  // frame 0: never found by the search from 1
+    writeBytes(dir + "/012.p", "x");  // no frame's name starts with 0
+    struct Case {
+        int currentFrame;
+        int totalFrames;
+        const char* expectedName;  // after the directory and "/"; empty: none
+    } cases[] = {
+        {12, 12, "12.pn"}, {4, 20, "12.pn"}, {4, 11, ""}, {0, 5, "0.png"}, {7, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.currentFrame) + " of " +
+                     std::to_string(c.totalFrames));
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = dir;
+        node->currentFrame = c.currentFrame;
+        node->totalFrames = c.totalFrames;
+        const std::string expected = *c.expectedName ? dir + "/" + c.expectedName : "";
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), expected);
+    }
+}
+
+// A directory changed less than the settling time ago, or with a time in the
+// future, is listed again at each draw: files added and removed within the
+// same second are seen by the next draw.
+TEST_F(NodeImagePath, RecentlyChangedDirectoryIsListedAgainEachDraw) {
+    ASSERT_EQ(mkdir("fresh", 0755), 0);
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = "fresh";
+    node->currentFrame = 2;
+    node->totalFrames = 3;
+    struct Step {
+        const char* add;
+        const char* remove;
+        const char* expected;
+    } steps[] = {
+        {nullptr, nullptr, ""},
+        {"fresh/3.png", nullptr, "fresh/3.png"},
+        {"fresh/2.png", nullptr, "fresh/2.png"},
+        {nullptr, "fresh/2.png", "fresh/3.png"},
+        {"fresh/1.png", "fresh/3.png", "fresh/1.png"},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.add != nullptr) writeBytes(step.add, "x");
+        if (step.remove != nullptr) {
+            ASSERT_EQ(unlink(step.remove), 0);
+        }
+        shim::beginImageDraw();
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), step.expected);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "png_writer.h"
 #include "scene_check.h"
 #include "test_files.h"
+#include "utf.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ constexpr std::size_t kIdat = 33;
 struct Case {
     const char* mistake;
     std::function<void(Files&)> make;
-    // The findings with the case directory's name replaced by "G".
+    // The findings, paths relative to the game directory.
     std::function<std::vector<std::string>()> expected;
 };
 
@@ -115,12 +117,8 @@ std::vector<std::string> findingsFor(const std::string& directory, const Files& 
     authoring::CheckOptions options;
     options.gameDirectory = directory;
     std::vector<std::string> out;
-    for (const authoring::Finding& f : authoring::checkGame(options)) {
-        std::string line = authoring::formatFinding(f);
-        if (line.compare(0, directory.size() + 1, directory + "/") == 0)
-            line = "G/" + line.substr(directory.size() + 1);
-        out.push_back(line);
-    }
+    for (const authoring::Finding& f : authoring::checkGame(options))
+        out.push_back(authoring::formatFinding(f));
     return out;
 }
 
@@ -144,7 +142,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:4: error: node line has 10 fields, expected 11: N, "
+                 "uiassets/scenes/Menu.scene:4: error: node line has 10 fields, expected 11: N, "
                  "depth, -, -, name, image, frames, x, y, scaleX, scaleY (missing numbers read as "
                  "0)"};
          }},
@@ -154,7 +152,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:4: error: scaleX is empty (read as 0): the node is "
+                 "uiassets/scenes/Menu.scene:4: error: scaleX is empty (read as 0): the node is "
                  "invisible"};
          }},
         {"a scale of 0 and a number that does not parse",
@@ -163,8 +161,8 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:4: error: x '4o' is not a number (read as 4)",
-                 "G/uiassets/scenes/Menu.scene:4: warning: scaleY is 0: the node is invisible"};
+                 "uiassets/scenes/Menu.scene:4: error: x '4o' is not a number (read as 4)",
+                 "uiassets/scenes/Menu.scene:4: warning: scaleY is 0: the node is invisible"};
          }},
         {"a frame directory that does not exist",
          [](Files& f) {
@@ -172,7 +170,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:2: error: frame directory "
+                 "uiassets/scenes/Menu.scene:2: error: frame directory "
                  "'uiassets/scenes/Menu/paly' "
                  "not found"};
          }},
@@ -182,28 +180,28 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:2: warning: frame count 3 is larger than the frames "
+                 "uiassets/scenes/Menu.scene:2: warning: frame count 3 is larger than the frames "
                  "in 'uiassets/scenes/Menu/play' (missing: 3.png)"};
          }},
         {"an image that is missing", [](Files& f) { f.erase("uiassets/scenes/Menu/bg.png"); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' not "
+                 "uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' not "
                  "found"};
          }},
         {"a navigation line naming no node, and a link naming no control",
          [](Files& f) { replace(f[kBundleFile], "V\tPlay\tQuit", "V\tPaly\tQiut"); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:6: error: navigation line names no node 'Paly'",
-                 "G/uiassets/scenes/Menu.scene:6: warning: up link 'Qiut' names no control: the "
+                 "uiassets/scenes/Menu.scene:6: error: navigation line names no node 'Paly'",
+                 "uiassets/scenes/Menu.scene:6: warning: up link 'Qiut' names no control: the "
                  "nearest control in that direction is used"};
          }},
         {"a navigation line placed before its node",
          [](Files& f) { f[kBundleFile] = "V\tPlay\tQuit\tQuit\t-\t-\n" + f[kBundleFile]; },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: navigation line comes before the node "
+                 "uiassets/scenes/Menu.scene:1: error: navigation line comes before the node "
                  "line "
                  "of 'Play' (line 3) and has no effect: put navigation lines at the end"};
          }},
@@ -211,14 +209,14 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [](Files& f) { replace(f[kBundleFile], "V\tPlay\tQuit", "V\tVersion\tQuit"); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:6: error: navigation line names 'Version', a nested "
+                 "uiassets/scenes/Menu.scene:6: error: navigation line names 'Version', a nested "
                  "node (line 5): only depth-0 controls take links"};
          }},
         {"a depth that skips a level",
          [](Files& f) { replace(f[kBundleFile], "N\t1\t-\t-\tVersion", "N\t2\t-\t-\tVersion"); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:5: error: depth 2 after depth 0 skips a level: the "
+                 "uiassets/scenes/Menu.scene:5: error: depth 2 after depth 0 skips a level: the "
                  "node becomes a control on the stage"};
          }},
         {"two siblings of the same name",
@@ -227,13 +225,13 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:6: warning: a sibling named 'Version' comes first "
+                 "uiassets/scenes/Menu.scene:6: warning: a sibling named 'Version' comes first "
                  "(line 5): the game and the navigation find only that one"};
          }},
         {"a line of no kind", [](Files& f) { f[kBundleFile] += "Node\t0\t-\t-\tLate\n"; },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
+                 "uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
                  "not N, V or T (start comments with #)"};
          }},
         {"text lines naming no node or without a text",
@@ -243,18 +241,18 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: text line names no node 'Play' read "
+                 "uiassets/scenes/Menu.scene:1: error: text line names no node 'Play' read "
                  "before it: put text lines after the node lines",
-                 "G/uiassets/scenes/Menu.scene:9: error: text line names no node "
+                 "uiassets/scenes/Menu.scene:9: error: text line names no node "
                  "'Footer.Versoin' read before it: put text lines after the node lines",
-                 "G/uiassets/scenes/Menu.scene:10: error: text line has no text field: T, name "
+                 "uiassets/scenes/Menu.scene:10: error: text line has no text field: T, name "
                  "path, text (the line is ignored)"};
          }},
         {"a byte-order mark at the start of scenes.tsv",
          [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:1: warning: the file starts with a UTF-8 byte-order mark "
+                 "uiassets/scenes.tsv:1: warning: the file starts with a UTF-8 byte-order mark "
                  "(skipped)"};
          }},
         {"lines ended by a CR alone",
@@ -262,7 +260,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [] {
              // The comment swallows the first node line.
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: carriage return without a line feed (a "
+                 "uiassets/scenes/Menu.scene:1: error: carriage return without a line feed (a "
                  "CR-only line end): the text after it belongs to this line"};
          }},
         {"a PNG whose IDAT CRC and zlib data are broken",
@@ -273,10 +271,10 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [&adler] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' fails "
+                 "uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' fails "
                  "the CRC of chunk IDAT at byte 33 (stored " +
                      adler + ")",
-                 "G/uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' has a "
+                 "uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png' has a "
                  "corrupt zlib stream (incorrect data check)"};
          }},
         {"a PNG larger than the side limit",
@@ -287,15 +285,15 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
+                 "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
                  "is "
-                 "20000x2, larger than the 16384-pixel side limit: never drawn"};
+                 "20000x2, larger than the 8192-pixel side limit: never drawn"};
          }},
         {"a file that is not a PNG",
          [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/1.png' "
+                 "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/1.png' "
                  "is "
                  "not a PNG file"};
          }},
@@ -303,7 +301,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [](Files& f) { replace(f[kRegistryFile], "\t1280\t720\t30\tmenu", ""); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:2: error: registry row has 3 fields, expected 7: name, "
+                 "uiassets/scenes.tsv:2: error: registry row has 3 fields, expected 7: name, "
                  "size, "
                  "CRC-32, width, height, frame rate, doc"};
          }},
@@ -311,16 +309,23 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [](Files& f) { replace(f[kRegistryFile], "\t720\t", "\t72O\t"); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:2: error: stage height '72O' is not a whole number (read "
+                 "uiassets/scenes.tsv:2: error: stage height '72O' is not a whole number (read "
                  "as "
-                 "72)"};
+                 "72)",
+                 // What the typo does: the stage is 72 pixels high.
+                 "uiassets/scenes/Menu.scene:2: warning: node 'Play' lies wholly outside the "
+                 "1280x72 stage (its box runs from 480,250 to 482,252): it is never seen",
+                 "uiassets/scenes/Menu.scene:3: warning: node 'Quit' lies wholly outside the "
+                 "1280x72 stage (its box runs from 480,330 to 482,332): it is never seen",
+                 "uiassets/scenes/Menu.scene:5: warning: node 'Version' lies wholly outside the "
+                 "1280x72 stage (its box runs from 40,650 to 240,690): it is never seen"};
          }},
         {"a second row for the same movie",
          [](Files& f) { f[kRegistryFile] += registryRow("Menu", movieBytes()); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:3: warning: scene name 'Menu' is also registered at line 2",
-                 "G/uiassets/scenes.tsv:3: error: this row never matches: line 2 has the same "
+                 "uiassets/scenes.tsv:3: warning: scene name 'Menu' is also registered at line 2",
+                 "uiassets/scenes.tsv:3: error: this row never matches: line 2 has the same "
                  "movie "
                  "size and CRC-32 (5000, " +
                      std::string(hex(shim::movieCrc32(movieBytes().data(), 5000))) +
@@ -332,16 +337,22 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
              std::string movie = movieBytes();
              const std::string registered = hex(shim::movieCrc32(movie.data(), 5000));
              movie[10] ^= 1;
+             const std::string actual = hex(shim::movieCrc32(movie.data(), 5000));
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:2: error: movies/Menu.swf has size 5000 and CRC-32 " +
-                 std::string(hex(shim::movieCrc32(movie.data(), 5000))) +
-                 ", the row says 5000 and " + registered +
-                 ": the row never matches it (make rows with yoxi_scene_row)"};
+                 "uiassets/scenes.tsv:2: error: row 'Menu' matches no movie under the game "
+                 "directory: movies/Menu.swf has size 5000 and CRC-32 " +
+                     actual + ", the row says 5000 and " + registered +
+                     " (make rows with yoxi_scene_row)",
+                 "movies/Menu.swf: warning: no registry row matches this movie (size 5000, "
+                 "CRC-32 " +
+                     actual +
+                     "): the game plays it as an empty scene (make its row with yoxi_scene_row "
+                     "or yoxi_import)"};
          }},
         {"a bundle that is missing", [](Files& f) { f.erase(kBundleFile); },
          [] {
              return std::vector<std::string>{
-                 "G/uiassets/scenes.tsv:2: error: bundle uiassets/scenes/Menu.scene not found"};
+                 "uiassets/scenes.tsv:2: error: bundle uiassets/scenes/Menu.scene not found"};
          }},
     };
     int index = 0;
@@ -350,6 +361,326 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
         c.make(files);
         const std::string directory = "game" + std::to_string(index++);
         EXPECT_EQ(findingsFor(directory, files), c.expected()) << c.mistake;
+    }
+}
+
+// The example game (examples/) copied to a scratch directory, with one
+// authoring mistake planted per case: each is reported at its file and line.
+class PlantedGame {
+public:
+    explicit PlantedGame(const std::string& directory) : directory_(directory) {
+        namespace fs = std::filesystem;
+        fs::remove_all(directory_);
+        fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples", directory_,
+                 fs::copy_options::recursive);
+    }
+    std::string path(const std::string& relative) const { return directory_ + "/" + relative; }
+    std::string read(const std::string& relative) const { return testfiles::read(path(relative)); }
+    void write(const std::string& relative, const std::string& bytes) const {
+        makeDirectories(path(relative));
+        testfiles::write(path(relative), bytes);
+    }
+    void replace(const std::string& relative, const std::string& from, const std::string& to) {
+        std::string bytes = read(relative);
+        ::replace(bytes, from, to);
+        write(relative, bytes);
+    }
+    // The 1-based line of `relative` that holds `needle`.
+    int lineOf(const std::string& relative, const std::string& needle) const {
+        const std::string bytes = read(relative);
+        const std::size_t at = bytes.find(needle);
+        EXPECT_NE(at, std::string::npos) << needle;
+        return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+    }
+    std::vector<std::string> findings() const {
+        authoring::CheckOptions options;
+        options.gameDirectory = directory_;
+        std::vector<std::string> out;
+        for (const authoring::Finding& f : authoring::checkGame(options))
+            out.push_back(authoring::formatFinding(f));
+        return out;
+    }
+
+private:
+    std::string directory_;
+};
+
+// UTF-16 (little-endian) bytes of UTF-8 text.
+std::string utf16le(const std::string& text, bool byteOrderMark) {
+    std::string out = byteOrderMark ? std::string("\xFF\xFE") : std::string();
+    for (const char16_t unit : shim::utf8ToUtf16(text)) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+const std::string kMainMenu = "uiassets/scenes/MainMenu.scene";
+
+struct PngHeader {
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+PngHeader pngHeader(const std::string& png) {
+    return PngHeader{bigEndian32(png, kIhdr + 8), bigEndian32(png, kIhdr + 12)};
+}
+
+void writeBlankPng(const std::string& path, unsigned width, unsigned height) {
+    const std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4, 0x40);
+    ASSERT_TRUE(pngwriter::writePng(path, static_cast<int>(width), static_cast<int>(height), rgba));
+}
+
+std::string at(const std::string& file, int line, const std::string& rest) {
+    return file + ":" + std::to_string(line) + ": " + rest;
+}
+
+TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
+    struct Planted {
+        const char* mistake;
+        // Plants the mistake and returns the findings it must give.
+        std::function<std::vector<std::string>(PlantedGame&)> plant;
+    };
+    const Planted cases[] = {
+        {"nothing planted", [](PlantedGame&) { return std::vector<std::string>{}; }},
+        {"a row whose CRC-32 matches no movie",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "MainMenu\t4663\t76A81DA4", "MainMenu\t4663\t76A81DA5");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "MainMenu\t"),
+                    "error: row 'MainMenu' matches no movie under the game directory: "
+                    "movies/MainMenu.swf has size 4663 and CRC-32 76A81DA4, the row says 4663 "
+                    "and 76A81DA5 (make rows with yoxi_scene_row)"),
+                 "movies/MainMenu.swf: warning: no registry row matches this movie (size 4663, "
+                 "CRC-32 76A81DA4): the game plays it as an empty scene (make its row with "
+                 "yoxi_scene_row or yoxi_import)"};
+         }},
+        {"a movie file that no row matches",
+         [](PlantedGame& g) {
+             std::string movie = g.read("movies/OptionsMenu.swf");
+             movie += '\0';
+             g.write("movies/extra/Pause.swf", movie);
+             const std::string crc =
+                 hex(shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size())));
+             return std::vector<std::string>{
+                 "movies/extra/Pause.swf: warning: no registry row matches this movie (size "
+                 "1541, CRC-32 " +
+                 crc +
+                 "): the game plays it as an empty scene (make its row with yoxi_scene_row or "
+                 "yoxi_import)"};
+         }},
+        {"a bundle file that no row names",
+         [](PlantedGame& g) {
+             g.write("uiassets/scenes/OldMenu.scene", g.read(kMainMenu));
+             return std::vector<std::string>{
+                 "uiassets/scenes/OldMenu.scene: warning: no registry row names scene "
+                 "'OldMenu', so the library never loads this bundle"};
+         }},
+        {"a navigation line that links a node to itself",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "V\tPlayButton\tQuitButton", "V\tPlayButton\tPlayButton");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "V\tPlayButton"),
+                    "warning: the up link of 'PlayButton' names the node itself: that arrow "
+                    "key keeps the focus where it is")};
+         }},
+        {"a navigation line that names a node that does not exist",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "V\tQuitButton", "V\tQiutButton");
+             return std::vector<std::string>{at(kMainMenu, g.lineOf(kMainMenu, "V\tQiutButton"),
+                                                "error: navigation line names no node "
+                                                "'QiutButton'")};
+         }},
+        {"a frame count of 1 on a frame directory that holds two",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "MainMenu/PlayButton\t2", "MainMenu/PlayButton\t1");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tPlayButton\t"),
+                    "warning: frame count 1, but 'uiassets/scenes/MainMenu/PlayButton' holds "
+                    "frames up to 2.png: the node never shows frame 2 (a button's focused "
+                    "look) or later; write 2")};
+         }},
+        {"a frame count larger than the frame directory holds",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "MainMenu/QuitButton\t2", "MainMenu/QuitButton\t4");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tQuitButton\t"),
+                    "warning: frame count 4 is larger than the frames in "
+                    "'uiassets/scenes/MainMenu/QuitButton' (missing: 3.png, 4.png)")};
+         }},
+        {"a zero scale",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "Logo.png\t1\t400\t74\t1\t1", "Logo.png\t1\t400\t74\t0\t1");
+             return std::vector<std::string>{at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                                                "warning: scaleX is 0: the node is invisible")};
+         }},
+        {"a negative scale",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "Logo.png\t1\t400\t74\t1\t1", "Logo.png\t1\t400\t74\t1\t-1");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: scaleY is -1: a negative scale draws the image mirrored, above "
+                    "y, and turns the node's box inside out for the focus search (use a scale "
+                    "above 0)")};
+         }},
+        {"a node placed wholly outside the stage",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "NewsButton\t2\t920\t290", "NewsButton\t2\t1920\t290");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tNewsButton\t"),
+                    "warning: node 'NewsButton' lies wholly outside the 1280x720 stage (its box "
+                    "runs from 1920,290 to 2120,430): it is never seen")};
+         }},
+        {"a node name holding a dot",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "\tLogo\t", "\tGame.Logo\t");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tGame.Logo\t"),
+                    "error: node name 'Game.Logo' holds a dot: value paths split names at dots, so "
+                    "the game's path 'Game.Logo' looks for 'Logo' inside 'Game' and never reaches "
+                    "this node")};
+         }},
+        {"a registry saved as UTF-16 with its byte-order mark",
+         [](PlantedGame& g) {
+             g.write(kRegistryFile, utf16le(g.read(kRegistryFile), true));
+             return std::vector<std::string>{
+                 "uiassets/scenes.tsv: error: the file is UTF-16 (little-endian, with a "
+                 "byte-order mark), not UTF-8: the library reads it as 8-bit text and finds "
+                 "none of its rows (save it as UTF-8)"};
+         }},
+        {"a bundle saved as UTF-16 without a byte-order mark",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, utf16le(g.read(kMainMenu), false));
+             return std::vector<std::string>{
+                 "uiassets/scenes/MainMenu.scene: error: the file is UTF-16 (little-endian, "
+                 "without a byte-order mark), not UTF-8: the library reads it as 8-bit text "
+                 "and finds none of its lines (save it as UTF-8)"};
+         }},
+        {"a bundle line in another 8-bit encoding",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "# Title screen", "# Titl\xE9 screen");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "# Titl"),
+                    "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
+                    "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
+         }},
+        {"an image path whose case differs from the file's",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",
+                       "uiassets/scenes/mainmenu/Logo.png");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image 'uiassets/scenes/mainmenu/Logo.png' is found only as "
+                    "'uiassets/scenes/MainMenu/Logo.png' (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name whose case differs from its bundle's",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "optionsMenu\t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "optionsMenu\t"),
+                    "warning: bundle uiassets/scenes/optionsMenu.scene is found only as "
+                    "uiassets/scenes/OptionsMenu.scene (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name with a space at its end",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "OptionsMenu \t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "OptionsMenu \t"),
+                    "error: bundle uiassets/scenes/OptionsMenu .scene not found (the scene name "
+                    "begins or ends with a space, which is part of the name)"),
+                 "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                 "'OptionsMenu', so the library never loads this bundle"};
+         }},
+        {"a density variant of exactly twice its image's size",
+         [](PlantedGame& g) {
+             const PngHeader logo = pngHeader(g.read("uiassets/scenes/MainMenu/Logo.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/Logo@2x.png"), 2 * logo.width,
+                           2 * logo.height);
+             return std::vector<std::string>{};
+         }},
+        {"density variants whose size is not their factor times their image's",
+         [](PlantedGame& g) {
+             const PngHeader logo = pngHeader(g.read("uiassets/scenes/MainMenu/Logo.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/Logo@3x.png"), 3 * logo.width,
+                           3 * logo.height + 1);
+             const PngHeader frame = pngHeader(g.read("uiassets/scenes/MainMenu/PlayButton/2.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/PlayButton/2@2x.png"), frame.width,
+                           frame.height);
+             const auto size = [](unsigned w, unsigned h) {
+                 return std::to_string(w) + "x" + std::to_string(h);
+             };
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image variant 'uiassets/scenes/MainMenu/Logo@3x.png' is " +
+                        size(3 * logo.width, 3 * logo.height + 1) +
+                        ", not 3 times 'uiassets/scenes/MainMenu/Logo.png' (" +
+                        size(logo.width, logo.height) + ", so " +
+                        size(3 * logo.width, 3 * logo.height) +
+                        "): it is drawn squeezed into the 1x image's place"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tPlayButton\t"),
+                    "warning: image variant 'uiassets/scenes/MainMenu/PlayButton/2@2x.png' is " +
+                        size(frame.width, frame.height) +
+                        ", not twice 'uiassets/scenes/MainMenu/PlayButton/2.png' (" +
+                        size(frame.width, frame.height) + ", so " +
+                        size(2 * frame.width, 2 * frame.height) +
+                        "): it is drawn squeezed into the 1x image's place")};
+         }},
+    };
+    int index = 0;
+    for (const Planted& c : cases) {
+        PlantedGame game("planted" + std::to_string(index++));
+        const std::vector<std::string> expected = c.plant(game);
+        EXPECT_EQ(game.findings(), expected) << c.mistake;
+    }
+}
+
+// A scene name whose bundle path leaves the game directory is reported at
+// its row, and an image path the library refuses to open, each planted as
+// the main menu's logo, at its node line with the reason; the checker looks
+// at nothing outside the game directory either.
+TEST(SceneCheck, ReportsImagePathsThatLeaveTheGameDirectory) {
+    const struct {
+        const char* image;
+        const char* reason;
+    } cases[] = {
+        {"..\\outside\\red.png", "a \"..\" that leaves the game directory"},
+        {"uiassets/../../outside/red.png", "a \"..\" that leaves the game directory"},
+        {"Z:\\outside\\red.png", "a drive: the path must be relative to the game directory"},
+        {"\\\\?\\Z:\\outside\\red.png",
+         "a UNC or device path: the path must be relative to the game directory"},
+        {"\\\\.\\COM1", "a UNC or device path: the path must be relative to the game directory"},
+        {"/etc/red.png", "an absolute path: the path must be relative to the game directory"},
+        {"uiassets/scenes/MainMenu/COM1.png", "a Windows device name"},
+        {"uiassets/aux.png", "a Windows device name"},
+        {"uiassets/Con  .menu.png", "a Windows device name"},
+        {"uiassets/conout$/red.png", "a Windows device name"},
+    };
+    int index = 0;
+    {
+        PlantedGame game("outside" + std::to_string(index++));
+        game.replace(kRegistryFile, "OptionsMenu\t", "../../../OptionsMenu\t");
+        EXPECT_EQ(game.findings(),
+                  (std::vector<std::string>{
+                      at(kRegistryFile, game.lineOf(kRegistryFile, "../../../OptionsMenu"),
+                         "error: scene name '../../../OptionsMenu' makes the bundle path "
+                         "uiassets/scenes/../../../OptionsMenu.scene, which is refused (a \"..\" "
+                         "that leaves the game directory): nothing outside the game directory is "
+                         "read"),
+                      "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                      "'OptionsMenu', so the library never loads this bundle"}));
+    }
+    for (const auto& c : cases) {
+        PlantedGame game("outside" + std::to_string(index++));
+        game.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png", c.image);
+        EXPECT_EQ(game.findings(),
+                  std::vector<std::string>{at(kMainMenu, game.lineOf(kMainMenu, "\tLogo\t"),
+                                              std::string("error: image '") + c.image +
+                                                  "' is refused (" + c.reason +
+                                                  "): the library opens only paths inside the "
+                                                  "game directory and draws nothing for it")})
+            << c.image;
     }
 }
 
@@ -366,7 +697,7 @@ TEST(SceneCheck, NamedScenesLimitTheBundlesAndUnknownOnesAreErrors) {
     const auto findings = authoring::checkGame(options);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(authoring::formatFinding(findings[0]),
-              "named/uiassets/scenes.tsv: error: no registry row names scene 'Other'");
+              "uiassets/scenes.tsv: error: no registry row names scene 'Other'");
     options.scenes = {"Menu"};
     EXPECT_EQ(authoring::checkGame(options).size(), 1u);  // the depth jump
 }

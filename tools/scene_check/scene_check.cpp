@@ -3,21 +3,25 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "case_match.h"
 #include "file_bytes.h"
-#include "movie_identity.h"
+#include "game_movies.h"
+#include "game_path.h"
+#include "image_check.h"
 #include "number_text.h"
 #include "object_node.h"
-#include "png_check.h"
 #include "scene_bundle.h"
-#include "scene_images.h"
 #include "scene_registry.h"
+#include "text_encoding.h"
 #include "text_format.h"
 #include "text_lines.h"
 #include "tree_release.h"
@@ -37,11 +41,6 @@ std::string joinPath(const std::string& directory, const std::string& relative) 
 bool isRegularFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -95,36 +94,41 @@ std::size_t fieldCount(std::string_view line) {
     return count;
 }
 
-class Reporter {
-public:
-    explicit Reporter(std::vector<Finding>& out) : out_(out) {}
-    void add(const std::string& file, int line, Severity severity, std::string message) {
-        out_.push_back(Finding{file, line, severity, std::move(message)});
+// What holds for any text file of the format: UTF-8 (a file saved as UTF-16
+// reads as nothing at all, so it is not read further: false), the byte-order
+// mark, and line ends made of a CR alone. `lines` names what the library
+// would miss ("rows", "lines").
+bool checkTextFile(const std::string& file, std::string_view bytes, const char* lines,
+                   Reporter& report) {
+    const std::string utf16 = utf16Description(bytes);
+    if (!utf16.empty()) {
+        report.error(file, 0,
+                     shim::formatText("the file is %s, not UTF-8: the library reads it as 8-bit "
+                                      "text and finds none of its %s (save it as UTF-8)",
+                                      utf16.c_str(), lines));
+        return false;
     }
-    void error(const std::string& file, int line, std::string message) {
-        add(file, line, Severity::Error, std::move(message));
-    }
-    void warning(const std::string& file, int line, std::string message) {
-        add(file, line, Severity::Warning, std::move(message));
-    }
-
-private:
-    std::vector<Finding>& out_;
-};
-
-// What holds for any text file of the format: the byte-order mark and line
-// ends made of a CR alone.
-void checkTextFile(const std::string& file, std::string_view bytes, Reporter& report) {
     if (shim::startsWithByteOrderMark(bytes))
         report.warning(file, 1, "the file starts with a UTF-8 byte-order mark (skipped)");
     int number = 0;
+    bool reportedEncoding = false;
     shim::forEachLine(bytes, [&](std::string_view line) {
         ++number;
         if (line.find('\r') != std::string_view::npos)
             report.error(file, number,
                          "carriage return without a line feed (a CR-only line end): the text "
                          "after it belongs to this line");
+        const std::size_t bad = reportedEncoding ? std::string_view::npos : firstNonUtf8Byte(line);
+        if (bad != std::string_view::npos) {
+            reportedEncoding = true;
+            report.error(file, number,
+                         shim::formatText("byte 0x%02X at column %zu is not UTF-8: names and "
+                                          "texts are read as UTF-8, so the file seems saved in "
+                                          "another encoding (save it as UTF-8)",
+                                          static_cast<unsigned char>(line[bad]), bad + 1));
+        }
     });
+    return true;
 }
 
 struct RegistryRow {
@@ -163,14 +167,70 @@ void checkRowNumbers(const std::string& file, int number, const std::string_view
     }
 }
 
-std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporter& report) {
-    const std::string file = joinPath(gameDirectory, "uiassets/scenes.tsv");
+const char* const kRegistryFile = "uiassets/scenes.tsv";
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The movie file named like the scene ("MainMenu.swf" anywhere for the
+// scene MainMenu, in any case), or null.
+const MovieFile* movieNamedLike(const std::string& scene, const GameMovies& movies) {
+    const std::string wanted = lowerCase(scene + ".swf");
+    for (const MovieFile& movie : movies.movies) {
+        const std::size_t slash = movie.path.rfind('/');
+        if (lowerCase(movie.path.substr(slash == std::string::npos ? 0 : slash + 1)) == wanted)
+            return &movie;
+    }
+    return nullptr;
+}
+
+// A row stands for a movie the game hands over: one of the game directory's
+// movie files should have its size and CRC-32.
+void checkRowMovie(const std::string& file, int number, const shim::SceneRecord& record,
+                   const GameMovies& movies, Reporter& report) {
+    for (const MovieFile& movie : movies.movies)
+        if (movie.size == record.movieSize && movie.crc == record.crc) return;
+    const MovieFile* named = movieNamedLike(record.name, movies);
+    report.error(
+        file, number,
+        named != nullptr
+            ? shim::formatText(
+                  "row '%s' matches no movie under the game directory: %s has size "
+                  "%u and CRC-32 %08X, the row says %u and %08X (make rows with "
+                  "yoxi_scene_row)",
+                  record.name.c_str(), named->path.c_str(), static_cast<unsigned>(named->size),
+                  static_cast<unsigned>(named->crc), static_cast<unsigned>(record.movieSize),
+                  static_cast<unsigned>(record.crc))
+            : shim::formatText("row '%s' matches no movie under the game directory: none has "
+                               "size %u and CRC-32 %08X (make rows with yoxi_scene_row)",
+                               record.name.c_str(), static_cast<unsigned>(record.movieSize),
+                               static_cast<unsigned>(record.crc)));
+}
+
+struct RegistryCheck {
+    std::vector<RegistryRow> rows;
+    bool read = false;  // the file was found and is text the library can read
+};
+
+RegistryCheck checkRegistry(const std::string& gameDirectory, const GameMovies& movies,
+                            Reporter& report) {
+    const std::string file = kRegistryFile;
     std::string bytes;
-    if (!readFileBytes(file, bytes)) {
-        report.error(file, 0, "not found: give the game directory (the one holding uiassets/)");
+    if (!readFileBytes(joinPath(gameDirectory, file), bytes)) {
+        report.error(file, 0,
+                     shim::formatText("not found in '%s': give the game directory (the one "
+                                      "holding uiassets/)",
+                                      gameDirectory.c_str()));
         return {};
     }
-    checkTextFile(file, bytes, report);
+    if (!checkTextFile(file, bytes, "rows", report)) return {};
+    if (movies.movies.empty()) {
+        report.warning(file, 0,
+                       "no movie files (.swf) under the game directory: the rows' sizes and "
+                       "CRC-32s are not compared with any movie");
+    }
 
     std::vector<RegistryRow> rows;
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> lineOfIdentity;
@@ -226,96 +286,13 @@ std::vector<RegistryRow> checkRegistry(const std::string& gameDirectory, Reporte
         if (present >= 6 && !(record.frameRate > 0.0f)) {
             report.error(file, number, "frame rate must be above 0");
         }
-        // A movie of the game under the example layout: compare its identity.
-        const std::string movie = joinPath(gameDirectory, "movies/" + record.name + ".swf");
-        std::string movieBytes;
-        if (!record.name.empty() && isRegularFile(movie) && readFileBytes(movie, movieBytes)) {
-            const auto size = static_cast<std::uint32_t>(movieBytes.size());
-            const std::uint32_t crc = shim::movieCrc32(movieBytes.data(), size);
-            if (size != record.movieSize || crc != record.crc) {
-                report.error(
-                    file, number,
-                    shim::formatText("movies/%s.swf has size %u and CRC-32 %08X, the row says %u "
-                                     "and %08X: the row never matches it (make rows with "
-                                     "yoxi_scene_row)",
-                                     record.name.c_str(), static_cast<unsigned>(size),
-                                     static_cast<unsigned>(crc),
-                                     static_cast<unsigned>(record.movieSize),
-                                     static_cast<unsigned>(record.crc)));
-            }
-        }
+        if (identity.second && !movies.movies.empty())
+            checkRowMovie(file, number, record, movies, report);
         rows.push_back(RegistryRow{number, record});
     });
     if (rows.empty()) report.warning(file, 0, "no scene rows");
-    return rows;
+    return RegistryCheck{std::move(rows), true};
 }
-
-// Image checks, each file once per run (the first line that names it gets
-// the findings).
-class ImageChecker {
-public:
-    ImageChecker(std::string gameDirectory, Reporter& report)
-        : gameDirectory_(std::move(gameDirectory)), report_(report) {}
-
-    void check(const std::string& file, int number, const std::string& image, std::int32_t frames) {
-        const std::string path = joinPath(gameDirectory_, image);
-        if (image.size() >= 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
-            if (!isRegularFile(path)) {
-                report_.error(file, number,
-                              shim::formatText("image '%s' not found", image.c_str()));
-                return;
-            }
-            checkPng(file, number, image, path);
-            return;
-        }
-        if (!isDirectory(path)) {
-            report_.error(
-                file, number,
-                isRegularFile(path)
-                    ? shim::formatText("image '%s' is a file but does not end in \".png\": it is "
-                                       "read as a frame directory and nothing is drawn",
-                                       image.c_str())
-                    : shim::formatText("frame directory '%s' not found", image.c_str()));
-            return;
-        }
-        const std::int32_t wanted =
-            frames < 1 ? 1 : (frames > shim::kMaxProbedFrames ? shim::kMaxProbedFrames : frames);
-        std::string missing;
-        int missingCount = 0;
-        for (std::int32_t n = 1; n <= wanted; ++n) {
-            const std::string frame = image + "/" + std::to_string(n) + ".png";
-            if (isRegularFile(joinPath(gameDirectory_, frame))) {
-                checkPng(file, number, frame, joinPath(gameDirectory_, frame));
-            } else if (++missingCount <= 5) {
-                missing += (missing.empty() ? "" : ", ") + std::to_string(n) + ".png";
-            }
-        }
-        if (missingCount == wanted) {
-            report_.error(file, number,
-                          shim::formatText("frame directory '%s' holds none of the frames 1 to %d",
-                                           image.c_str(), static_cast<int>(wanted)));
-        } else if (missingCount > 0) {
-            report_.warning(
-                file, number,
-                shim::formatText("frame count %d is larger than the frames in '%s' (missing: "
-                                 "%s%s)",
-                                 static_cast<int>(frames), image.c_str(), missing.c_str(),
-                                 missingCount > 5 ? ", ..." : ""));
-        }
-    }
-
-private:
-    void checkPng(const std::string& file, int number, const std::string& image,
-                  const std::string& path) {
-        if (!checked_.emplace(path, true).second) return;
-        for (const std::string& problem : pngProblems(path))
-            report_.error(file, number, "image '" + image + "' " + problem);
-    }
-
-    std::string gameDirectory_;
-    Reporter& report_;
-    std::unordered_map<std::string, bool> checked_;
-};
 
 struct NamedNode {
     int line;
@@ -412,17 +389,97 @@ void checkTextLine(const std::string& file, int number, std::string_view line,
     }
 }
 
-void checkBundle(const std::string& gameDirectory, const std::string& scene, ImageChecker& images,
-                 Reporter& report) {
-    const std::string file = joinPath(gameDirectory, shim::sceneBundlePath(scene));
+// The stage of a scene, from its registry row.
+struct Stage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Where a node lies on the stage, accumulated from its ancestors as the
+// library draws it: a parent's scale scales the child's position and scale.
+struct Placement {
+    double x = 0.0;
+    double y = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+};
+
+struct PlacedNode {
+    int line;
+    std::string name;
+    Placement at;
+    PngSize image;  // the image shown at frame 1, when known
+    bool hasImage;
+    bool hasChildren;
+};
+
+Placement placeOnStage(const shim::YoxiObjectNode& node, const shim::YoxiObjectNode* parent,
+                       const std::vector<PlacedNode>& placed,
+                       const std::unordered_map<const shim::YoxiObjectNode*, std::size_t>& index) {
+    Placement from;
+    const auto found = parent != nullptr ? index.find(parent) : index.end();
+    if (found != index.end()) from = placed[found->second].at;
+    return Placement{node.x * from.scaleX + from.x, node.y * from.scaleY + from.y,
+                     node.scaleX * from.scaleX, node.scaleY * from.scaleY};
+}
+
+void checkScaleSigns(const std::string& file, int number, const shim::YoxiObjectNode& node,
+                     Reporter& report) {
+    const struct {
+        const char* what;
+        double value;
+        const char* side;
+    } scales[] = {{"scaleX", node.scaleX, "left of x"}, {"scaleY", node.scaleY, "above y"}};
+    for (const auto& scale : scales) {
+        if (!(scale.value < 0.0)) continue;
+        report.warning(file, number,
+                       shim::formatText("%s is %g: a negative scale draws the image mirrored, "
+                                        "%s, and turns the node's box inside out for the focus "
+                                        "search (use a scale above 0)",
+                                        scale.what, scale.value, scale.side));
+    }
+}
+
+// The box of a node in stage units: its image's, or for a node without an
+// image the 200 x 40 box the focus search gives it. Nodes with children
+// but no image of their own are containers and have no box.
+void checkOnStage(const std::string& file, const PlacedNode& node, const Stage& stage,
+                  Reporter& report) {
+    if (stage.width <= 0 || stage.height <= 0) return;
+    if (!(node.at.scaleX > 0.0) || !(node.at.scaleY > 0.0)) return;  // reported at the scale
+    double width = 200.0, height = 40.0;
+    if (node.hasImage) {
+        if (!node.image.known) return;
+        width = node.image.width;
+        height = node.image.height;
+    } else if (node.hasChildren) {
+        return;
+    }
+    const double x0 = node.at.x, y0 = node.at.y;
+    const double x1 = x0 + width * node.at.scaleX, y1 = y0 + height * node.at.scaleY;
+    if (x1 > 0.0 && y1 > 0.0 && x0 < stage.width && y0 < stage.height) return;
+    report.warning(
+        file, node.line,
+        shim::formatText("%s lies wholly outside the %dx%d stage (its box runs from "
+                         "%g,%g to %g,%g): it is never seen",
+                         node.name.empty() ? "the node" : ("node '" + node.name + "'").c_str(),
+                         static_cast<int>(stage.width), static_cast<int>(stage.height), x0, y0, x1,
+                         y1));
+}
+
+void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
+                 ImageChecker& images, Reporter& report) {
     std::string bytes;
-    if (!readFileBytes(file, bytes)) return;  // reported at the registry row
-    checkTextFile(file, bytes, report);
+    if (!readFileBytes(joinPath(gameDirectory, file), bytes)) return;  // reported at the row
+    const std::size_t mark = report.size();
+    if (!checkTextFile(file, bytes, "lines", report)) return;
 
     shim::NodeRef root = shim::makeObjectNode();
     root->name = u"root";
     shim::SceneBundleLoader loader(root);
     std::unordered_map<const shim::YoxiObjectNode*, int> lineOfNode;
+    std::vector<PlacedNode> placed;
+    std::unordered_map<const shim::YoxiObjectNode*, std::size_t> placedIndex;
     std::unordered_map<std::string, NamedNode> nodeByName;  // first node of each name
     std::vector<NavigationLine> navigation;
     std::int32_t previousDepth = -1;
@@ -518,10 +575,28 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
             }
             nodeByName.emplace(name, NamedNode{number, onStage});
         }
-        if (fields[5] != "-" && !fields[5].empty())
-            images.check(file, number, text(fields[5]), shim::parseCInt32(fields[6]));
+        if (name.find('.') != std::string::npos) {
+            report.error(file, number,
+                         shim::formatText("node name '%s' holds a dot: value paths split names "
+                                          "at dots, so the game's path '%s' looks for '%s' "
+                                          "inside '%s' and never reaches this node",
+                                          name.c_str(), name.c_str(),
+                                          name.substr(name.rfind('.') + 1).c_str(),
+                                          name.substr(0, name.rfind('.')).c_str()));
+        }
+        checkScaleSigns(file, number, *added, report);
+        PlacedNode here{number, name,  placeOnStage(*added, parent.get(), placed, placedIndex),
+                        {},     false, false};
+        if (fields[5] != "-" && !fields[5].empty()) {
+            here.hasImage = true;
+            here.image = images.check(file, number, text(fields[5]), shim::parseCInt32(fields[6]));
+        }
+        if (parent && parent != root) placed[placedIndex[parent.get()]].hasChildren = true;
+        placedIndex[added] = placed.size();
+        placed.push_back(std::move(here));
     });
     if (loader.nodeCount() == 0) report.warning(file, 0, "no node lines: the scene is empty");
+    for (const PlacedNode& node : placed) checkOnStage(file, node, stage, report);
 
     static const char* const kLinkNames[4] = {"up", "down", "left", "right"};
     for (const NavigationLine& nav : navigation) {
@@ -548,6 +623,13 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
         for (int i = 0; i < 4; ++i) {
             const std::string& link = nav.links[i];
             if (link == "-" || link.empty()) continue;
+            if (nav.targetFound && link == nav.target) {
+                report.warning(file, nav.line,
+                               shim::formatText("the %s link of '%s' names the node itself: that "
+                                                "arrow key keeps the focus where it is",
+                                                kLinkNames[i], link.c_str()));
+                continue;
+            }
             if (root->findChild(shim::utf8ToUtf16(link)) != nullptr) continue;
             const auto found = nodeByName.find(link);
             report.warning(
@@ -562,22 +644,32 @@ void checkBundle(const std::string& gameDirectory, const std::string& scene, Ima
         }
     }
     shim::releaseTree(root);
+    report.sortFrom(mark);
 }
 
-std::string jsonString(const std::string& value) {
-    std::string out = "\"";
-    for (const char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            out += shim::formatText("\\u%04x", u);
-        } else {
-            out += c;
-        }
+// The scenes of the bundle files under uiassets/scenes/ ("A" for A.scene,
+// "sub/B" for sub/B.scene), sorted. Links to folders are not followed.
+std::vector<std::string> bundleScenes(const std::string& gameDirectory) {
+    namespace fs = std::filesystem;
+    constexpr std::size_t kMaxEntries = 200000;
+    std::vector<std::string> scenes;
+    std::error_code error;
+    const fs::path folder = fs::path(joinPath(gameDirectory, "uiassets/scenes"));
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    std::size_t entries = 0;
+    for (; !error && it != fs::recursive_directory_iterator() && ++entries <= kMaxEntries;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (name.size() <= 6 || name.compare(name.size() - 6, 6, ".scene") != 0 ||
+            !it->is_regular_file(statError))
+            continue;
+        const std::string relative = it->path().lexically_relative(folder).generic_string();
+        scenes.push_back(relative.substr(0, relative.size() - 6));
     }
-    return out + "\"";
+    std::sort(scenes.begin(), scenes.end());
+    return scenes;
 }
 
 }  // namespace
@@ -585,52 +677,77 @@ std::string jsonString(const std::string& value) {
 std::vector<Finding> checkGame(const CheckOptions& options) {
     std::vector<Finding> findings;
     Reporter report(findings);
-    const std::vector<RegistryRow> rows = checkRegistry(options.gameDirectory, report);
-    const std::string registryFile = joinPath(options.gameDirectory, "uiassets/scenes.tsv");
+    const GameMovies movies = findGameMovies(options.gameDirectory);
+    const RegistryCheck registry = checkRegistry(options.gameDirectory, movies, report);
     ImageChecker images(options.gameDirectory, report);
     std::unordered_map<std::string, bool> checkedScene;
-    for (const RegistryRow& row : rows) {
+    std::unordered_map<std::string, bool> checkedBundles;  // relative paths
+    for (const RegistryRow& row : registry.rows) {
         const std::string& scene = row.record.name;
         if (scene.empty() || !checkedScene.emplace(scene, true).second) continue;
         bool wanted = options.scenes.empty();
         for (const std::string& s : options.scenes) wanted = wanted || s == scene;
         if (!wanted) continue;
         const std::string bundle = shim::sceneBundlePath(scene);
-        if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
-            report.error(registryFile, row.line,
-                         shim::formatText("bundle %s not found", bundle.c_str()));
+        if (const char* refusal = shim::gamePathRefusal(bundle)) {
+            report.error(kRegistryFile, row.line,
+                         shim::formatText("scene name '%s' makes the bundle path %s, which is "
+                                          "refused (%s): nothing outside the game directory is "
+                                          "read",
+                                          scene.c_str(), bundle.c_str(), refusal));
             continue;
         }
-        checkBundle(options.gameDirectory, scene, images, report);
+        std::string actual = bundle;
+        if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
+            actual = matchIgnoringCase(options.gameDirectory, bundle);
+            if (actual.empty() || !isRegularFile(joinPath(options.gameDirectory, actual))) {
+                const bool spaced = scene.front() == ' ' || scene.back() == ' ';
+                report.error(kRegistryFile, row.line,
+                             shim::formatText("bundle %s not found%s", bundle.c_str(),
+                                              spaced ? " (the scene name begins or ends with a "
+                                                       "space, which is part of the name)"
+                                                     : ""));
+                continue;
+            }
+            report.warning(kRegistryFile, row.line,
+                           shim::formatText("bundle %s is found only as %s (the case differs): "
+                                            "Windows and Wine open it, other systems do not",
+                                            bundle.c_str(), actual.c_str()));
+        }
+        checkedBundles.emplace(actual, true);
+        checkBundle(options.gameDirectory, actual, Stage{row.record.width, row.record.height},
+                    images, report);
     }
     for (const std::string& s : options.scenes) {
         if (!checkedScene.count(s))
-            report.error(registryFile, 0,
+            report.error(kRegistryFile, 0,
                          shim::formatText("no registry row names scene '%s'", s.c_str()));
     }
-    return findings;
-}
+    if (!options.scenes.empty() || !registry.read) return findings;
 
-std::string formatFinding(const Finding& finding) {
-    const char* severity = finding.severity == Severity::Error ? "error" : "warning";
-    if (finding.line <= 0) return finding.file + ": " + severity + ": " + finding.message;
-    return finding.file + ":" + std::to_string(finding.line) + ": " + severity + ": " +
-           finding.message;
-}
-
-std::string findingsJson(const std::vector<Finding>& findings) {
-    int errors = 0;
-    for (const Finding& f : findings) errors += f.severity == Severity::Error;
-    std::string out = shim::formatText("{\"errors\":%d,\"warnings\":%d,\"findings\":[", errors,
-                                       static_cast<int>(findings.size()) - errors);
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const Finding& f = findings[i];
-        out += (i == 0 ? "" : ",");
-        out += "{\"file\":" + jsonString(f.file) + ",\"line\":" + std::to_string(f.line) +
-               ",\"severity\":\"" + (f.severity == Severity::Error ? "error" : "warning") +
-               "\",\"message\":" + jsonString(f.message) + "}";
+    std::unordered_map<std::string, bool> named;
+    for (const RegistryRow& row : registry.rows) named.emplace(row.record.name, true);
+    for (const std::string& scene : bundleScenes(options.gameDirectory)) {
+        if (named.count(scene) || checkedBundles.count(shim::sceneBundlePath(scene))) continue;
+        report.warning(shim::sceneBundlePath(scene), 0,
+                       shim::formatText("no registry row names scene '%s', so the library "
+                                        "never loads this bundle",
+                                        scene.c_str()));
     }
-    return out + "]}";
+    for (const MovieFile& movie : movies.movies) {
+        bool matched = false;
+        for (const RegistryRow& row : registry.rows)
+            matched =
+                matched || (row.record.movieSize == movie.size && row.record.crc == movie.crc);
+        if (matched) continue;
+        report.warning(
+            movie.path, 0,
+            shim::formatText("no registry row matches this movie (size %u, CRC-32 "
+                             "%08X): the game plays it as an empty scene (make its "
+                             "row with yoxi_scene_row or yoxi_import)",
+                             static_cast<unsigned>(movie.size), static_cast<unsigned>(movie.crc)));
+    }
+    return findings;
 }
 
 }  // namespace authoring
