@@ -158,9 +158,9 @@ bool readStyleSetting(std::string_view setting, TextStyle& style, std::string& w
         (key == "color" ? style.color : style.focusColor) = rgba;
     } else if (key == "highlight") {
         if (value == "none") {
-            style.highlight = LabelHighlight{true, 0};
+            style.highlight = StyleHighlight{true, 0};
         } else if (readColor(value, rgba)) {
-            style.highlight = LabelHighlight{false, rgba};
+            style.highlight = StyleHighlight{false, rgba};
         } else {
             return unreadable("a colour #RRGGBBAA or none");
         }

@@ -115,10 +115,10 @@ struct TextBox {
 };
 
 // The box behind a focused label: a colour, or none at all.
-struct LabelHighlight {
+struct StyleHighlight {
     bool none = false;
     std::uint32_t rgba = 0;
-    bool operator==(const LabelHighlight& o) const {
+    bool operator==(const StyleHighlight& o) const {
         return none == o.none && (none || rgba == o.rgba);
     }
 };
@@ -127,7 +127,7 @@ struct TextStyle {
     std::optional<double> size;
     std::optional<std::uint32_t> color;
     std::optional<std::uint32_t> focusColor;
-    std::optional<LabelHighlight> highlight;
+    std::optional<StyleHighlight> highlight;
     std::optional<TextAlign> align;
     std::optional<TextVerticalAlign> verticalAlign;
     std::optional<TextBox> box;

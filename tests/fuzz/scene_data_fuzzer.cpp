@@ -135,7 +135,7 @@ shim::TextStyle randomStyle(Recipe& r, bool plain) {
     if (r.flag()) s.size = positive();
     if (r.flag()) s.color = r.raw<std::uint32_t>();
     if (r.flag()) s.focusColor = r.raw<std::uint32_t>();
-    if (r.flag()) s.highlight = shim::LabelHighlight{r.flag(), r.raw<std::uint32_t>()};
+    if (r.flag()) s.highlight = shim::StyleHighlight{r.flag(), r.raw<std::uint32_t>()};
     if (r.flag()) s.align = static_cast<shim::TextAlign>(r.byte() % 3);
     if (r.flag()) s.verticalAlign = static_cast<shim::TextVerticalAlign>(r.byte() % 3);
     if (r.flag()) s.box = shim::TextBox{r.number(plain), r.number(plain), positive(), positive()};

@@ -42,7 +42,7 @@ shim::TextStyleLine fullStyle() {
     s.style.size = 22.5;
     s.style.color = 0xFF8000FFu;
     s.style.focusColor = 0x10203040u;
-    s.style.highlight = shim::LabelHighlight{false, 0x0000FF80u};
+    s.style.highlight = shim::StyleHighlight{false, 0x0000FF80u};
     s.style.align = shim::TextAlign::Right;
     s.style.verticalAlign = shim::TextVerticalAlign::Middle;
     s.style.box = shim::TextBox{-4, 0.5, 320, 48};
@@ -75,7 +75,7 @@ std::vector<BundleLine> everyKind() {
     records.push_back(fullStyle());
     shim::TextStyleLine partial;
     partial.path = "A";
-    partial.style.highlight = shim::LabelHighlight{true, 0};
+    partial.style.highlight = shim::StyleHighlight{true, 0};
     partial.style.wrap = false;
     partial.style.align = shim::TextAlign::Left;
     partial.unread = {"font=Galvorine", "size=huge"};
