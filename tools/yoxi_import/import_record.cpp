@@ -33,7 +33,8 @@ std::string fileNameOf(const std::string& path) {
 }  // namespace
 
 const ImportEntry* ImportRecord::find(std::uint32_t size, std::uint32_t crc,
-                                      const std::string& movieFile) const {
+                                      const std::string& movieFile,
+                                      const std::function<bool(const std::string&)>& exists) const {
     for (const ImportEntry& e : entries) {
         if (e.movieSize == size && e.movieCrc == crc) return &e;
     }
@@ -46,7 +47,7 @@ const ImportEntry* ImportRecord::find(std::uint32_t size, std::uint32_t crc,
         if (same != nullptr) return nullptr;  // two movies of that name: neither is surely it
         same = &e;
     }
-    return same;
+    return same != nullptr && !exists(same->movieFile) ? same : nullptr;
 }
 
 void ImportRecord::put(const ImportEntry* replaced, ImportEntry entry) {
