@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "scene_import.h"
+#include "text_lines.h"
 
 namespace yoxi_import {
 namespace {
@@ -104,15 +105,7 @@ enum class Fate {
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t eol = text.find('\n', at);
-        if (eol == std::string::npos) eol = text.size();
-        std::string line = text.substr(at, eol - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = eol + 1;
-    }
+    shim::forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
