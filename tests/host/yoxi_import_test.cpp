@@ -735,7 +735,7 @@ TEST(SceneImport, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
 }
 
 TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
-    const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn"};
+    const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn", "End\x1aOfFile"};
     for (const char* bad : names) {
         SCOPED_TRACE(bad);
         w::TagList t;
@@ -760,13 +760,14 @@ TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
             ' ');
         ASSERT_EQ(scene.flattenedNames.size(), 1u);
-        EXPECT_EQ(scene.flattenedNames[0], shown + " (a tab or line break in its name)");
+        EXPECT_EQ(scene.flattenedNames[0],
+                  shown + " (a tab, line break or other control character in its name)");
     }
 }
 
 TEST(SceneImport, SafeNamesStayInTheirDirectory) {
     EXPECT_EQ(yoxi_import::safeName("Main Menu"), "Main_Menu");
-    EXPECT_EQ(yoxi_import::safeName(".."), "_.");
+    EXPECT_EQ(yoxi_import::safeName(".."), "__");  // Windows drops a trailing dot
     EXPECT_EQ(yoxi_import::safeName("a/b\\c"), "a_b_c");
     EXPECT_EQ(yoxi_import::safeName("#x\t"), "_x_");
     EXPECT_EQ(yoxi_import::safeName(""), "movie");
