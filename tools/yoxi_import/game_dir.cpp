@@ -253,7 +253,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         if (!exists && last != nullptr && !last->row.name.empty() && last->row.name != sceneName &&
             registry.find(named(last->row.name)) < 0) {
             const std::string earlierName = "uiassets/scenes/" + last->row.name + ".scene";
-            exists = readFile(inside(gameDir, earlierName), existing);
+            exists = readFile(writer.place(earlierName), existing);
             if (exists) carriedFrom = earlierName;
         }
         std::vector<std::string> base, current;
