@@ -4,6 +4,7 @@
 
 #include "author_log.h"
 #include "discovery.h"
+#include "frame_playback.h"
 #include "game_callbacks.h"
 #include "game_input_file.h"
 #include "live_players.h"
@@ -140,6 +141,9 @@ void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t now) {
     const std::int64_t period = tickPeriodNs(player->frameRate);
     if (player->nextTickNs < now - 2 * period) player->nextTickNs = now;
     player->nextTickNs += period;
+
+    // Nodes whose frames play advance on the measured clock.
+    if (!player->framePlays.empty()) advanceFramePlays(*player);
 
     // Intro and credits animations report their end on the 90th tick.
     // The game's callback may destroy the player, so the log line uses a copy
