@@ -5,7 +5,7 @@
 # network) when all are present.
 set -eu
 packages="cmake ninja-build g++ binutils g++-mingw-w64-x86-64 wine wine64 xvfb xauth
-  zlib1g-dev liblzma-dev libcairo2-dev pkg-config
+  zlib1g-dev liblzma-dev libcairo2-dev libpixman-1-dev pkg-config
   libgl1-mesa-dri libstb-dev googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format locales"
 # npm fetches the test movies; any npm will do, Debian's when there is none.

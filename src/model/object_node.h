@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_name_index.h"
+#include "label_style.h"
 #include "node_name.h"
 #include "node_value.h"
 #include "shared_text.h"
@@ -52,6 +53,9 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     // The image file or frame directory the node draws; nodes a bundle gives
     // the same path share one copy of it.
     SharedText image;
+    // How the label is drawn, when the bundle styles it; null for the usual
+    // look. Set when the bundle loads.
+    std::unique_ptr<const LabelStyle> labelStyle;
 
     // Defined out of line: every member has its initial value, so making a
     // node need not clear its memory first (as it would for a defaulted one).

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "game_file_writer.h"
+#include "game_path.h"
 #include "make_directory.h"
 #include "number_text.h"
 #include "property_names.h"
@@ -225,10 +227,21 @@ std::string readWholeFile(const char* path) {
     return text;
 }
 
+// Logs, once per process for each, why discovery wrote nothing somewhere: a
+// link in the game directory leads out of it or to nothing. Called with the
+// files' mutex held.
+void logRefusal(const std::string& refusal, const std::string& what) {
+    static auto* logged = new std::unordered_set<std::string>();  // kept to process exit
+    if (logged->insert(refusal).second) {
+        shimLog("discover: nothing written to %s: %s", what.c_str(), refusal.c_str());
+    }
+}
+
 // Writes `text` to `path`, replacing it; false when the file could not be
-// made or written completely.
-bool writeWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* raw = std::fopen(path.c_str(), "w");
+// made or written completely, or would be written outside the game
+// directory (`refusal` says why).
+bool writeWholeFile(const std::string& path, const std::string& text, std::string& refusal) {
+    std::FILE* raw = openInsideGameDirectory(path, "w", refusal);
     if (raw == nullptr) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), raw) == text.size();
     return std::fclose(raw) == 0 && written;
@@ -238,6 +251,11 @@ bool writeWholeFile(const std::string& path, const std::string& text) {
 // name or of that movie.
 void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint) {
     const std::lock_guard<std::mutex> lock(discoveryFilesMutex());
+    std::string refusal = gameDirectoryRefusal(kDiscoveredRowsPath);
+    if (!refusal.empty()) {
+        logRefusal(refusal, kDiscoveredRowsPath);
+        return;
+    }
     const std::string existing = readWholeFile(kDiscoveredRowsPath);
     for (const SceneRecord& row : parseSceneRegistry(existing)) {
         if (row.name == record.hint ||
@@ -269,7 +287,11 @@ void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint
     }
     text += formatSceneRow(row) + "\n";
     (void)makeDirectory("uiassets");
-    File file(std::fopen(kDiscoveredRowsPath, "a"));
+    File file(openInsideGameDirectory(kDiscoveredRowsPath, "a", refusal));
+    if (!refusal.empty()) {
+        logRefusal(refusal, kDiscoveredRowsPath);
+        return;
+    }
     const bool written =
         file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     if (file && std::fclose(file.release()) != 0) {
@@ -282,20 +304,6 @@ void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint
         return;
     }
     shimLog("discover: row of %s added to %s", record.hint.c_str(), kDiscoveredRowsPath);
-}
-
-bool isDeviceName(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
-        upper == "CONOUT$") {
-        return true;
-    }
-    return upper.size() == 4 &&
-           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
-           upper[3] >= '0' && upper[3] <= '9';
 }
 
 }  // namespace
@@ -312,7 +320,7 @@ std::string discoveryFileName(std::string_view text) {
             name.push_back('_');
         }
     }
-    if (isDeviceName(name)) name.insert(name.begin(), '_');
+    if (isWindowsDeviceName(name)) name.insert(name.begin(), '_');
     return name;
 }
 
@@ -425,14 +433,23 @@ void finishDiscovery(const YoxiPlayer& player) {
         const std::string text = sceneText(player, nodeCount);
         const std::string path = discoveredScenePath(player.discovery->hint);
         const std::lock_guard<std::mutex> lock(discoveryFilesMutex());
+        std::string refusal = gameDirectoryRefusal(kDiscoveredDirectory);
+        if (!refusal.empty()) {
+            logRefusal(refusal, path);
+            return;
+        }
         (void)makeDirectory("uiassets");
         if (!makeDirectory(kDiscoveredDirectory)) {
             shimLog("discover: cannot create directory %s (%s not written)", kDiscoveredDirectory,
                     path.c_str());
             return;
         }
-        if (!writeWholeFile(path, text)) {
-            shimLog("discover: cannot write %s", path.c_str());
+        if (!writeWholeFile(path, text, refusal)) {
+            if (!refusal.empty()) {
+                logRefusal(refusal, path);
+            } else {
+                shimLog("discover: cannot write %s", path.c_str());
+            }
             return;
         }
         shimLog("discover: wrote %s (%zu nodes, %zu calls, %zu paths read that held nothing)",

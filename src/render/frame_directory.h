@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shim {
 
@@ -23,8 +24,15 @@ struct FrameDirectoryLook {
     bool settled = false;
 };
 
-// Looks at the directory once.
+// Looks at the directory once (its kind and modification time).
 FrameDirectoryLook lookAtFrameDirectory(const std::string& directory);
+
+// The names of the files (not folders) in the directory, read in one
+// listing; false when it cannot be listed. Where the platform opens names
+// case-blind (Windows), they come back in ASCII lower case, so that they
+// compare with the frame file names the library makes as the file system
+// would.
+bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names);
 
 // True when no file "<directory>/<n>.png" can be opened because the
 // directory itself is missing or is not a directory. False when it is a

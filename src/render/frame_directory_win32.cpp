@@ -1,6 +1,6 @@
-#include "frame_directory.h"
-
 #include <windows.h>
+
+#include "frame_directory.h"
 
 namespace shim {
 
@@ -20,8 +20,11 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory) {
     FrameDirectoryLook look;
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(directory.c_str(), GetFileExInfoStandard, &data)) {
+        // Missing, or a name fopen cannot open either (too long for the
+        // process's paths, or not a valid name): no frame file below it opens.
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME)
             look.kind = FrameDirectoryLook::Kind::Missing;
         return look;
     }
@@ -39,6 +42,26 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory) {
         nowValue >= look.modified &&
         nowValue - look.modified >= kFrameDirectorySettleSeconds * kFileTimeUnitsPerSecond;
     return look;
+}
+
+bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names) {
+    names.clear();
+    // The same joining as the frame paths: "<directory>/<name>".
+    const std::string pattern = directory + "/*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        std::string name = found.cFileName;
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        names.push_back(std::move(name));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return true;
 }
 
 }  // namespace shim

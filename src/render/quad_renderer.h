@@ -40,6 +40,10 @@ public:
 // The renderer of the platform: the Direct3D 11 pipeline on Windows.
 QuadRenderer& platformQuadRenderer();
 
+// How many device draws the platform renderer's last batch took (quads are
+// merged into one draw per run of the same texture); 0 on the host.
+int lastQuadBatchDeviceDraws();
+
 // The renderer in use: the platform's, unless a test installed another.
 QuadRenderer& quadRenderer();
 // Tests only: installs a renderer (null restores the platform's).

@@ -21,4 +21,6 @@ QuadRenderer& platformQuadRenderer() {
     return pipeline;
 }
 
+int lastQuadBatchDeviceDraws() { return 0; }
+
 }  // namespace shim

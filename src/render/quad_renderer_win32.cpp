@@ -1,13 +1,22 @@
 // The Direct3DQuadRenderer: the library's own small Direct3D 11 quad pipeline. It links
 // no Direct3D library: the device comes from a texture the game's GDraw made,
 // and only interface methods are called. D3DCompile is the one import.
+//
+// Quads are batched: between begin and end they are appended, in drawing
+// order, to one list of vertices; end (or a full batch) writes them into one
+// dynamic vertex buffer with a single map and draws each run of consecutive
+// quads that share a texture with one indexed draw. Overlapping quads keep
+// their order, so every pixel is what drawing them one by one gives.
 #include <d3d11.h>
 #include <d3dcompiler.h>
 #include <windows.h>
 
 #include <cfloat>
 #include <cstring>
+#include <vector>
 
+#include "com_ref.h"
+#include "game_device_state_win32.h"
 #include "quad_renderer.h"
 #include "quad_shader.h"
 #include "shim_log.h"
@@ -16,103 +25,25 @@ namespace shim {
 
 namespace {
 
-struct QuadConstants {
-    float tint[4];
-    float rect[4];
+// The frame's constants: viewport width and height, two unused.
+struct FrameConstants {
     float vp[4];
 };
-static_assert(sizeof(QuadConstants) == 48, "three float4 values");
+static_assert(sizeof(FrameConstants) == 16, "one float4");
 
-template <class T>
-void releaseAndClear(T*& p) {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-}
+// Quads written and drawn at most at once; a larger batch is drawn in parts.
+constexpr std::size_t kMaxBatchQuads = 16384;
+// The vertex and index buffers start with room for this many quads.
+constexpr std::size_t kFirstBufferQuads = 256;
+constexpr UINT kIndicesPerQuad = 6;
 
-// Everything of the game's pipeline state that the quad batch changes besides
-// the render target, depth view and viewport, taken with its references when
-// the batch begins and given back (and released) when it ends.
-class SavedPipelineState {
-public:
-    void save(ID3D11DeviceContext* context);
-    void restore(ID3D11DeviceContext* context);
-
-private:
-    void release();
-
-    // Class instances a shader may have bound; the most Direct3D 11 allows.
-    static constexpr UINT kMaxClassInstances = 256;
-
-    ID3D11InputLayout* inputLayout_ = nullptr;
-    D3D11_PRIMITIVE_TOPOLOGY topology_ = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-    ID3D11VertexShader* vertexShader_ = nullptr;
-    ID3D11ClassInstance* vertexInstances_[kMaxClassInstances] = {};
-    UINT vertexInstanceCount_ = 0;
-    ID3D11PixelShader* pixelShader_ = nullptr;
-    ID3D11ClassInstance* pixelInstances_[kMaxClassInstances] = {};
-    UINT pixelInstanceCount_ = 0;
-    ID3D11Buffer* vertexConstants_ = nullptr;
-    ID3D11Buffer* pixelConstants_ = nullptr;
-    ID3D11SamplerState* sampler_ = nullptr;
-    ID3D11ShaderResourceView* resource_ = nullptr;
-    ID3D11RasterizerState* rasterizer_ = nullptr;
-    ID3D11DepthStencilState* depthStencil_ = nullptr;
-    UINT stencilRef_ = 0;
-    ID3D11BlendState* blend_ = nullptr;
-    float blendFactor_[4] = {};
-    UINT sampleMask_ = 0xffffffffu;
+// A run of consecutive quads of one texture: one device draw. The view is
+// held until the run is drawn.
+struct QuadRun {
+    Com<ID3D11ShaderResourceView> view;
+    std::size_t firstQuad;
+    std::size_t quadCount;
 };
-
-void SavedPipelineState::save(ID3D11DeviceContext* context) {
-    release();
-    context->IAGetInputLayout(&inputLayout_);
-    context->IAGetPrimitiveTopology(&topology_);
-    vertexInstanceCount_ = kMaxClassInstances;
-    context->VSGetShader(&vertexShader_, vertexInstances_, &vertexInstanceCount_);
-    pixelInstanceCount_ = kMaxClassInstances;
-    context->PSGetShader(&pixelShader_, pixelInstances_, &pixelInstanceCount_);
-    context->VSGetConstantBuffers(0, 1, &vertexConstants_);
-    context->PSGetConstantBuffers(0, 1, &pixelConstants_);
-    context->PSGetSamplers(0, 1, &sampler_);
-    context->PSGetShaderResources(0, 1, &resource_);
-    context->RSGetState(&rasterizer_);
-    context->OMGetDepthStencilState(&depthStencil_, &stencilRef_);
-    context->OMGetBlendState(&blend_, blendFactor_, &sampleMask_);
-}
-
-void SavedPipelineState::restore(ID3D11DeviceContext* context) {
-    context->IASetInputLayout(inputLayout_);
-    context->IASetPrimitiveTopology(topology_);
-    context->VSSetShader(vertexShader_, vertexInstances_, vertexInstanceCount_);
-    context->PSSetShader(pixelShader_, pixelInstances_, pixelInstanceCount_);
-    context->VSSetConstantBuffers(0, 1, &vertexConstants_);
-    context->PSSetConstantBuffers(0, 1, &pixelConstants_);
-    context->PSSetSamplers(0, 1, &sampler_);
-    context->PSSetShaderResources(0, 1, &resource_);
-    context->RSSetState(rasterizer_);
-    context->OMSetDepthStencilState(depthStencil_, stencilRef_);
-    context->OMSetBlendState(blend_, blendFactor_, sampleMask_);
-    release();
-}
-
-void SavedPipelineState::release() {
-    releaseAndClear(inputLayout_);
-    releaseAndClear(vertexShader_);
-    for (UINT i = 0; i < vertexInstanceCount_ && i < kMaxClassInstances; ++i)
-        releaseAndClear(vertexInstances_[i]);
-    vertexInstanceCount_ = 0;
-    releaseAndClear(pixelShader_);
-    for (UINT i = 0; i < pixelInstanceCount_ && i < kMaxClassInstances; ++i)
-        releaseAndClear(pixelInstances_[i]);
-    pixelInstanceCount_ = 0;
-    releaseAndClear(vertexConstants_);
-    releaseAndClear(pixelConstants_);
-    releaseAndClear(sampler_);
-    releaseAndClear(resource_);
-    releaseAndClear(rasterizer_);
-    releaseAndClear(depthStencil_);
-    releaseAndClear(blend_);
-}
 
 class Direct3DQuadRenderer final : public QuadRenderer {
 public:
@@ -124,141 +55,161 @@ public:
               bool alphaOnly) override;
     void end() override;
 
+    int lastBatchDeviceDraws() const { return lastBatchDraws_; }
+
 private:
-    // Compiles one entry point; logs and returns null on error.
-    ID3DBlob* compile(const char* entry, const char* target, const char* what);
+    // Compiles one entry point; logs and returns an empty holder on error.
+    Com<ID3DBlob> compile(const char* entry, const char* target, const char* what);
     // Makes the pipeline's objects on device_; false when one is missing.
     bool build();
-    // Releases every object of the pipeline, its device and context included.
+    // Lets go of every object of the pipeline, its device and context included.
     void releaseAll();
+    // Room for `quads` quads in the vertex and index buffers.
+    bool reserveBuffers(std::size_t quads);
+    // Binds the pipeline and draws the quads appended since the last flush.
+    void flush();
 
     // The device the pipeline was made on (ready or failed), with a
     // reference: while it is held, no other device can have its address.
-    ID3D11Device* device_ = nullptr;
-    ID3D11DeviceContext* context_ = nullptr;
-    ID3D11VertexShader* vertexShader_ = nullptr;
-    ID3D11PixelShader* pixelShader_ = nullptr;
-    ID3D11Buffer* constants_ = nullptr;
-    ID3D11BlendState* blend_ = nullptr;
-    ID3D11SamplerState* sampler_ = nullptr;
-    ID3D11RasterizerState* rasterizer_ = nullptr;
-    ID3D11DepthStencilState* depthStencil_ = nullptr;
-    ID3D11ShaderResourceView* whiteView_ = nullptr;
+    Com<ID3D11Device> device_;
+    Com<ID3D11DeviceContext> context_;
+    Com<ID3D11VertexShader> vertexShader_;
+    Com<ID3D11PixelShader> pixelShader_;
+    Com<ID3D11InputLayout> inputLayout_;
+    Com<ID3D11Buffer> constants_;
+    Com<ID3D11BlendState> blend_;
+    Com<ID3D11SamplerState> sampler_;
+    Com<ID3D11RasterizerState> rasterizer_;
+    Com<ID3D11DepthStencilState> depthStencil_;
+    Com<ID3D11ShaderResourceView> whiteView_;
+    Com<ID3D11Buffer> vertexBuffer_;
+    Com<ID3D11Buffer> indexBuffer_;
+    std::size_t bufferQuads_ = 0;
     bool ready_ = false;
     bool failed_ = false;
 
-    ID3D11RenderTargetView* savedTarget_ = nullptr;
-    ID3D11DepthStencilView* savedDepth_ = nullptr;
-    D3D11_VIEWPORT savedViewport_{};
-    UINT savedViewportCount_ = 0;
-    SavedPipelineState savedState_;
+    GameDeviceState game_;
     float offsetX_ = 0, offsetY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
+    // The viewport size the constant buffer holds (0 x 0: not written yet).
+    float constantWidth_ = 0, constantHeight_ = 0;
+    std::vector<QuadVertex> vertices_;
+    std::vector<QuadRun> runs_;
+    int batchDraws_ = 0;
+    int lastBatchDraws_ = 0;
 };
 
-// The device a texture of the game's was made on, with a reference; null
+// The device a texture of the game's was made on, with a reference; empty
 // when it has none.
-ID3D11Device* deviceOf(HostTexture* texture) {
-    if (texture == nullptr || texture->resource == nullptr) return nullptr;
-    ID3D11Device* device = nullptr;
-    static_cast<ID3D11DeviceChild*>(texture->resource)->GetDevice(&device);
+Com<ID3D11Device> deviceOf(HostTexture* texture) {
+    Com<ID3D11Device> device;
+    if (texture != nullptr && texture->resource != nullptr)
+        static_cast<ID3D11DeviceChild*>(texture->resource)->GetDevice(device.put());
     return device;
 }
 
-ID3DBlob* Direct3DQuadRenderer::compile(const char* entry, const char* target, const char* what) {
-    ID3DBlob* code = nullptr;
-    ID3DBlob* errors = nullptr;
+Com<ID3DBlob> Direct3DQuadRenderer::compile(const char* entry, const char* target,
+                                            const char* what) {
+    Com<ID3DBlob> code;
+    Com<ID3DBlob> errors;
     const HRESULT hr = D3DCompile(kQuadShaderHlsl, sizeof kQuadShaderHlsl - 1, nullptr, nullptr,
-                                  nullptr, entry, target, 0, 0, &code, &errors);
-    if (FAILED(hr) || code == nullptr) {
+                                  nullptr, entry, target, 0, 0, code.put(), errors.put());
+    if (FAILED(hr) || !code) {
         const char* message = "?";
-        if (errors != nullptr && errors->GetBufferPointer() != nullptr)
+        if (errors && errors->GetBufferPointer() != nullptr)
             message = static_cast<const char*>(errors->GetBufferPointer());
         shimLog("raw: %s compile failed: %s", what, message);
-        releaseAndClear(errors);
-        releaseAndClear(code);
-        return nullptr;
+        return Com<ID3DBlob>();
     }
-    releaseAndClear(errors);
     return code;
 }
 
 bool Direct3DQuadRenderer::onDeviceOf(HostTexture* texture) const {
-    ID3D11Device* device = deviceOf(texture);
-    if (device == nullptr) return false;
-    const bool same = device == device_;
-    device->Release();
-    return same;
+    const Com<ID3D11Device> device = deviceOf(texture);
+    return device && device.get() == device_.get();
 }
 
 bool Direct3DQuadRenderer::init(HostTexture* texture) {
-    ID3D11Device* device = deviceOf(texture);
-    if (device == nullptr) {
+    Com<ID3D11Device> device = deviceOf(texture);
+    if (!device) {
         // A texture without a device tells nothing: a pipeline that is ready
         // stays so, any other one has failed on it.
         if (!ready_) failed_ = true;
         return ready_;
     }
-    if (device == device_) {
+    if (device.get() == device_.get()) {
         // The same device: ready or failed, that stays as it is.
-        device->Release();
         if (ready_ || failed_) return ready_;
     } else {
         // Another device: nothing made on the earlier one is used again.
         releaseAll();
-        device_ = device;
+        device_ = std::move(device);
     }
-    device_->GetImmediateContext(&context_);
+    device_->GetImmediateContext(context_.put());
     ready_ = build();
     failed_ = !ready_;
     return ready_;
 }
 
 void Direct3DQuadRenderer::releaseAll() {
-    releaseAndClear(savedTarget_);
-    releaseAndClear(savedDepth_);
-    releaseAndClear(whiteView_);
-    releaseAndClear(depthStencil_);
-    releaseAndClear(rasterizer_);
-    releaseAndClear(sampler_);
-    releaseAndClear(blend_);
-    releaseAndClear(constants_);
-    releaseAndClear(pixelShader_);
-    releaseAndClear(vertexShader_);
-    releaseAndClear(context_);
-    releaseAndClear(device_);
+    game_.reset();
+    vertices_.clear();
+    runs_.clear();
+    indexBuffer_.reset();
+    vertexBuffer_.reset();
+    bufferQuads_ = 0;
+    constantWidth_ = constantHeight_ = 0;
+    whiteView_.reset();
+    depthStencil_.reset();
+    rasterizer_.reset();
+    sampler_.reset();
+    blend_.reset();
+    constants_.reset();
+    inputLayout_.reset();
+    pixelShader_.reset();
+    vertexShader_.reset();
+    context_.reset();
+    device_.reset();
     ready_ = false;
     failed_ = false;
 }
 
 bool Direct3DQuadRenderer::build() {
-    if (context_ == nullptr) return false;
+    if (!context_) return false;
 
-    ID3DBlob* vs = compile("vs_main", "vs_4_0", "VS");
-    if (vs == nullptr) return false;
-    ID3DBlob* ps = compile("ps_main", "ps_4_0", "PS");
-    if (ps == nullptr) {
-        vs->Release();
-        return false;
-    }
+    const Com<ID3DBlob> vs = compile("vs_main", "vs_4_0", "VS");
+    if (!vs) return false;
+    const Com<ID3DBlob> ps = compile("ps_main", "ps_4_0", "PS");
+    if (!ps) return false;
     HRESULT hr = device_->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), nullptr,
-                                             &vertexShader_);
+                                             vertexShader_.put());
     if (SUCCEEDED(hr)) {
         hr = device_->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), nullptr,
-                                        &pixelShader_);
+                                        pixelShader_.put());
     }
-    vs->Release();
-    ps->Release();
-    if (FAILED(hr) || vertexShader_ == nullptr || pixelShader_ == nullptr) return false;
+    if (FAILED(hr) || !vertexShader_ || !pixelShader_) return false;
 
-    // Each creation is checked; an object that failed stays null and the
+    // Each creation is checked; an object that failed stays empty and the
     // pipeline is not ready.
+    const D3D11_INPUT_ELEMENT_DESC layout[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(QuadVertex, x),
+         D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(QuadVertex, u),
+         D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadVertex, r),
+         D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 1, DXGI_FORMAT_R32_FLOAT, 0, offsetof(QuadVertex, alphaOnly),
+         D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    if (FAILED(device_->CreateInputLayout(layout, 4, vs->GetBufferPointer(), vs->GetBufferSize(),
+                                          inputLayout_.put())))
+        inputLayout_.reset();
 
     D3D11_BUFFER_DESC cb{};
-    cb.ByteWidth = sizeof(QuadConstants);
+    cb.ByteWidth = sizeof(FrameConstants);
     cb.Usage = D3D11_USAGE_DYNAMIC;
     cb.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
     cb.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    if (FAILED(device_->CreateBuffer(&cb, nullptr, &constants_))) releaseAndClear(constants_);
+    if (FAILED(device_->CreateBuffer(&cb, nullptr, constants_.put()))) constants_.reset();
 
     D3D11_BLEND_DESC bd{};
     bd.RenderTarget[0].BlendEnable = TRUE;
@@ -269,7 +220,7 @@ bool Direct3DQuadRenderer::build() {
     bd.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
     bd.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
     bd.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-    if (FAILED(device_->CreateBlendState(&bd, &blend_))) releaseAndClear(blend_);
+    if (FAILED(device_->CreateBlendState(&bd, blend_.put()))) blend_.reset();
 
     D3D11_SAMPLER_DESC sd{};
     sd.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
@@ -277,20 +228,19 @@ bool Direct3DQuadRenderer::build() {
     sd.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
     sd.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
     sd.MaxLOD = FLT_MAX;
-    if (FAILED(device_->CreateSamplerState(&sd, &sampler_))) releaseAndClear(sampler_);
+    if (FAILED(device_->CreateSamplerState(&sd, sampler_.put()))) sampler_.reset();
 
     D3D11_RASTERIZER_DESC rd{};
     rd.FillMode = D3D11_FILL_SOLID;
     rd.CullMode = D3D11_CULL_NONE;
     rd.DepthClipEnable = TRUE;
-    if (FAILED(device_->CreateRasterizerState(&rd, &rasterizer_))) releaseAndClear(rasterizer_);
+    if (FAILED(device_->CreateRasterizerState(&rd, rasterizer_.put()))) rasterizer_.reset();
 
     D3D11_DEPTH_STENCIL_DESC dd{};
     dd.DepthEnable = FALSE;
     dd.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
     dd.StencilEnable = FALSE;
-    if (FAILED(device_->CreateDepthStencilState(&dd, &depthStencil_)))
-        releaseAndClear(depthStencil_);
+    if (FAILED(device_->CreateDepthStencilState(&dd, depthStencil_.put()))) depthStencil_.reset();
 
     D3D11_TEXTURE2D_DESC td{};
     td.Width = 1;
@@ -303,48 +253,82 @@ bool Direct3DQuadRenderer::build() {
     td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
     static const std::uint8_t kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     D3D11_SUBRESOURCE_DATA init{kWhite, 4, 0};
-    ID3D11Texture2D* white = nullptr;
-    if (SUCCEEDED(device_->CreateTexture2D(&td, &init, &white)) && white != nullptr) {
-        if (FAILED(device_->CreateShaderResourceView(white, nullptr, &whiteView_)))
-            releaseAndClear(whiteView_);
-        white->Release();
+    Com<ID3D11Texture2D> white;
+    if (SUCCEEDED(device_->CreateTexture2D(&td, &init, white.put())) && white) {
+        if (FAILED(device_->CreateShaderResourceView(white.get(), nullptr, whiteView_.put())))
+            whiteView_.reset();
     }
 
     // The rasterizer and depth-stencil states are needed: the batch binds
     // them, and a null one would leave the game's culling or depth test on.
-    const bool complete = whiteView_ != nullptr && sampler_ != nullptr &&
-                          vertexShader_ != nullptr && pixelShader_ != nullptr &&
-                          constants_ != nullptr && blend_ != nullptr && rasterizer_ != nullptr &&
-                          depthStencil_ != nullptr;
+    const bool complete = whiteView_ && sampler_ && vertexShader_ && pixelShader_ && inputLayout_ &&
+                          constants_ && blend_ && rasterizer_ && depthStencil_ &&
+                          reserveBuffers(kFirstBufferQuads);
     shimLog("raw: pipeline init %s (dev=%p)", complete ? "OK" : "FAILED",
-            static_cast<void*>(device_));
+            static_cast<void*>(device_.get()));
     return complete;
 }
 
+bool Direct3DQuadRenderer::reserveBuffers(std::size_t quads) {
+    if (quads <= bufferQuads_) return true;
+    std::size_t room = bufferQuads_ == 0 ? kFirstBufferQuads : bufferQuads_;
+    while (room < quads) room *= 2;
+
+    D3D11_BUFFER_DESC vb{};
+    vb.ByteWidth = static_cast<UINT>(room * 4 * sizeof(QuadVertex));
+    vb.Usage = D3D11_USAGE_DYNAMIC;
+    vb.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+    vb.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    Com<ID3D11Buffer> vertices;
+    if (FAILED(device_->CreateBuffer(&vb, nullptr, vertices.put())) || !vertices) return false;
+
+    // The indices never change: two triangles per quad, in the order the
+    // triangle strip of four corners makes them.
+    std::vector<std::uint32_t> indices(room * kIndicesPerQuad);
+    for (std::size_t q = 0; q < room; ++q) {
+        const std::uint32_t base = static_cast<std::uint32_t>(q * 4);
+        std::uint32_t* out = &indices[q * kIndicesPerQuad];
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base + 2;
+        out[4] = base + 1;
+        out[5] = base + 3;
+    }
+    D3D11_BUFFER_DESC ib{};
+    ib.ByteWidth = static_cast<UINT>(indices.size() * sizeof(std::uint32_t));
+    ib.Usage = D3D11_USAGE_IMMUTABLE;
+    ib.BindFlags = D3D11_BIND_INDEX_BUFFER;
+    D3D11_SUBRESOURCE_DATA data{indices.data(), 0, 0};
+    Com<ID3D11Buffer> indexBuffer;
+    if (FAILED(device_->CreateBuffer(&ib, &data, indexBuffer.put())) || !indexBuffer) return false;
+
+    vertexBuffer_ = std::move(vertices);
+    indexBuffer_ = std::move(indexBuffer);
+    bufferQuads_ = room;
+    return true;
+}
+
 void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
-    releaseAndClear(savedTarget_);
-    releaseAndClear(savedDepth_);
-    context_->OMGetRenderTargets(1, &savedTarget_, &savedDepth_);
-    savedViewportCount_ = 1;
-    context_->RSGetViewports(&savedViewportCount_, &savedViewport_);
-    if (savedViewportCount_ > 1) savedViewportCount_ = 1;
-    savedState_.save(context_);
+    game_.capture(context_.get());
+    vertices_.clear();
+    runs_.clear();
+    batchDraws_ = 0;
 
     float targetWidth = static_cast<float>(w);
     float targetHeight = static_cast<float>(h);
-    if (savedTarget_ != nullptr) {
-        ID3D11Resource* resource = nullptr;
-        savedTarget_->GetResource(&resource);
-        if (resource != nullptr) {
+    if (ID3D11RenderTargetView* target = game_.firstTarget()) {
+        Com<ID3D11Resource> resource;
+        target->GetResource(resource.put());
+        if (resource) {
             D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
             resource->GetType(&dimension);
             if (dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D) {
                 D3D11_TEXTURE2D_DESC desc{};
-                static_cast<ID3D11Texture2D*>(resource)->GetDesc(&desc);
+                static_cast<ID3D11Texture2D*>(resource.get())->GetDesc(&desc);
                 targetWidth = static_cast<float>(desc.Width);
                 targetHeight = static_cast<float>(desc.Height);
             }
-            resource->Release();
         }
     }
     // The display area is centred in the target.
@@ -352,49 +336,96 @@ void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     offsetY_ = (targetHeight - static_cast<float>(h)) * 0.5f;
     viewportWidth_ = targetWidth;
     viewportHeight_ = targetHeight;
-
-    context_->OMSetRenderTargets(1, &savedTarget_, nullptr);
-    D3D11_VIEWPORT vp{0.0f, 0.0f, targetWidth, targetHeight, 0.0f, 1.0f};
-    context_->RSSetViewports(1, &vp);
-    context_->IASetInputLayout(nullptr);
-    context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    context_->VSSetShader(vertexShader_, nullptr, 0);
-    context_->PSSetShader(pixelShader_, nullptr, 0);
-    context_->PSSetSamplers(0, 1, &sampler_);
-    context_->RSSetState(rasterizer_);
-    context_->OMSetDepthStencilState(depthStencil_, 0);
-    const float blendFactor[4] = {0, 0, 0, 0};
-    context_->OMSetBlendState(blend_, blendFactor, 0xffffffffu);
 }
 
 void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h,
                                 const QuadTint& tint, bool alphaOnly) {
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(context_->Map(constants_, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) ||
-        mapped.pData == nullptr)
-        return;
-    const QuadConstants c = {{tint.r, tint.g, tint.b, tint.a},
-                             {x + offsetX_, y + offsetY_, w, h},
-                             {viewportWidth_, viewportHeight_, alphaOnly ? 1.0f : 0.0f, 0.0f}};
-    std::memcpy(mapped.pData, &c, sizeof c);
-    context_->Unmap(constants_, 0);
-    context_->VSSetConstantBuffers(0, 1, &constants_);
-    context_->PSSetConstantBuffers(0, 1, &constants_);
     ID3D11ShaderResourceView* srv =
-        view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_;
-    context_->PSSetShaderResources(0, 1, &srv);
-    context_->Draw(4, 0);
+        view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_.get();
+    const std::size_t quad = vertices_.size() / 4;
+    if (!runs_.empty() && runs_.back().view.get() == srv) {
+        ++runs_.back().quadCount;
+    } else {
+        runs_.push_back(QuadRun{Com<ID3D11ShaderResourceView>::shared(srv), quad, 1});
+    }
+    // The corners as the per-quad strip placed them: x + offset, then + w.
+    const float left = x + offsetX_;
+    const float top = y + offsetY_;
+    const float right = left + w;
+    const float bottom = top + h;
+    const float mode = alphaOnly ? 1.0f : 0.0f;
+    vertices_.push_back({left, top, 0, 0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, top, 1, 0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({left, bottom, 0, 1, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, bottom, 1, 1, tint.r, tint.g, tint.b, tint.a, mode});
+    if (quad + 1 >= kMaxBatchQuads) flush();
+}
+
+void Direct3DQuadRenderer::flush() {
+    const std::size_t quads = vertices_.size() / 4;
+    if (quads == 0) return;
+    ID3D11DeviceContext* ctx = context_.get();
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    bool drawable =
+        reserveBuffers(quads) &&
+        SUCCEEDED(ctx->Map(vertexBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
+        mapped.pData != nullptr;
+    if (drawable) {
+        std::memcpy(mapped.pData, vertices_.data(), vertices_.size() * sizeof(QuadVertex));
+        ctx->Unmap(vertexBuffer_.get(), 0);
+    }
+    if (drawable && (constantWidth_ != viewportWidth_ || constantHeight_ != viewportHeight_)) {
+        D3D11_MAPPED_SUBRESOURCE c{};
+        drawable =
+            SUCCEEDED(ctx->Map(constants_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &c)) && c.pData;
+        if (drawable) {
+            const FrameConstants frame = {{viewportWidth_, viewportHeight_, 0.0f, 0.0f}};
+            std::memcpy(c.pData, &frame, sizeof frame);
+            ctx->Unmap(constants_.get(), 0);
+            constantWidth_ = viewportWidth_;
+            constantHeight_ = viewportHeight_;
+        }
+    }
+    if (drawable) {
+        // The game's first target without its depth view, one full viewport,
+        // and the library's shaders and states; no other stage runs.
+        ID3D11RenderTargetView* target = game_.firstTarget();
+        ctx->OMSetRenderTargets(1, &target, nullptr);
+        const D3D11_VIEWPORT vp{0.0f, 0.0f, viewportWidth_, viewportHeight_, 0.0f, 1.0f};
+        ctx->RSSetViewports(1, &vp);
+        ctx->IASetInputLayout(inputLayout_.get());
+        const UINT stride = sizeof(QuadVertex);
+        const UINT offset = 0;
+        ctx->IASetVertexBuffers(0, 1, vertexBuffer_.address(), &stride, &offset);
+        ctx->IASetIndexBuffer(indexBuffer_.get(), DXGI_FORMAT_R32_UINT, 0);
+        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        ctx->VSSetShader(vertexShader_.get(), nullptr, 0);
+        ctx->HSSetShader(nullptr, nullptr, 0);
+        ctx->DSSetShader(nullptr, nullptr, 0);
+        ctx->GSSetShader(nullptr, nullptr, 0);
+        ctx->PSSetShader(pixelShader_.get(), nullptr, 0);
+        ctx->VSSetConstantBuffers(0, 1, constants_.address());
+        ctx->PSSetSamplers(0, 1, sampler_.address());
+        ctx->RSSetState(rasterizer_.get());
+        ctx->OMSetDepthStencilState(depthStencil_.get(), 0);
+        const float blendFactor[4] = {0, 0, 0, 0};
+        ctx->OMSetBlendState(blend_.get(), blendFactor, 0xffffffffu);
+        for (const QuadRun& run : runs_) {
+            ctx->PSSetShaderResources(0, 1, run.view.address());
+            ctx->DrawIndexed(static_cast<UINT>(run.quadCount * kIndicesPerQuad),
+                             static_cast<UINT>(run.firstQuad * kIndicesPerQuad), 0);
+            ++batchDraws_;
+        }
+    }
+    vertices_.clear();
+    runs_.clear();
 }
 
 void Direct3DQuadRenderer::end() {
-    ID3D11ShaderResourceView* none = nullptr;
-    context_->PSSetShaderResources(0, 1, &none);
-    context_->OMSetRenderTargets(1, &savedTarget_, savedDepth_);
-    if (savedViewportCount_ != 0) context_->RSSetViewports(1, &savedViewport_);
-    releaseAndClear(savedTarget_);
-    releaseAndClear(savedDepth_);
-    // Everything else the batch bound goes back to what the game had.
-    savedState_.restore(context_);
+    flush();
+    lastBatchDraws_ = batchDraws_;
+    // Everything the batch bound goes back to what the game had.
+    game_.restore(context_.get());
 }
 
 }  // namespace
@@ -402,6 +433,10 @@ void Direct3DQuadRenderer::end() {
 QuadRenderer& platformQuadRenderer() {
     static Direct3DQuadRenderer* pipeline = new Direct3DQuadRenderer();  // never destroyed
     return *pipeline;
+}
+
+int lastQuadBatchDeviceDraws() {
+    return static_cast<Direct3DQuadRenderer&>(platformQuadRenderer()).lastBatchDeviceDraws();
 }
 
 }  // namespace shim

@@ -7,6 +7,7 @@
 #include "bitmap_text.h"
 #include "fonts.h"
 #include "gdraw.h"
+#include "label_layout.h"
 #include "player_record.h"
 #include "property_names.h"
 #include "quad_renderer.h"
@@ -21,10 +22,6 @@ namespace shim {
 
 namespace {
 
-// Label layout, in display pixels: a list item's text is 26 high whatever
-// its scale; any other label is 22 high times the node's vertical scale.
-constexpr float kListItemTextHeight = 26.0f;
-constexpr float kLabelTextHeight = 22.0f;
 // The focus highlight reaches this far beyond the label's text on each side.
 constexpr float kHighlightMarginX = 14.0f;
 constexpr float kHighlightMarginY = 6.0f;
@@ -72,6 +69,13 @@ struct Placement {
     float alpha = 0.0f;
 };
 
+// A colour of the author's as the premultiplied blend takes it, faded by the
+// node's accumulated alpha.
+QuadTint fadedColour(const LabelColour& c, float alpha) {
+    const float a = alpha * c.a;
+    return QuadTint{a * c.r, a * c.g, a * c.b, a};
+}
+
 // The label of a node, with the highlight behind it when the node has focus.
 // `image` is the node's texture record (null when it shows no image).
 void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, const Placement& at) {
@@ -80,29 +84,42 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, const
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
         it->second.string.empty())
         return;
-    const std::u16string label = it->second.string;  // a copy: drawing calls the game
+    // Copies: measuring and drawing call the game, which may change the node.
+    const std::u16string label = it->second.string;
     const NodeValue* focusedEntry = node.findProperty(props::kFocused);
     const bool focused = focusedEntry != nullptr && toBoolean(*focusedEntry);
-    const bool listItem = node.hasProperty(props::kListItem);
+    const LabelStyle* own = node.labelStyle.get();
+    const LabelStyle style = own != nullptr ? *own : LabelStyle();
 
-    // The text is centred on the image horizontally when narrower than it,
-    // and vertically on the image's height (or its own without an image).
-    const float textHeight = listItem ? kListItemTextHeight : kLabelTextHeight * at.scaleY;
-    const float textWidth = measureText(label, textHeight);
-    const float imageWidth =
-        image != nullptr && image->width != 0 ? image->width * at.scaleX : 0.0f;
-    const float boxHeight =
-        image != nullptr && image->height != 0 ? image->height * at.scaleY : textHeight;
-    const float textX = textWidth < imageWidth ? at.x + (imageWidth - textWidth) * 0.5f : at.x;
-    const float textY = at.y + (boxHeight - textHeight) * 0.5f;
-    if (focused) {
-        drawQuad(nullptr, textX - kHighlightMarginX, textY - kHighlightMarginY,
-                 textWidth + 2.0f * kHighlightMarginX, textHeight + 2.0f * kHighlightMarginY,
-                 fadedTint(kHighlightTint, at.alpha), false);
+    LabelFrame frame;
+    frame.x = at.x;
+    frame.y = at.y;
+    frame.scaleX = at.scaleX;
+    frame.scaleY = at.scaleY;
+    frame.listItem = node.hasProperty(props::kListItem);
+    if (image != nullptr) {
+        frame.imageWidth = static_cast<float>(image->width);
+        frame.imageHeight = static_cast<float>(image->height);
     }
-    const QuadTint colour = focused ? fadedTint(kFocusedTextTint, at.alpha)
-                                    : QuadTint{at.alpha, at.alpha, at.alpha, at.alpha};
-    drawText(label, textX, textY, textHeight, colour);
+    const LabelLayout layout = layoutLabel(label, own != nullptr ? &style : nullptr, frame);
+    if (focused && style.highlight != LabelHighlight::None) {
+        drawQuad(nullptr, layout.left - kHighlightMarginX, layout.top - kHighlightMarginY,
+                 layout.width + 2.0f * kHighlightMarginX, layout.height + 2.0f * kHighlightMarginY,
+                 style.highlight == LabelHighlight::Colour
+                     ? fadedColour(style.highlightColour, at.alpha)
+                     : fadedTint(kHighlightTint, at.alpha),
+                 false);
+    }
+    QuadTint colour{at.alpha, at.alpha, at.alpha, at.alpha};
+    if (focused) {
+        colour = style.hasFocusColour ? fadedColour(style.focusColour, at.alpha)
+                                      : fadedTint(kFocusedTextTint, at.alpha);
+    } else if (style.hasColour) {
+        colour = fadedColour(style.colour, at.alpha);
+    }
+    for (const LabelLine& line : layout.lines) {
+        drawText(line.text, line.x, line.y, layout.size, colour);
+    }
 }
 
 // A node waiting to be drawn, with what it inherits from its parent. The

@@ -1,10 +1,13 @@
 #include "scene_images.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "frame_directory.h"
 #include "game_path.h"
@@ -18,13 +21,40 @@ namespace {
 
 // Frame paths are cut to the runtime's 512-byte buffer.
 constexpr std::size_t kFramePathLimit = 511;
-// "/-2147483648.png": the longest text a frame number adds.
-constexpr std::size_t kLongestFrameSuffix = 16;
+// A directory that cannot be listed (the file system denies it) has its
+// frame files tried one by one: the current frame's, then at most this
+// many from frame 1.
+constexpr std::int32_t kUnlistedProbedFrames = 16;
 
 std::string frameFilePath(const std::string& directory, std::int32_t frame) {
     std::string path = formatText("%s/%d.png", directory.c_str(), frame);
     if (path.size() > kFramePathLimit) path.resize(kFramePathLimit);
     return path;
+}
+
+// The name a frame's file has inside the directory once its path is cut to
+// the limit: `room` is what the limit leaves after "<directory>/".
+std::string frameFileName(std::int32_t frame, std::size_t room) {
+    std::string name = formatText("%d.png", frame);
+    if (name.size() > room) name.resize(room);
+    return name;
+}
+
+// The smallest frame from 1 up whose (cut) file name is `name`; 0 for none.
+// A name that is whole ("<n>.png") is frame n's; one that fills the room
+// exactly may be a cut one: "<n>" followed by the start of ".png".
+std::int32_t smallestFrameNamed(const std::string& name, std::size_t room) {
+    std::size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+    if (digits == 0 || digits > 10 || name[0] == '0') return 0;
+    const std::int64_t value = std::stoll(name.substr(0, digits));
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+    static const std::string kSuffix = ".png";
+    const std::string rest = name.substr(digits);
+    const bool whole = rest == kSuffix && name.size() <= room;
+    const bool cut = name.size() == room && rest.size() <= kSuffix.size() &&
+                     kSuffix.compare(0, rest.size(), rest) == 0;
+    return whole || cut ? static_cast<std::int32_t>(value) : 0;
 }
 
 bool fileOpens(const std::string& path) {
@@ -37,14 +67,14 @@ bool fileOpens(const std::string& path) {
     return true;
 }
 
-// What one frame directory held when it was last looked at.
+// What one frame directory held when it was last listed.
 struct FrameDirectoryMemory {
     std::uint64_t lookedAtInDraw = 0;
     FrameDirectoryLook look;
-    // Whether "<directory>/<frame>.png" opens, by frame number.
-    std::unordered_map<std::int32_t, bool> frameOpens;
-    // The first frame file that opens among frames 1 to n (0: none), by n.
-    std::unordered_map<std::int32_t, std::int32_t> firstFrameUpTo;
+    bool listed = false;
+    std::unordered_set<std::string> names;
+    // The smallest frame number some file in it stands for (0: none).
+    std::int32_t smallestFrame = 0;
 };
 
 struct SceneImages {
@@ -59,71 +89,59 @@ SceneImages& sceneImages() {
     return *instance;
 }
 
-// The memory of a directory, brought up to date for this draw. Answers
-// stay only while the directory keeps a settled modification time.
-FrameDirectoryMemory& directoryMemory(const std::string& directory) {
+void listDirectory(const std::string& directory, std::size_t room, FrameDirectoryMemory& memory) {
+    std::vector<std::string> names;
+    memory.listed = listFrameDirectory(directory, names);
+    memory.names.clear();
+    memory.smallestFrame = 0;
+    if (!memory.listed) return;
+    for (std::string& name : names) {
+        const std::int32_t frame = smallestFrameNamed(name, room);
+        if (frame > 0 && (memory.smallestFrame == 0 || frame < memory.smallestFrame))
+            memory.smallestFrame = frame;
+        memory.names.insert(std::move(name));
+    }
+}
+
+// The memory of a directory, brought up to date for this draw: one look at
+// its modification time per draw, and a listing only when that time moved
+// or is too recent (or in the future) to show the next change.
+FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t room) {
     SceneImages& images = sceneImages();
     FrameDirectoryMemory& memory = images.directories[directory];
-    if (memory.lookedAtInDraw != images.draw) {
-        const FrameDirectoryLook look = lookAtFrameDirectory(directory);
-        if (look.kind != memory.look.kind || look.modified != memory.look.modified ||
-            !look.settled || !memory.look.settled) {
-            memory.frameOpens.clear();
-            memory.firstFrameUpTo.clear();
-        }
-        memory.look = look;
-        memory.lookedAtInDraw = images.draw;
+    if (memory.lookedAtInDraw == images.draw) return memory;
+    memory.lookedAtInDraw = images.draw;
+    const FrameDirectoryLook look = lookAtFrameDirectory(directory);
+    const bool unchanged = memory.listed && look.kind == memory.look.kind &&
+                           look.modified == memory.look.modified && look.settled &&
+                           memory.look.settled;
+    memory.look = look;
+    if (look.kind != FrameDirectoryLook::Kind::Directory) {
+        memory.listed = false;
+        memory.names.clear();
+        memory.smallestFrame = 0;
+    } else if (!unchanged) {
+        listDirectory(directory, room, memory);
     }
     return memory;
 }
 
-bool remembers(const FrameDirectoryMemory& memory) {
-    return memory.look.kind == FrameDirectoryLook::Kind::Directory && memory.look.settled;
-}
-
-bool frameOpens(FrameDirectoryMemory& memory, const std::string& directory, std::int32_t frame) {
-    if (!remembers(memory)) return fileOpens(frameFilePath(directory, frame));
-    const auto known = memory.frameOpens.find(frame);
-    if (known != memory.frameOpens.end()) return known->second;
-    const bool opens = fileOpens(frameFilePath(directory, frame));
-    memory.frameOpens.emplace(frame, opens);
-    return opens;
-}
-
-std::int32_t firstFrameThatOpens(FrameDirectoryMemory& memory, const std::string& directory,
-                                 std::int32_t last) {
-    if (remembers(memory)) {
-        const auto known = memory.firstFrameUpTo.find(last);
-        if (known != memory.firstFrameUpTo.end()) return known->second;
-    }
-    std::int32_t found = 0;
-    for (std::int32_t i = 1; i <= last && found == 0; ++i) {
-        // Each probe goes straight to the file system: remembering thousands
-        // of missing frames would cost more than the one answer below.
-        if (fileOpens(frameFilePath(directory, i))) found = i;
-    }
-    if (remembers(memory)) memory.firstFrameUpTo.emplace(last, found);
-    return found;
-}
-
-// A directory text so long that frame paths are cut may name files
-// elsewhere: those are tried one by one, every time.
-std::string resolveCutFramePath(const YoxiObjectNode& node) {
-    const std::string& image = node.image;
-    std::string path = frameFilePath(image, node.currentFrame);
+// A directory the platform could not look into: its frame files are tried
+// one by one, a bounded number of them.
+std::string probeFrameFiles(const YoxiObjectNode& node, std::int32_t last) {
+    std::string path = frameFilePath(node.image, node.currentFrame);
     if (fileOpens(path)) return path;
     if (node.totalFrames < 0) return std::string();
-    const std::int32_t last =
-        std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
-    for (std::int32_t i = 1; i <= last; ++i) {
-        path = frameFilePath(image, i);
+    const std::int32_t probed = std::min(last, kUnlistedProbedFrames);
+    for (std::int32_t i = 1; i <= probed; ++i) {
+        path = frameFilePath(node.image, i);
         if (fileOpens(path)) return path;
     }
     return std::string();
 }
 
 // Whether a frame directory lies outside the game directory (or names a
-// device), in which case no frame file inside it is probed.
+// device), in which case no frame file inside it is looked for.
 bool frameDirectoryRefused(const std::string& directory) {
     const char* refusal = gamePathRefusal(directory);
     if (refusal == nullptr) return false;
@@ -141,19 +159,26 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     // A single file is checked where it is opened (the texture cache).
     if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
     if (frameDirectoryRefused(image)) return std::string();
-    if (image.size() + kLongestFrameSuffix > kFramePathLimit) return resolveCutFramePath(node);
-
-    FrameDirectoryMemory& memory = directoryMemory(image);
-    // No frame file opens in a directory that does not exist.
-    if (memory.look.kind == FrameDirectoryLook::Kind::Missing) return std::string();
-    if (frameOpens(memory, image, node.currentFrame)) {
-        return frameFilePath(image, node.currentFrame);
+    if (image.size() + 1 >= kFramePathLimit) {
+        // So long a text leaves no room for a frame's name: every frame's
+        // path is the same file, the text's first bytes, wherever it lies.
+        const std::string path = frameFilePath(image, node.currentFrame);
+        return fileOpens(path) ? path : std::string();
     }
-    if (node.totalFrames < 0) return std::string();
+    const std::size_t room = kFramePathLimit - image.size() - 1;
     const std::int32_t last =
         std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
-    const std::int32_t first = firstFrameThatOpens(memory, image, last);
-    return first == 0 ? std::string() : frameFilePath(image, first);
+
+    const FrameDirectoryMemory& memory = directoryMemory(image, room);
+    // No frame file opens in a directory that does not exist.
+    if (memory.look.kind == FrameDirectoryLook::Kind::Missing) return std::string();
+    if (!memory.listed) return probeFrameFiles(node, last);
+    if (memory.names.count(frameFileName(node.currentFrame, room)) != 0)
+        return frameFilePath(image, node.currentFrame);
+    if (node.totalFrames < 0) return std::string();
+    if (memory.smallestFrame > 0 && memory.smallestFrame <= last)
+        return frameFilePath(image, memory.smallestFrame);
+    return std::string();
 }
 
 void beginImageDraw() { ++sceneImages().draw; }

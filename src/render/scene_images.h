@@ -7,8 +7,8 @@ namespace shim {
 
 struct YoxiObjectNode;
 
-// Frame files probed at most per draw when the current frame's file is
-// missing, however many frames a node claims.
+// When the current frame's file is missing, the first frame file among
+// frames 1 to this many (or the node's frame count, if fewer) is shown.
 constexpr int kMaxProbedFrames = 10000;
 
 // The image file the node shows now, or empty. An image text ending in
@@ -16,10 +16,12 @@ constexpr int kMaxProbedFrames = 10000;
 // "<image>/<frame>.png": the current frame's file, else the first frame file
 // that exists (none when the directory is missing).
 //
-// What the file system answered is remembered per directory and frame, as
-// long as the directory's modification time stays the same: the directory
-// is looked at again at most once per draw (see beginImageDraw), so a frame
-// file added or removed while the game runs is seen by the next draw.
+// A frame directory is listed once and its listing remembered while its
+// modification time stays the same: it is looked at again (its time, and a
+// new listing when that moved) at most once per draw (see beginImageDraw),
+// so a frame file added or removed while the game runs is seen by the next
+// draw. No file is probed per frame, so the cost does not grow with the
+// frame count a node claims.
 std::string resolveNodeImagePath(const YoxiObjectNode& node);
 
 // Starts a draw: each frame directory is looked at again, once, the next

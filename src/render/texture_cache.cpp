@@ -21,6 +21,9 @@ struct TextureCaches {
     // Path records of earlier devices: out of the cache, kept for their
     // addresses.
     std::vector<std::unique_ptr<TextureRecord>> retired;
+    // Decoded bytes of the image files made into textures on this device.
+    std::uint64_t decodedBytes = 0;
+    std::uint64_t budget = kImageBudgetBytes;
 };
 
 void empty(TextureRecord& record) {
@@ -57,13 +60,22 @@ TextureRecord& textureForPath(const std::string& path) {
         record.failed = true;
         return record;
     }
-    DecodedImage image = decodeImageFile(path, kMaxTextureSide);
+    const std::uint64_t left = c.budget > c.decodedBytes ? c.budget - c.decodedBytes : 0;
+    DecodedImage image = decodeImageFile(path, kMaxImageFileSide, left);
     if (image.pixels == nullptr) {
-        shimLog("texture load FAILED: %s", path.c_str());
+        // A file refused by a bound says which, with its size, in the one
+        // line; any other failure is the plain line (the author's log says
+        // more).
+        if (image.refused) {
+            shimLog("texture load FAILED: %s: %s", path.c_str(), image.failure.c_str());
+        } else {
+            shimLog("texture load FAILED: %s", path.c_str());
+        }
         if (authorLogOn()) shimLog("author: texture %s: %s", path.c_str(), image.failure.c_str());
         record.failed = true;
         return record;
     }
+    c.decodedBytes += static_cast<std::uint64_t>(image.width) * image.height * 4;
     // Premultiplied alpha, as the pipeline blends.
     std::uint8_t* p = image.pixels;
     const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
@@ -119,6 +131,7 @@ void forgetTexturesExcept(const TextureRecord* keep) {
         c.retired.push_back(std::move(entry.second));
     }
     c.byPath.clear();
+    c.decodedBytes = 0;
     for (TextureRecord& record : c.fromPixels) {
         if (&record != keep) empty(record);
     }
@@ -129,6 +142,11 @@ void resetTextureCachesForTesting() {
     c.byPath.clear();
     c.fromPixels.clear();
     c.retired.clear();
+    c.decodedBytes = 0;
+}
+
+void setImageBudgetForTesting(std::uint64_t bytes) {
+    caches().budget = bytes != 0 ? bytes : kImageBudgetBytes;
 }
 
 }  // namespace shim

@@ -19,8 +19,15 @@ struct TextureRecord {
     bool failed = false;
 };
 
-// Images larger than this on either side are refused before decoding.
+// Pixel blocks larger than this on either side are refused.
 constexpr std::int32_t kMaxTextureSide = 16384;
+// Image files larger than this on either side are refused before decoding:
+// more than any menu needs.
+constexpr std::int32_t kMaxImageFileSide = 8192;
+// The decoded bytes (width x height x 4) of all the image files one process
+// turns into textures, counted from the last change of device: an image
+// that would pass it is refused before decoding.
+constexpr std::uint64_t kImageBudgetBytes = 512ull * 1024 * 1024;
 
 // The record for an image file (PNG), made on the first request; later
 // requests return the same record, failed ones included.
@@ -36,6 +43,10 @@ TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
 // the next request. The records stay where they are (callers may hold their
 // addresses); they read as failed, with no texture.
 void forgetTexturesExcept(const TextureRecord* keep);
+
+// Tests only: the image budget in place of kImageBudgetBytes (0: the
+// default again).
+void setImageBudgetForTesting(std::uint64_t bytes);
 
 // Tests only: forgets every record (the textures themselves are the table's).
 void resetTextureCachesForTesting();

@@ -4,6 +4,7 @@
 
 #include "swf_bit_reader.h"
 #include "swf_error.h"
+#include "swf_features.h"
 
 namespace swf {
 namespace {
@@ -58,6 +59,11 @@ const char* skippedKind(std::uint16_t code) {
     }
 }
 
+// Counts content of a kind for the report, unless it is drawn.
+void countSkipped(SwfMovie& movie, const std::string& kind, int count = 1) {
+    if (count > 0 && !isDrawn(kind)) movie.skipped[kind] += count;
+}
+
 class MovieReader {
 public:
     MovieReader(SwfMovie& movie, const SwfLimits& limits) : movie_(movie), limits_(limits) {}
@@ -70,7 +76,7 @@ public:
             if (level > 0) {
                 // Only control tags belong inside a sprite; anything else is
                 // stepped over and counted.
-                if (const char* kind = skippedKind(t.code)) ++movie_.skipped[kind];
+                if (const char* kind = skippedKind(t.code)) countSkipped(movie_, kind);
                 continue;
             }
             readDefinition(t);
@@ -152,10 +158,10 @@ private:
             case tag::DefineButton2: {
                 SwfButton b = readDefineButton(in, t.code == tag::DefineButton ? 1 : 2);
                 define(b.id, SwfCharacterKind::Button, t);
-                if (b.hasActions) ++movie_.skipped["code"];
+                if (b.hasActions) countSkipped(movie_, "code");
                 for (const SwfButtonRecord& r : b.records) {
-                    if (r.filterCount > 0) movie_.skipped["filter"] += r.filterCount;
-                    if (r.blendMode > 1) ++movie_.skipped["blend mode"];
+                    countSkipped(movie_, "filter", r.filterCount);
+                    if (r.blendMode > 1) countSkipped(movie_, "blend mode");
                 }
                 movie_.buttons[b.id] = std::move(b);
                 break;
@@ -188,7 +194,7 @@ private:
                 movie_.hasBackground = true;
                 break;
             default:
-                if (const char* kind = skippedKind(t.code)) ++movie_.skipped[kind];
+                if (const char* kind = skippedKind(t.code)) countSkipped(movie_, kind);
                 break;
         }
     }
@@ -201,9 +207,9 @@ private:
 void countPlacementExtras(const SwfTimeline& timeline, SwfMovie& movie) {
     for (const SwfFrame& f : timeline.frames) {
         for (const SwfDisplayChange& c : f.changes) {
-            if (c.placement.filterCount > 0) movie.skipped["filter"] += c.placement.filterCount;
-            if (c.hasBlendMode && c.placement.blendMode > 1) ++movie.skipped["blend mode"];
-            if (c.placement.hasClipActions) ++movie.skipped["code"];
+            countSkipped(movie, "filter", c.placement.filterCount);
+            if (c.hasBlendMode && c.placement.blendMode > 1) countSkipped(movie, "blend mode");
+            if (c.placement.hasClipActions) countSkipped(movie, "code");
         }
     }
 }

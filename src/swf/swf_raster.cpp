@@ -11,13 +11,17 @@
 #include <unordered_map>
 #include <utility>
 
+#include "swf_cairo.h"
 #include "swf_error.h"
+#include "swf_layer.h"
+#include "swf_outline.h"
 
 namespace swf {
 namespace {
 
 constexpr int kMaxNesting = 32;
 constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
+constexpr double kHalfPi = 1.57079632679489661923;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
     cairo_matrix_t c;
@@ -36,60 +40,22 @@ void setColor(cairo_t* cr, const SwfColor& c, const SwfColorTransform& cx, bool 
     cairo_set_source_rgba(cr, t.r / 255.0, t.g / 255.0, t.b / 255.0, t.a / 255.0);
 }
 
-struct Point {
-    std::int32_t x, y;
-    bool operator<(const Point& o) const { return x != o.x ? x < o.x : y < o.y; }
-    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
-};
-
-// An edge in the direction that keeps its fill on the right... or, for fill
-// 0, reversed: either way the edges of one fill chain into closed loops.
-struct Directed {
-    Point from, control, to;
-    bool curved;
-};
-
-void addSegment(cairo_t* cr, const Directed& e, bool first) {
-    if (first) cairo_move_to(cr, e.from.x, e.from.y);
-    if (!e.curved) {
-        cairo_line_to(cr, e.to.x, e.to.y);
-        return;
-    }
-    // Quadratic to cubic.
-    const double c1x = e.from.x + 2.0 / 3.0 * (e.control.x - e.from.x);
-    const double c1y = e.from.y + 2.0 / 3.0 * (e.control.y - e.from.y);
-    const double c2x = e.to.x + 2.0 / 3.0 * (e.control.x - e.to.x);
-    const double c2y = e.to.y + 2.0 / 3.0 * (e.control.y - e.to.y);
-    cairo_curve_to(cr, c1x, c1y, c2x, c2y, e.to.x, e.to.y);
-}
-
-// Chains the edges of one fill into closed paths on the context.
-void addLoops(cairo_t* cr, const std::vector<Directed>& edges) {
-    std::multimap<Point, std::size_t> byStart;
-    for (std::size_t i = 0; i < edges.size(); ++i) byStart.emplace(edges[i].from, i);
-    std::vector<bool> used(edges.size(), false);
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        if (used[i]) continue;
-        std::size_t cur = i;
-        bool first = true;
-        while (true) {
-            used[cur] = true;
-            addSegment(cr, edges[cur], first);
-            first = false;
-            if (edges[cur].to == edges[i].from) break;
-            auto range = byStart.equal_range(edges[cur].to);
-            std::size_t next = edges.size();
-            for (auto it = range.first; it != range.second; ++it) {
-                if (!used[it->second]) {
-                    next = it->second;
-                    break;
-                }
-            }
-            if (next == edges.size()) break;
-            cur = next;
+// Adds a contour to the context's path (in the user space of its twips).
+void addContour(cairo_t* cr, const SwfContour& c, bool close) {
+    cairo_move_to(cr, c.segments.front().from.x, c.segments.front().from.y);
+    for (const SwfSegment& e : c.segments) {
+        if (!e.curved) {
+            cairo_line_to(cr, e.to.x, e.to.y);
+            continue;
         }
-        cairo_close_path(cr);
+        // Quadratic to cubic.
+        const double c1x = e.from.x + 2.0 / 3.0 * (e.control.x - e.from.x);
+        const double c1y = e.from.y + 2.0 / 3.0 * (e.control.y - e.from.y);
+        const double c2x = e.to.x + 2.0 / 3.0 * (e.control.x - e.to.x);
+        const double c2y = e.to.y + 2.0 / 3.0 * (e.control.y - e.to.y);
+        cairo_curve_to(cr, c1x, c1y, c2x, c2y, e.to.x, e.to.y);
     }
+    if (close) cairo_close_path(cr);
 }
 
 cairo_extend_t extendOf(SwfSpread s) {
@@ -102,9 +68,10 @@ cairo_extend_t extendOf(SwfSpread s) {
 }
 
 // A cairo image of a bitmap with a colour transform applied (premultiplied).
-cairo_surface_t* bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, bool mask) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
+CairoSurface bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, bool mask) {
+    CairoSurface owned(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
+    cairo_surface_t* s = owned.get();
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return owned;
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -137,7 +104,86 @@ cairo_surface_t* bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, 
         }
     }
     cairo_surface_mark_dirty(s);
-    return s;
+    return owned;
+}
+
+// Sets the source of a fill style (solid, gradient or bitmap) in the
+// current user space (the shape's); false when it fills nothing visible (a
+// missing bitmap, a matrix that maps everything onto a line).
+bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style,
+                   const SwfColorTransform& cx) {
+    if (style.kind == SwfFillKind::Solid) {
+        setColor(cr, style.color, cx, false);
+        return true;
+    }
+    if (!invertible(style.matrix)) return false;
+    CairoPattern pattern;
+    if (style.kind == SwfFillKind::Bitmap) {
+        const auto it = movie.bitmaps.find(style.bitmapId);
+        if (it == movie.bitmaps.end()) return false;
+        const CairoSurface surface = bitmapSurface(it->second, cx, false);
+        pattern.reset(cairo_pattern_create_for_surface(surface.get()));
+        cairo_pattern_set_extend(pattern.get(),
+                                 style.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern.get(),
+                                 style.bitmapSmoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    } else {
+        if (style.kind == SwfFillKind::LinearGradient) {
+            pattern.reset(cairo_pattern_create_linear(-16384, 0, 16384, 0));
+        } else {
+            const double fx = style.kind == SwfFillKind::FocalGradient
+                                  ? std::clamp(style.focalPoint, -0.98, 0.98) * 16384
+                                  : 0;
+            pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, 16384));
+        }
+        for (const SwfGradientStop& stop : style.stops) {
+            const SwfColor c = apply(cx, stop.color);
+            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.ratio / 255.0, c.r / 255.0,
+                                              c.g / 255.0, c.b / 255.0, c.a / 255.0);
+        }
+        cairo_pattern_set_extend(pattern.get(), extendOf(style.spread));
+    }
+    cairo_matrix_t pm = toCairo(style.matrix);
+    cairo_matrix_invert(&pm);
+    cairo_pattern_set_matrix(pattern.get(), &pm);
+    cairo_set_source(cr, pattern.get());
+    return true;
+}
+
+cairo_line_cap_t cairoCap(SwfCap c) {
+    return c == SwfCap::None     ? CAIRO_LINE_CAP_BUTT
+           : c == SwfCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                 : CAIRO_LINE_CAP_ROUND;
+}
+
+// Adds to the path the cap at `end` of a run whose last stretch comes from
+// `from` (twips under `shape`), in the current user space (the pen's), for
+// a pen `width` wide: half a disc or half a square beyond the end.
+void addCap(cairo_t* cr, const cairo_matrix_t& shape, SwfCap cap, const SwfPoint& end,
+            const SwfPoint& from, double width) {
+    if (cap == SwfCap::None || end == from) return;
+    double ex = end.x, ey = end.y, fx = from.x, fy = from.y;
+    cairo_matrix_transform_point(&shape, &ex, &ey);
+    cairo_matrix_transform_point(&shape, &fx, &fy);
+    cairo_device_to_user(cr, &ex, &ey);
+    cairo_device_to_user(cr, &fx, &fy);
+    const double len = std::hypot(ex - fx, ey - fy);
+    if (len == 0) return;
+    const double tx = (ex - fx) / len, ty = (ey - fy) / len;  // outwards
+    const double r = width / 2;
+    if (cap == SwfCap::Round) {
+        const double a = std::atan2(ty, tx);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, ex, ey, r, a - kHalfPi, a + kHalfPi);
+        cairo_close_path(cr);
+        return;
+    }
+    const double nx = -ty * r, ny = tx * r;
+    cairo_move_to(cr, ex + nx, ey + ny);
+    cairo_line_to(cr, ex + nx + tx * r, ey + ny + ty * r);
+    cairo_line_to(cr, ex - nx + tx * r, ey - ny + ty * r);
+    cairo_line_to(cr, ex - nx, ey - ny);
+    cairo_close_path(cr);
 }
 
 }  // namespace
@@ -151,10 +197,8 @@ std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list) {
 
 void SwfRenderer::drawPlacement(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                                 const SwfColorTransform& parentCx) const {
-    if (!p.visible) return;
     startDrawing();
-    character(cr, p.characterId, multiply(parent, p.matrix), combine(parentCx, p.colorTransform),
-              Mode{});
+    placed(cr, p, parent, parentCx, Mode{});
 }
 
 void SwfRenderer::drawPlacements(cairo_t* cr, const std::vector<SwfPlacement>& list,
@@ -171,6 +215,7 @@ void SwfRenderer::drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& 
 
 void SwfRenderer::startDrawing() const {
     charactersLeft_ = kMaxCharactersPerDrawing;
+    edgesLeft_ = kMaxEdgesPerDrawing;
     drawing_.clear();
 }
 
@@ -180,33 +225,117 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
     for (std::size_t i = 0; i < list.size(); ++i) {
         const SwfPlacement& p = list[i];
         if (p.clipDepth == 0) {
-            if (p.visible) {
-                character(cr, p.characterId, multiply(parent, p.matrix),
-                          combine(cx, p.colorTransform), mode);
-            }
+            placed(cr, p, parent, cx, mode);
             continue;
         }
         // A mask: the placements above it up to its clip depth show only
-        // where its outline covers. The outline becomes a clip path (no
-        // intermediate surfaces, so drawings stay measurable).
+        // where its fills cover (each with its own fill rule).
         std::vector<SwfPlacement> masked;
         std::size_t j = i + 1;
         while (j < list.size() && list[j].depth <= p.clipDepth) masked.push_back(list[j++]);
         i = j - 1;
         if (mode.mask) {
-            // Inside a mask's outline, a mask only adds what it clips.
+            // Inside a mask, a mask only adds what it clips.
             placements(cr, masked, parent, cx, mode);
             continue;
         }
-        cairo_save(cr);
-        cairo_new_path(cr);
         Mode maskMode = mode;
         maskMode.mask = true;
-        character(cr, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
+            character(c, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
+        });
+        if (coverage.empty()) continue;
+        const SwfLayer content =
+            drawLayer(cr, [&](cairo_t* c) { placements(c, masked, parent, cx, mode); });
+        if (content.empty()) continue;
+        const CairoSaved saved(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, coverage.x, coverage.y, coverage.width, coverage.height);
         cairo_clip(cr);
-        placements(cr, masked, parent, cx, mode);
-        cairo_restore(cr);
+        cairo_rectangle(cr, content.x, content.y, content.width, content.height);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, content.surface.get(), 0, 0);
+        cairo_mask_surface(cr, coverage.surface.get(), 0, 0);
+    }
+}
+
+namespace {
+
+// The cairo operator of a blend mode drawn with one (PlaceObject3's
+// numbering); CAIRO_OPERATOR_OVER for those drawn otherwise.
+cairo_operator_t blendOperator(std::uint8_t mode) {
+    switch (mode) {
+        case kBlendMultiply: return CAIRO_OPERATOR_MULTIPLY;
+        case kBlendScreen: return CAIRO_OPERATOR_SCREEN;
+        case kBlendLighten: return CAIRO_OPERATOR_LIGHTEN;
+        case kBlendDarken: return CAIRO_OPERATOR_DARKEN;
+        // Subtraction has no cairo operator: the difference is the same
+        // wherever what lies below is the brighter.
+        case kBlendSubtract:
+        case kBlendDifference: return CAIRO_OPERATOR_DIFFERENCE;
+        case kBlendAdd: return CAIRO_OPERATOR_ADD;
+        case kBlendOverlay: return CAIRO_OPERATOR_OVERLAY;
+        case kBlendHardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+        default: return CAIRO_OPERATOR_OVER;
+    }
+}
+
+}  // namespace
+
+void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                         const SwfColorTransform& cx, Mode mode) const {
+    if (!p.visible) return;
+    const SwfMatrix m = multiply(parent, p.matrix);
+    const SwfColorTransform t = combine(cx, p.colorTransform);
+    const std::uint8_t blend = mode.mask ? kBlendNormal : p.blendMode;
+    if (blend <= kBlendNormal || blend > kBlendHardLight) {
+        character(cr, p.characterId, m, t, mode);
+        return;
+    }
+    // Any other mode draws the object as one layer first, so that its own
+    // alpha applies to the whole (where its children overlap, only the top
+    // one shows through).
+    double alpha = 1;
+    SwfColorTransform inner = t;
+    if (t.addA == 0) {
+        alpha = std::clamp(t.multA / 256.0, 0.0, 1.0);
+        inner.multA = 256;
+    }
+    const SwfLayer layer =
+        drawLayer(cr, [&](cairo_t* c) { character(c, p.characterId, m, inner, mode); });
+    if (layer.empty()) return;
+    switch (blend) {
+        case kBlendInvert: {
+            // The colours below turned over wherever the object covers.
+            const CairoSaved saved(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, layer.x, layer.y, layer.width, layer.height);
+            cairo_clip(cr);
+            cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_mask_surface(cr, layer.surface.get(), 0, 0);
+            return;
+        }
+        case kBlendErase:
+            // What lies below, in the enclosing layer, loses the object's alpha.
+            compositeLayer(cr, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
+            return;
+        case kBlendAlpha: {
+            // What lies below keeps only the object's alpha: everything of the
+            // enclosing layer outside the object goes.
+            int x = 0, y = 0, w = 0, h = 0;
+            if (!targetRect(cr, x, y, w, h)) return;
+            const SwfLayer outside = drawLayer(cr, [&](cairo_t* c) {
+                cairo_identity_matrix(c);
+                cairo_rectangle(c, x, y, w, h);
+                cairo_set_source_rgba(c, 0, 0, 0, 1);
+                cairo_fill(c);
+                compositeLayer(c, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
+            });
+            compositeLayer(cr, outside, CAIRO_OPERATOR_DEST_OUT, 1);
+            return;
+        }
+        default: compositeLayer(cr, layer, blendOperator(blend), alpha); return;
     }
 }
 
@@ -256,6 +385,7 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                 p.characterId = r.characterId;
                 p.matrix = r.matrix;
                 p.colorTransform = r.colorTransform;
+                p.blendMode = r.blendMode;
                 list[r.depth] = p;
             }
             placements(cr, placementsOf(list), m, cx, inner);
@@ -269,102 +399,103 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
 void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
                         const SwfColorTransform& cx, Mode mode) const {
     ++shapesDrawn;
-    cairo_save(cr);
+    if (edgesLeft_ < s.edges.size()) {
+        throw SwfError("the drawing holds more than " + std::to_string(kMaxEdgesPerDrawing) +
+                       " shape edges (shapes of many edges placed many times)");
+    }
+    edgesLeft_ -= s.edges.size();
+    const SwfOutlines outlines = outlinesOf(s);
+    const CairoSaved saved(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_transform(cr, &cm);
+    // The format fills even-odd unless DefineShape4 asks for non-zero
+    // winding; glyph outlines, wound consistently, are filled non-zero.
+    cairo_set_fill_rule(cr, s.version == 0 || (s.version == 4 && s.nonZeroWinding)
+                                ? CAIRO_FILL_RULE_WINDING
+                                : CAIRO_FILL_RULE_EVEN_ODD);
+    std::vector<SwfStyleGroup> groups = s.groups;
+    if (groups.empty()) {
+        groups.push_back({1, static_cast<std::uint32_t>(s.fills.size()) + 1, 1,
+                          static_cast<std::uint32_t>(s.lines.size()) + 1});
+    }
+    // Each style group above the one before it: its fills, then its lines.
+    for (const SwfStyleGroup& g : groups) {
+        for (std::uint32_t f = g.firstFill; f < g.endFill && f <= s.fills.size(); ++f) {
+            const std::vector<SwfContour>& loops = outlines.fills[f - 1];
+            if (loops.empty()) continue;
+            cairo_new_path(cr);
+            for (const SwfContour& loop : loops) addContour(cr, loop, true);
+            if (mode.mask) {
+                cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            } else if (!setFillSource(cr, movie_, s.fills[f - 1], cx)) {
+                cairo_new_path(cr);
+                continue;
+            }
+            cairo_fill(cr);
+        }
+        if (mode.mask) continue;  // a mask is its fills' coverage
+        for (std::uint32_t l = g.firstLine; l < g.endLine && l <= s.lines.size(); ++l) {
+            strokeRuns(cr, outlines.lines[l - 1], s.lines[l - 1], cx);
+        }
+    }
+}
+
+void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
+                             const SwfLineStyle& style, const SwfColorTransform& cx) const {
+    if (runs.empty()) return;
+    const CairoSaved saved(cr);
+    cairo_matrix_t shapeMatrix;
+    cairo_get_matrix(cr, &shapeMatrix);
+    // The source is set in the shape's space, where a gradient's or a
+    // bitmap's matrix places it.
+    if (style.hasFill && style.fill.kind != SwfFillKind::Solid) {
+        if (!setFillSource(cr, movie_, style.fill, cx)) return;
+    } else {
+        setColor(cr, style.color, cx, false);
+    }
+    const bool differentCaps = style.startCap != style.endCap;
+    cairo_new_path(cr);
+    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
+    // The pen: the shape's scale, or a pixel's twentieth along an axis whose
+    // scale the style refuses; a hairline (width 0) or a pen thinner than a
+    // pixel both ways is one pixel wide.
+    cairo_matrix_t pen = shapeMatrix;
+    if (style.noHScale || style.noVScale) {
+        const double sx = std::hypot(shapeMatrix.xx, shapeMatrix.yx);
+        const double sy = std::hypot(shapeMatrix.xy, shapeMatrix.yy);
+        cairo_matrix_init_scale(&pen, style.noHScale ? 1 / kTwipsPerPixel : sx,
+                                style.noVScale ? 1 / kTwipsPerPixel : sy);
+    }
+    double width = style.width;
+    double wx = width, wy = 0, hx = 0, hy = width;
+    cairo_matrix_transform_distance(&pen, &wx, &wy);
+    cairo_matrix_transform_distance(&pen, &hx, &hy);
+    if (style.width == 0 || std::max(std::hypot(wx, wy), std::hypot(hx, hy)) < 1) {
+        cairo_matrix_init_identity(&pen);
+        width = 1;
+    }
+    cairo_set_matrix(cr, &pen);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, differentCaps ? CAIRO_LINE_CAP_BUTT : cairoCap(style.startCap));
+    cairo_set_line_join(cr, style.join == SwfJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
+                            : style.join == SwfJoin::Miter ? CAIRO_LINE_JOIN_MITER
+                                                           : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_miter_limit(cr, std::max(1.0, style.miterLimit));
+    cairo_stroke(cr);
+    if (!differentCaps) return;
+    // cairo has one cap for both ends: the stroke was cut square at both
+    // and each open run gets its own start and end caps here.
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    for (std::uint32_t f = 1; f <= s.fills.size(); ++f) {
-        std::vector<Directed> edges;
-        for (const SwfEdge& e : s.edges) {
-            const Point a{e.x0, e.y0}, c{e.cx, e.cy}, b{e.x1, e.y1};
-            if (e.fill1 == f) edges.push_back({a, c, b, e.curved});
-            if (e.fill0 == f) edges.push_back({b, c, a, e.curved});
-        }
-        if (edges.empty()) continue;
-        if (mode.mask) {
-            addLoops(cr, edges);  // the outline joins the mask's clip path
-            continue;
-        }
-        cairo_new_path(cr);
-        addLoops(cr, edges);
-        const SwfFillStyle& style = s.fills[f - 1];
-        cairo_pattern_t* pattern = nullptr;
-        cairo_surface_t* surface = nullptr;
-        if (mode.mask || style.kind == SwfFillKind::Solid) {
-            setColor(cr, style.color, cx, mode.mask);
-        } else if (style.kind == SwfFillKind::Bitmap) {
-            const auto it = movie_.bitmaps.find(style.bitmapId);
-            if (it == movie_.bitmaps.end() || !invertible(style.matrix)) {
-                // A missing bitmap fills nothing visible.
-                cairo_new_path(cr);
-                continue;
-            }
-            surface = bitmapSurface(it->second, cx, false);
-            pattern = cairo_pattern_create_for_surface(surface);
-            cairo_pattern_set_extend(pattern,
-                                     style.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(
-                pattern, style.bitmapSmoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-        } else {
-            if (!invertible(style.matrix)) {
-                cairo_new_path(cr);
-                continue;
-            }
-            if (style.kind == SwfFillKind::LinearGradient) {
-                pattern = cairo_pattern_create_linear(-16384, 0, 16384, 0);
-            } else {
-                const double fx = style.kind == SwfFillKind::FocalGradient
-                                      ? std::clamp(style.focalPoint, -0.98, 0.98) * 16384
-                                      : 0;
-                pattern = cairo_pattern_create_radial(fx, 0, 0, 0, 0, 16384);
-            }
-            for (const SwfGradientStop& stop : style.stops) {
-                const SwfColor c = apply(cx, stop.color);
-                cairo_pattern_add_color_stop_rgba(pattern, stop.ratio / 255.0, c.r / 255.0,
-                                                  c.g / 255.0, c.b / 255.0, c.a / 255.0);
-            }
-            cairo_pattern_set_extend(pattern, extendOf(style.spread));
-        }
-        if (pattern != nullptr) {
-            cairo_matrix_t pm = toCairo(style.matrix);
-            cairo_matrix_invert(&pm);
-            cairo_pattern_set_matrix(pattern, &pm);
-            cairo_set_source(cr, pattern);
-        }
-        cairo_fill(cr);
-        if (pattern != nullptr) cairo_pattern_destroy(pattern);
-        if (surface != nullptr) cairo_surface_destroy(surface);
+    for (const SwfContour& r : runs) {
+        if (r.closed && !style.noClose) continue;
+        const SwfSegment& first = r.segments.front();
+        const SwfSegment& last = r.segments.back();
+        const SwfPoint towards = first.curved ? first.control : first.to;
+        const SwfPoint from = last.curved ? last.control : last.from;
+        addCap(cr, shapeMatrix, style.startCap, first.from, towards, width);
+        addCap(cr, shapeMatrix, style.endCap, last.to, from, width);
     }
-    // Lines: each style's edges as connected strokes (not part of masks).
-    for (std::uint32_t l = 1; l <= s.lines.size() && !mode.mask; ++l) {
-        const SwfLineStyle& style = s.lines[l - 1];
-        cairo_new_path(cr);
-        bool any = false;
-        Point last{0, 0};
-        for (const SwfEdge& e : s.edges) {
-            if (e.line != l) continue;
-            const Directed d{{e.x0, e.y0}, {e.cx, e.cy}, {e.x1, e.y1}, e.curved};
-            addSegment(cr, d, !any || !(last == d.from));
-            last = d.to;
-            any = true;
-        }
-        if (!any) continue;
-        // At least a pixel wide, as hairlines are drawn.
-        double px = 1, py = 0;
-        cairo_device_to_user_distance(cr, &px, &py);
-        const double onePixel = std::sqrt(px * px + py * py);
-        cairo_set_line_width(cr, std::max<double>(style.width, onePixel));
-        cairo_set_line_cap(cr, style.startCap == SwfCap::None     ? CAIRO_LINE_CAP_BUTT
-                               : style.startCap == SwfCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                                  : CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, style.join == SwfJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
-                                : style.join == SwfJoin::Miter ? CAIRO_LINE_JOIN_MITER
-                                                               : CAIRO_LINE_JOIN_ROUND);
-        cairo_set_miter_limit(cr, style.miterLimit);
-        setColor(cr, style.color, cx, mode.mask);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
+    cairo_fill(cr);
 }
 
 void SwfRenderer::text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m,
@@ -473,17 +604,15 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     }
     (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
 
-    cairo_save(cr);
+    const CairoSaved saved(cr);
     const cairo_matrix_t cm = toCairo(m);
     cairo_transform(cr, &cm);
     const double left = t.bounds.xMin + kGutter + t.leftMargin;
     const double right = t.bounds.xMax - kGutter - t.rightMargin;
-    if (!mode.mask) {
-        // The field shows nothing beyond its bounds.
-        cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
-                        t.bounds.yMax - t.bounds.yMin);
-        cairo_clip(cr);
-    }
+    // The field shows nothing beyond its bounds.
+    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
+                    t.bounds.yMax - t.bounds.yMin);
+    cairo_clip(cr);
     auto startOf = [&](double width, bool first) {
         const double from = left + (first ? t.indent : 0);
         if (t.align == 1) return right - width;
@@ -523,11 +652,10 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
                                italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, height);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
+        const CairoFontOptions options(cairo_font_options_create());
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr, options.get());
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
@@ -537,29 +665,26 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
             cairo_text_extents(cr, lines[l].c_str(), &te);
             cairo_move_to(cr, startOf(te.x_advance, l == 0), baseline);
             cairo_text_path(cr, lines[l].c_str());
-            if (!mode.mask) cairo_fill(cr);
+            cairo_fill(cr);
             baseline += fe.height + t.leading;
         }
     }
-    cairo_restore(cr);
 }
 
 void SwfRenderer::bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m,
                          const SwfColorTransform& cx, bool mask) const {
-    cairo_save(cr);
+    const CairoSaved saved(cr);
     const cairo_matrix_t cm = toCairo(multiply(m, SwfMatrix{20, 0, 0, 20, 0, 0}));
     cairo_transform(cr, &cm);
+    cairo_rectangle(cr, 0, 0, b.width, b.height);
     if (mask) {
-        cairo_rectangle(cr, 0, 0, b.width, b.height);  // joins the clip path
-        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);  // a mask covers the bitmap's rectangle
+        cairo_fill(cr);
         return;
     }
-    cairo_surface_t* s = bitmapSurface(b, cx, false);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_rectangle(cr, 0, 0, b.width, b.height);
+    const CairoSurface s = bitmapSurface(b, cx, false);
+    cairo_set_source_surface(cr, s.get(), 0, 0);
     cairo_fill(cr);
-    cairo_surface_destroy(s);
-    cairo_restore(cr);
 }
 
 namespace {
@@ -603,58 +728,37 @@ void checkImageSize(double width, double height) {
 SwfImage rasterize(const std::function<void(cairo_t*)>& draw, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) return SwfImage{x, y, 0, 0, {}};
     checkImageSize(width, height);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(s);
-    cairo_translate(cr, -x, -y);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    try {
-        draw(cr);  // may refuse the drawing (SwfError)
-    } catch (...) {
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
-        throw;
+    const CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+        const CairoContext cr(cairo_create(s.get()));
+        cairo_translate(cr.get(), -x, -y);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GOOD);
+        draw(cr.get());  // may refuse the drawing (SwfError)
     }
-    cairo_destroy(cr);
-    SwfImage img = fromSurface(s, x, y);
-    cairo_surface_destroy(s);
-    return img;
+    return fromSurface(s.get(), x, y);
 }
 
 SwfImage rasterize(const std::function<void(cairo_t*)>& draw) {
-    cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-    cairo_t* cr = cairo_create(rec);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    try {
-        draw(cr);  // may refuse the drawing (SwfError)
-    } catch (...) {
-        cairo_destroy(cr);
-        cairo_surface_destroy(rec);
-        throw;
+    const CairoSurface rec(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        const CairoContext cr(cairo_create(rec.get()));
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GOOD);
+        draw(cr.get());  // may refuse the drawing (SwfError)
     }
-    cairo_destroy(cr);
     double x = 0, y = 0, w = 0, h = 0;
-    cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);
-    SwfImage img;
-    if (w > 0 && h > 0) {
-        try {
-            checkImageSize(std::ceil(x + w) - std::floor(x), std::ceil(y + h) - std::floor(y));
-        } catch (...) {
-            cairo_surface_destroy(rec);
-            throw;
-        }
-        const int x0 = static_cast<int>(std::floor(x));
-        const int y0 = static_cast<int>(std::floor(y));
-        const int x1 = static_cast<int>(std::ceil(x + w));
-        const int y1 = static_cast<int>(std::ceil(y + h));
-        img = rasterize(
-            [&](cairo_t* c) {
-                cairo_set_source_surface(c, rec, 0, 0);
-                cairo_paint(c);
-            },
-            x0, y0, x1 - x0, y1 - y0);
-    }
-    cairo_surface_destroy(rec);
-    return img;
+    cairo_recording_surface_ink_extents(rec.get(), &x, &y, &w, &h);
+    if (w <= 0 || h <= 0) return SwfImage{};
+    checkImageSize(std::ceil(x + w) - std::floor(x), std::ceil(y + h) - std::floor(y));
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const int x1 = static_cast<int>(std::ceil(x + w));
+    const int y1 = static_cast<int>(std::ceil(y + h));
+    return rasterize(
+        [&](cairo_t* c) {
+            cairo_set_source_surface(c, rec.get(), 0, 0);
+            cairo_paint(c);
+        },
+        x0, y0, x1 - x0, y1 - y0);
 }
 
 SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale, bool withBackground) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "swf_movie.h"
+#include "swf_outline.h"
 
 typedef struct _cairo cairo_t;
 
@@ -60,6 +61,9 @@ private:
         bool mask = false;  // every fill opaque: the shape's coverage only
         int level = 0;      // nesting, against sprites that contain themselves
     };
+    // One placement with its blend mode (and filters).
+    void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                const SwfColorTransform& cx, Mode mode) const;
     void placements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                     const SwfColorTransform& cx, Mode mode) const;
     void character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m, const SwfColorTransform& cx,
@@ -70,18 +74,27 @@ private:
               Mode mode) const;
     void editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
                   const SwfColorTransform& cx, Mode mode) const;
+    // Strokes the runs of one line style in the shape's user space.
+    void strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs, const SwfLineStyle& style,
+                    const SwfColorTransform& cx) const;
     void bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m, const SwfColorTransform& cx,
                 bool mask) const;
     // Each drawing call may draw at most kMaxCharactersPerDrawing characters
     // (sprites placing each other twice over, level after level, would
     // otherwise draw billions); the sprites and buttons being drawn are kept
     // so that one placing itself is not drawn inside itself.
+    // Shapes' edges are budgeted in the same way (kMaxEdgesPerDrawing).
     void startDrawing() const;
     mutable std::uint32_t charactersLeft_ = 0;
+    mutable std::size_t edgesLeft_ = 0;
     mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;
 };
+
+// The most shape edges one drawing call draws, shapes drawn again counted
+// again: eight shapes of the most edges a shape may hold.
+constexpr std::size_t kMaxEdgesPerDrawing = 1u << 20;
 
 // The placements of a display list, lowest depth first.
 std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list);

@@ -1,5 +1,6 @@
 #include "swf_shape.h"
 
+#include <algorithm>
 #include <string>
 
 namespace swf {
@@ -100,6 +101,8 @@ void readStyleArrays(SwfBitReader& in, int version, SwfShape& shape, std::uint32
     lineBase = static_cast<std::uint32_t>(shape.lines.size());
     const std::uint32_t lines = readStyleCount(in, version);
     for (std::uint32_t i = 0; i < lines; ++i) shape.lines.push_back(readLineStyle(in, version));
+    shape.groups.push_back({fillBase + 1, static_cast<std::uint32_t>(shape.fills.size()) + 1,
+                            lineBase + 1, static_cast<std::uint32_t>(shape.lines.size()) + 1});
 }
 
 std::uint32_t styleIndex(SwfBitReader& in, std::uint32_t local, std::uint32_t base,
@@ -109,6 +112,14 @@ std::uint32_t styleIndex(SwfBitReader& in, std::uint32_t local, std::uint32_t ba
         in.fail(std::string(what) + " style " + std::to_string(local) + " does not exist");
     }
     return base + local;
+}
+
+// A coordinate moved by a delta, kept within +-2^30 twips (far beyond any
+// image the rasteriser draws) so that a million edges cannot overflow it.
+std::int32_t step(std::int32_t at, std::int32_t delta) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{at} + delta, -kLimit, kLimit));
 }
 
 void readShapeRecords(SwfBitReader& in, int version, SwfShape& shape, bool glyph,
@@ -170,21 +181,24 @@ void readShapeRecords(SwfBitReader& in, int version, SwfShape& shape, bool glyph
             } else {
                 dx = in.sb(n);
             }
-            x += dx;
-            y += dy;
+            x = step(x, dx);
+            y = step(y, dy);
         } else {
             e.curved = true;
             const std::int32_t cdx = in.sb(n);
             const std::int32_t cdy = in.sb(n);
             const std::int32_t adx = in.sb(n);
             const std::int32_t ady = in.sb(n);
-            e.cx = x + cdx;
-            e.cy = y + cdy;
-            x = e.cx + adx;
-            y = e.cy + ady;
+            e.cx = step(x, cdx);
+            e.cy = step(y, cdy);
+            x = step(e.cx, adx);
+            y = step(e.cy, ady);
         }
         e.x1 = x;
         e.y1 = y;
+        if (shape.edges.size() == kMaxShapeEdges) {
+            in.fail("the shape has more than " + std::to_string(kMaxShapeEdges) + " edges");
+        }
         shape.edges.push_back(e);
     }
     in.align();
@@ -216,6 +230,7 @@ SwfShape readGlyphShape(SwfBitReader& in) {
     shape.version = 0;
     SwfFillStyle solid;
     shape.fills.push_back(solid);
+    shape.groups.push_back({1, 2, 1, 1});
     readShapeRecords(in, 1, shape, true, 0, 0);
     return shape;
 }

@@ -4,6 +4,7 @@
 // are appended, so indices stay unique). Coordinates are twips.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,15 @@ struct SwfEdge {
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
 };
 
+// The styles one style-array record brought (the shape's first arrays, or a
+// style-change record's new ones): fills and lines with 1-based indices in
+// [firstFill, endFill) and [firstLine, endLine). Each group is drawn above the
+// one before it, its fills first, then its lines.
+struct SwfStyleGroup {
+    std::uint32_t firstFill = 1, endFill = 1;
+    std::uint32_t firstLine = 1, endLine = 1;
+};
+
 struct SwfShape {
     std::uint16_t id = 0;
     int version = 1;  // 1 to 4 for DefineShape..DefineShape4; 0 for a glyph
@@ -67,7 +77,13 @@ struct SwfShape {
     std::vector<SwfFillStyle> fills;
     std::vector<SwfLineStyle> lines;
     std::vector<SwfEdge> edges;
+    std::vector<SwfStyleGroup> groups;
 };
+
+// The most edges one shape may hold: several times any menu's artwork, far
+// fewer than the millions a few compressed bytes can describe (cairo's
+// scan conversion of edges crowded onto a few rows grows with their square).
+constexpr std::size_t kMaxShapeEdges = 1u << 17;
 
 // DefineShape 1 to 4 after the tag header.
 SwfShape readDefineShape(SwfBitReader& in, int version);

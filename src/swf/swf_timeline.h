@@ -15,6 +15,22 @@
 
 namespace swf {
 
+// Blend modes of PlaceObject3 and DefineButton2 records.
+constexpr std::uint8_t kBlendNormal = 1;  // 0 too
+constexpr std::uint8_t kBlendLayer = 2;
+constexpr std::uint8_t kBlendMultiply = 3;
+constexpr std::uint8_t kBlendScreen = 4;
+constexpr std::uint8_t kBlendLighten = 5;
+constexpr std::uint8_t kBlendDarken = 6;
+constexpr std::uint8_t kBlendDifference = 7;
+constexpr std::uint8_t kBlendAdd = 8;
+constexpr std::uint8_t kBlendSubtract = 9;
+constexpr std::uint8_t kBlendInvert = 10;
+constexpr std::uint8_t kBlendAlpha = 11;
+constexpr std::uint8_t kBlendErase = 12;
+constexpr std::uint8_t kBlendOverlay = 13;
+constexpr std::uint8_t kBlendHardLight = 14;
+
 // One character placed at a depth, with what the placement gave it.
 struct SwfPlacement {
     std::uint16_t depth = 0;

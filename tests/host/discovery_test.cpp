@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <deque>
@@ -321,6 +322,59 @@ TEST(Discovery, UnwritablePlacesGiveALogLineAndThePlayerWorks) {
                   "player create: UNIDENTIFIED swf size=0 hint=movies/Pause.swf\n" + c.lines)
             << c.what;
     }
+}
+
+// A stranger's game directory may hold links: discovery writes nothing
+// through one that leads out of the game directory or to nothing, and says
+// why once per process. A link that stays inside is written through.
+TEST(Discovery, LinksOutOfTheGameDirectoryAreNotWrittenThrough) {
+    const fs::path outside =
+        fs::temp_directory_path() / ("yoxi-discovery-outside-" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    fs::create_directories(outside / "bundles");
+    auto run = [](const char* hint) {
+        testfiles::ProcessLogTail log;
+        YoxiPlayer* player = YoxiPlayerCreateFromFileAndPlay(hint);
+        EXPECT_NE(player, nullptr);
+        ScriptedGame(player).number("menu", "x", 3);
+        YoxiPlayerDestroy(player);
+        return testfiles::withoutRegistryLine(log.text());
+    };
+    {
+        DiscoverySwitch discover(true);
+        fs::create_directories("uiassets");
+        fs::create_directory_symlink(outside / "bundles", "uiassets/discovered");
+        fs::create_symlink(outside / "rows.tsv", "uiassets/discovered.tsv");  // to nothing
+        EXPECT_EQ(run("movies/Pause.swf"),
+                  "player create: UNIDENTIFIED swf size=0 hint=movies/Pause.swf\n"
+                  "discover: nothing written to uiassets/discovered.tsv: "
+                  "uiassets/discovered.tsv is a link to nothing\n"
+                  "player destroy: movies/Pause.swf\n"
+                  "discover: nothing written to uiassets/discovered/Pause.scene: "
+                  "uiassets/discovered leads outside the game directory\n");
+        // Said once: a second movie meets the same links in silence.
+        EXPECT_EQ(run("movies/Options.swf"),
+                  "player create: UNIDENTIFIED swf size=0 hint=movies/Options.swf\n"
+                  "player destroy: movies/Options.swf\n");
+        EXPECT_FALSE(fs::exists(outside / "rows.tsv"));
+        EXPECT_TRUE(fs::is_empty(outside / "bundles"));
+    }
+    {
+        DiscoverySwitch discover(true);
+        fs::remove_all("inside-bundles");
+        fs::create_directories("inside-bundles");
+        fs::create_directories("uiassets");
+        fs::create_directory_symlink(fs::current_path() / "inside-bundles", "uiassets/discovered");
+        EXPECT_EQ(run("movies/Pause.swf"),
+                  "player create: UNIDENTIFIED swf size=0 hint=movies/Pause.swf\n"
+                  "discover: row of Pause added to uiassets/discovered.tsv\n"
+                  "player destroy: movies/Pause.swf\n"
+                  "discover: wrote uiassets/discovered/Pause.scene (1 nodes, 0 calls, 0 paths "
+                  "read that held nothing)\n");
+        EXPECT_TRUE(fs::exists("inside-bundles/Pause.scene"));
+        fs::remove_all("inside-bundles");
+    }
+    fs::remove_all(outside);
 }
 
 TEST(Discovery, RecordsStayBoundedWhateverTheGameDoes) {

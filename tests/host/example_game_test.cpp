@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game_dir.h"
+#include "import_record.h"
 #include "scene_bundle.h"
 #include "scene_import.h"
 #include "scene_registry.h"
@@ -170,6 +171,9 @@ swf::SwfMovie readExampleMovie(const std::string& scene, std::string& bytes) {
 // import fails here. After the node and text lines, a bundle may hold its
 // author's lines (the main menu's navigation).
 TEST(ExampleGame, TheScenesAreWhatTheImporterMakesOfTheMovies) {
+    std::string recordText;
+    ASSERT_TRUE(readFile(kExamples + yoxi_import::kImportRecordPath, recordText));
+    const yoxi_import::ImportRecord record = yoxi_import::parseImportRecord(recordText);
     for (const std::string scene : {"MainMenu", "OptionsMenu", "IntroLogo"}) {
         std::string bytes;
         const swf::SwfMovie movie = readExampleMovie(scene, bytes);
@@ -178,10 +182,18 @@ TEST(ExampleGame, TheScenesAreWhatTheImporterMakesOfTheMovies) {
         for (const std::string& l : imported.bundleLines) body += l + "\n";
         std::string bundle;
         ASSERT_TRUE(readFile(kExamples + shim::sceneBundlePath(scene), bundle)) << scene;
-        EXPECT_TRUE(yoxi_import::bundleIsUnedited(bundle)) << scene;
         const std::size_t eol = bundle.find('\n');
         ASSERT_NE(eol, std::string::npos) << scene;
+        EXPECT_EQ(bundle.substr(0, eol), "# yoxi_import: imported from " + scene +
+                                             ".swf; what you change or add in this file is kept "
+                                             "when the movie is imported again");
         EXPECT_EQ(bundle.substr(eol + 1, body.size()), body) << scene;
+        // The record of the import holds the same lines, so that the next
+        // import tells the author's lines from the importer's.
+        const yoxi_import::ImportEntry* entry = record.find(0, 0, "movies/" + scene + ".swf");
+        ASSERT_NE(entry, nullptr) << scene;
+        EXPECT_EQ(entry->bundleLines, imported.bundleLines) << scene;
+        EXPECT_EQ(entry->imageFolder, "uiassets/scenes/" + scene + "/");
         for (const yoxi_import::ImportedImage& image : imported.images) {
             const PngDifference d =
                 compareWithPng(kExamples + image.path, image.image.width, image.image.height,

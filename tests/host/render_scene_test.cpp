@@ -230,6 +230,233 @@ TEST_F(LabelTest, OnlyNonEmptyStringLabelsAreDrawn) {
     }
 }
 
+// Styled labels: the node's LabelStyle, as an S line of its bundle gives it.
+class StyledLabelTest : public LabelTest {
+protected:
+    // A node at (100, 50) showing "AA" with that style; 'A' is 0.5 of the
+    // text size wide and its glyph starts 1 bitmap pixel in, 7 above the
+    // baseline (ascent 0.75).
+    NodeRef styled(const shim::LabelStyle& style, const char16_t* label = u"AA") {
+        NodeRef n = addNode(player.root, 100, 50);
+        n->propertyEntry(u"label") = NodeValue::fromString(label);
+        n->labelStyle = std::make_unique<shim::LabelStyle>(style);
+        return n;
+    }
+    static shim::LabelStyle boxed(shim::LabelAlign align, shim::LabelVAlign valign) {
+        shim::LabelStyle s;
+        s.hasSize = true;
+        s.size = 20;
+        s.align = align;
+        s.valign = valign;
+        s.hasBox = true;
+        s.boxX = 10;
+        s.boxY = 5;
+        s.boxWidth = 200;
+        s.boxHeight = 40;
+        return s;
+    }
+    // The line top a glyph quad of 'A' at size 20 was drawn for.
+    static float lineTop(const RecordedQuad& q) { return q.y - 0.75f * 20 + 7 * 20 / 8.0f; }
+    static float lineLeft(const RecordedQuad& q) { return q.x - 20 / 8.0f; }
+};
+
+TEST_F(StyledLabelTest, TextSitsInItsBoxOnItsSide) {
+    using shim::LabelAlign;
+    using shim::LabelVAlign;
+    struct Case {
+        const char* what;
+        LabelAlign align;
+        LabelVAlign valign;
+        float left, top;  // of the text: box (110, 55) 200 x 40, text 20 x 20
+    } cases[] = {
+        {"left top", LabelAlign::Left, LabelVAlign::Top, 110, 55},
+        {"centre middle", LabelAlign::Center, LabelVAlign::Middle, 110 + 90, 55 + 10},
+        {"right bottom", LabelAlign::Right, LabelVAlign::Bottom, 110 + 180, 55 + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.root->removeAllChildren();
+        styled(boxed(c.align, c.valign));
+        draw();
+        ASSERT_EQ(quads.quads.size(), 2u);
+        EXPECT_FLOAT_EQ(lineLeft(quads.quads[0]), c.left);
+        EXPECT_FLOAT_EQ(lineTop(quads.quads[0]), c.top);
+        EXPECT_FLOAT_EQ(quads.quads[0].h, 20);
+        EXPECT_FLOAT_EQ(quads.quads[1].x - quads.quads[0].x, 10);
+    }
+}
+
+TEST_F(StyledLabelTest, TextWiderThanItsBoxStartsAtTheBoxsLeftEdge) {
+    for (shim::LabelAlign align : {shim::LabelAlign::Center, shim::LabelAlign::Right}) {
+        player.root->removeAllChildren();
+        shim::LabelStyle s = boxed(align, shim::LabelVAlign::Top);
+        s.boxWidth = 15;  // the text is 20 wide
+        styled(s);
+        draw();
+        ASSERT_EQ(quads.quads.size(), 2u);
+        EXPECT_FLOAT_EQ(lineLeft(quads.quads[0]), 110);
+    }
+}
+
+TEST_F(StyledLabelTest, BoxAndSizeFollowTheNodesScale) {
+    shim::LabelStyle s = boxed(shim::LabelAlign::Right, shim::LabelVAlign::Top);
+    NodeRef n = styled(s);
+    n->scaleX = 2;
+    n->scaleY = 0.5;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    // Box (100 + 20, 50 + 2.5), 400 x 20; text 10 high, 10 wide.
+    EXPECT_FLOAT_EQ(quads.quads[0].h, 10);
+    EXPECT_FLOAT_EQ(quads.quads[0].x - 10 / 8.0f, 120 + 390);
+    EXPECT_FLOAT_EQ(quads.quads[0].y - 0.75f * 10 + 7 * 10 / 8.0f, 52.5f);
+}
+
+TEST_F(StyledLabelTest, LinesBreakAtLineFeedsAndWhenWrappingAtSpacesToFitTheBox) {
+    // "AA" is 20 wide and a space 6 at size 20: two words need 46.
+    struct Case {
+        const char* what;
+        const char16_t* label;
+        bool wrap;
+        float boxWidth;
+        std::vector<int> lines;  // glyphs per line
+    } cases[] = {
+        {"no wrap: one line", u"AA AA AA", false, 45, {6}},
+        {"wrap: a line each", u"AA AA AA", true, 45, {2, 2, 2}},
+        {"wrap: two fit", u"AA AA AA", true, 46, {4, 2}},
+        {"a line feed breaks unwrapped text", u"AA\r\nA", false, 200, {2, 1}},
+        {"a word wider than the box keeps its line", u"AAAAA A", true, 30, {5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.root->removeAllChildren();
+        shim::LabelStyle s = boxed(shim::LabelAlign::Left, shim::LabelVAlign::Top);
+        s.wrap = c.wrap;
+        s.boxWidth = c.boxWidth;
+        styled(s, c.label);
+        draw();
+        // Each line starts at the box's left edge, 1.2 text sizes below the last.
+        std::size_t at = 0;
+        for (std::size_t line = 0; line < c.lines.size(); ++line) {
+            ASSERT_LT(at, quads.quads.size());
+            EXPECT_FLOAT_EQ(lineLeft(quads.quads[at]), 110);
+            for (int g = 0; g < c.lines[line]; ++g, ++at) {
+                ASSERT_LT(at, quads.quads.size());
+                EXPECT_FLOAT_EQ(lineTop(quads.quads[at]), 55 + 1.2f * 20 * line);
+            }
+        }
+        EXPECT_EQ(at, quads.quads.size());
+    }
+}
+
+TEST_F(StyledLabelTest, WrappedBlockIsPlacedAsAWhole) {
+    shim::LabelStyle s = boxed(shim::LabelAlign::Right, shim::LabelVAlign::Bottom);
+    s.wrap = true;
+    s.boxWidth = 30;
+    styled(s, u"A AA");  // two lines: "A" (10) and "AA" (20), 20 + 24 high
+    draw();
+    ASSERT_EQ(quads.quads.size(), 3u);
+    EXPECT_FLOAT_EQ(lineLeft(quads.quads[0]), 110 + 20);
+    EXPECT_FLOAT_EQ(lineTop(quads.quads[0]), 55 + 40 - 44);
+    EXPECT_FLOAT_EQ(lineLeft(quads.quads[1]), 110 + 10);
+    EXPECT_FLOAT_EQ(lineTop(quads.quads[1]), 55 + 40 - 20);
+}
+
+TEST_F(StyledLabelTest, ColoursFocusColoursAndHighlights) {
+    const shim::LabelColour red{1, 0, 0, 1}, green{0, 1, 0, 0.5f}, box{0, 0, 1, 0.5f};
+    struct Case {
+        const char* what;
+        bool focused;
+        shim::LabelHighlight highlight;
+        bool focusColour;
+        float text[4];
+        std::size_t quadsDrawn;  // a highlight and two glyphs, or the glyphs
+    } cases[] = {
+        {"unfocused: its colour", false, shim::LabelHighlight::Colour, true, {1, 0, 0, 1}, 2},
+        {"focused: its focus colour over its highlight",
+         true,
+         shim::LabelHighlight::Colour,
+         true,
+         {0, 0.5f, 0, 0.5f},
+         3},
+        {"focused without a focus colour: the usual one",
+         true,
+         shim::LabelHighlight::Usual,
+         false,
+         {1, 1, 0.32f, 1},
+         3},
+        {"highlight none: no box", true, shim::LabelHighlight::None, true, {0, 0.5f, 0, 0.5f}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.root->removeAllChildren();
+        shim::LabelStyle s = boxed(shim::LabelAlign::Left, shim::LabelVAlign::Top);
+        s.hasColour = true;
+        s.colour = red;
+        s.hasFocusColour = c.focusColour;
+        s.focusColour = green;
+        s.highlight = c.highlight;
+        s.highlightColour = box;
+        NodeRef n = styled(s);
+        n->propertyEntry(u"__focused") = NodeValue::fromBoolean(c.focused);
+        draw();
+        ASSERT_EQ(quads.quads.size(), c.quadsDrawn);
+        const RecordedQuad& glyph = quads.quads[c.quadsDrawn - 1];
+        expectTint(glyph, c.text[0], c.text[1], c.text[2], c.text[3]);
+        if (c.quadsDrawn == 3) {
+            const RecordedQuad& h = quads.quads[0];
+            EXPECT_EQ(h.view, nullptr);
+            expectQuad(h, 110 - 14, 55 - 6, 20 + 28, 20 + 12);
+            if (c.highlight == shim::LabelHighlight::Colour) {
+                expectTint(h, 0, 0, 0.5f, 0.5f);  // premultiplied
+            } else {
+                expectTint(h, 0.28f, 0.42f, 0.75f, 0.65f);
+            }
+        }
+    }
+}
+
+TEST_F(StyledLabelTest, ColoursFadeWithTheNode) {
+    shim::LabelStyle s;
+    s.hasColour = true;
+    s.colour = shim::LabelColour{1, 0.5f, 0, 0.5f};
+    styled(s)->alpha = 0.5;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    expectTint(quads.quads[0], 0.25f, 0.125f, 0, 0.25f);
+}
+
+TEST_F(StyledLabelTest, AStyleWithoutKeysDrawsAsAnUnstyledLabel) {
+    for (bool focused : {false, true}) {
+        player.root->removeAllChildren();
+        NodeRef plain = addNode(player.root, 10, 10, "box.png");
+        plain->propertyEntry(u"label") = NodeValue::fromString(u"A A");
+        plain->propertyEntry(u"__focused") = NodeValue::fromBoolean(focused);
+        plain->scaleY = 1.5;
+        draw();
+        const std::vector<RecordedQuad> unstyled = quads.quads;
+        plain->labelStyle = std::make_unique<shim::LabelStyle>();
+        draw();
+        ASSERT_EQ(quads.quads.size(), unstyled.size());
+        for (std::size_t i = 0; i < unstyled.size(); ++i) {
+            expectQuad(quads.quads[i], unstyled[i].x, unstyled[i].y, unstyled[i].w, unstyled[i].h);
+            expectTint(quads.quads[i], unstyled[i].tint.r, unstyled[i].tint.g, unstyled[i].tint.b,
+                       unstyled[i].tint.a);
+        }
+    }
+}
+
+TEST_F(StyledLabelTest, ANamedSizeReplacesAListItemsFixedSize) {
+    shim::LabelStyle s;
+    s.hasSize = true;
+    s.size = 12;
+    NodeRef n = styled(s);
+    n->propertyEntry(u"__listItem") = NodeValue::fromNumber(0);
+    n->scaleY = 2;
+    draw();
+    ASSERT_EQ(quads.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads.quads[0].h, 24);
+}
+
 TEST_F(SceneTest, LabelsNeedACapturedFont) {
     NodeRef n = addNode(player.root, 0, 0, "wide.png");
     n->propertyEntry(u"label") = NodeValue::fromString(u"A");

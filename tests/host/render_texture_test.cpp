@@ -150,12 +150,13 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
         const char* path;
         std::string bytes;  // none written when empty
         const char* reason;
+        bool refused;  // by a bound: the default line names it too
     };
     const Case cases[] = {
-        {"author-missing.png", "", "not found"},
-        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG"},
-        {"author-huge.png", huge, "too large (100000x1, limit 16384 a side)"},
-        {"author-cut.png", tiny.substr(0, 40), "corrupt ("},
+        {"author-missing.png", "", "not found", false},
+        {"author-gif.png", "GIF89a" + std::string(40, '\0'), "not a PNG", false},
+        {"author-huge.png", huge, "too large (100000x1, limit 8192 a side)", true},
+        {"author-cut.png", tiny.substr(0, 40), "corrupt (", false},
     };
     for (const bool on : {false, true}) {
         testfiles::AuthorLogSwitch authorLog(on);
@@ -165,7 +166,8 @@ TEST_F(RenderTest, AuthorLogGivesTheReasonAnImageFailed) {
             if (!c.bytes.empty()) writeBytes(path, c.bytes);
             testfiles::ProcessLogTail log;
             EXPECT_TRUE(shim::textureForPath(path).failed);
-            const std::string expected = "texture load FAILED: " + path + "\n" +
+            const std::string expected = "texture load FAILED: " + path +
+                                         (c.refused ? ": " + std::string(c.reason) : "") + "\n" +
                                          (on ? "author: texture " + path + ": " + c.reason : "");
             EXPECT_EQ(log.text().substr(0, expected.size()), expected) << path;
             EXPECT_EQ(log.text().find("author:") != std::string::npos, on) << path;
@@ -378,6 +380,73 @@ TEST_F(NodeImagePath, CutFramePathsAreTriedEvenWhenTheDirectoryIsMissing) {
     node->currentFrame = 2;
     node->totalFrames = 3;
     EXPECT_EQ(shim::resolveNodeImagePath(*node), cut);
+}
+
+// A directory text that leaves less room than a frame's name: each frame's
+// path is cut, and the cut names found in the directory's one listing are
+// the frames they stand for (frame 12's "12.png" cut to "12.pn"), as trying
+// the cut paths one by one would find them.
+TEST_F(NodeImagePath, CutFrameNamesInsideTheDirectoryAreFound) {
+    std::string dir;
+    for (int level = 0; level < 4; ++level) {
+        dir += std::string(100, static_cast<char>('p' + level));
+        mkdir(dir.c_str(), 0755);
+        dir += "/";
+    }
+    dir += std::string(505 - dir.size(), 'd');  // room for 5 bytes after "/"
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    writeBytes(dir + "/12.pn", "x");
+    writeBytes(dir + "/0.png", "x");  // frame 0: never found by the search from 1
+    writeBytes(dir + "/012.p", "x");  // no frame's name starts with 0
+    struct Case {
+        int currentFrame;
+        int totalFrames;
+        const char* expectedName;  // after the directory and "/"; empty: none
+    } cases[] = {
+        {12, 12, "12.pn"}, {4, 20, "12.pn"}, {4, 11, ""}, {0, 5, "0.png"}, {7, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.currentFrame) + " of " +
+                     std::to_string(c.totalFrames));
+        shim::NodeRef node = shim::makeObjectNode();
+        node->image = dir;
+        node->currentFrame = c.currentFrame;
+        node->totalFrames = c.totalFrames;
+        const std::string expected = *c.expectedName ? dir + "/" + c.expectedName : "";
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), expected);
+    }
+}
+
+// A directory changed less than the settling time ago, or with a time in the
+// future, is listed again at each draw: files added and removed within the
+// same second are seen by the next draw.
+TEST_F(NodeImagePath, RecentlyChangedDirectoryIsListedAgainEachDraw) {
+    ASSERT_EQ(mkdir("fresh", 0755), 0);
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = "fresh";
+    node->currentFrame = 2;
+    node->totalFrames = 3;
+    struct Step {
+        const char* add;
+        const char* remove;
+        const char* expected;
+    } steps[] = {
+        {nullptr, nullptr, ""},
+        {"fresh/3.png", nullptr, "fresh/3.png"},
+        {"fresh/2.png", nullptr, "fresh/2.png"},
+        {nullptr, "fresh/2.png", "fresh/3.png"},
+        {"fresh/1.png", "fresh/3.png", "fresh/1.png"},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.add != nullptr) writeBytes(step.add, "x");
+        if (step.remove != nullptr) {
+            ASSERT_EQ(unlink(step.remove), 0);
+        }
+        shim::beginImageDraw();
+        EXPECT_EQ(shim::resolveNodeImagePath(*node), step.expected);
+    }
 }
 
 }  // namespace

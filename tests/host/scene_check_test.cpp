@@ -287,7 +287,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
              return std::vector<std::string>{
                  "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png' "
                  "is "
-                 "20000x2, larger than the 16384-pixel side limit: never drawn"};
+                 "20000x2, larger than the 8192-pixel side limit: never drawn"};
          }},
         {"a file that is not a PNG",
          [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
@@ -416,6 +416,20 @@ std::string utf16le(const std::string& text, bool byteOrderMark) {
 }
 
 const std::string kMainMenu = "uiassets/scenes/MainMenu.scene";
+
+struct PngHeader {
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+PngHeader pngHeader(const std::string& png) {
+    return PngHeader{bigEndian32(png, kIhdr + 8), bigEndian32(png, kIhdr + 12)};
+}
+
+void writeBlankPng(const std::string& path, unsigned width, unsigned height) {
+    const std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4, 0x40);
+    ASSERT_TRUE(pngwriter::writePng(path, static_cast<int>(width), static_cast<int>(height), rgba));
+}
 
 std::string at(const std::string& file, int line, const std::string& rest) {
     return file + ":" + std::to_string(line) + ": " + rest;
@@ -550,12 +564,123 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
                     "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
          }},
+        {"an image path whose case differs from the file's",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",
+                       "uiassets/scenes/mainmenu/Logo.png");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image 'uiassets/scenes/mainmenu/Logo.png' is found only as "
+                    "'uiassets/scenes/MainMenu/Logo.png' (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name whose case differs from its bundle's",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "optionsMenu\t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "optionsMenu\t"),
+                    "warning: bundle uiassets/scenes/optionsMenu.scene is found only as "
+                    "uiassets/scenes/OptionsMenu.scene (the case differs): Windows and Wine "
+                    "open it, other systems do not")};
+         }},
+        {"a scene name with a space at its end",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "OptionsMenu\t", "OptionsMenu \t");
+             return std::vector<std::string>{
+                 at(kRegistryFile, g.lineOf(kRegistryFile, "OptionsMenu \t"),
+                    "error: bundle uiassets/scenes/OptionsMenu .scene not found (the scene name "
+                    "begins or ends with a space, which is part of the name)"),
+                 "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                 "'OptionsMenu', so the library never loads this bundle"};
+         }},
+        {"a density variant of exactly twice its image's size",
+         [](PlantedGame& g) {
+             const PngHeader logo = pngHeader(g.read("uiassets/scenes/MainMenu/Logo.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/Logo@2x.png"), 2 * logo.width,
+                           2 * logo.height);
+             return std::vector<std::string>{};
+         }},
+        {"density variants whose size is not their factor times their image's",
+         [](PlantedGame& g) {
+             const PngHeader logo = pngHeader(g.read("uiassets/scenes/MainMenu/Logo.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/Logo@3x.png"), 3 * logo.width,
+                           3 * logo.height + 1);
+             const PngHeader frame = pngHeader(g.read("uiassets/scenes/MainMenu/PlayButton/2.png"));
+             writeBlankPng(g.path("uiassets/scenes/MainMenu/PlayButton/2@2x.png"), frame.width,
+                           frame.height);
+             const auto size = [](unsigned w, unsigned h) {
+                 return std::to_string(w) + "x" + std::to_string(h);
+             };
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "warning: image variant 'uiassets/scenes/MainMenu/Logo@3x.png' is " +
+                        size(3 * logo.width, 3 * logo.height + 1) +
+                        ", not 3 times 'uiassets/scenes/MainMenu/Logo.png' (" +
+                        size(logo.width, logo.height) + ", so " +
+                        size(3 * logo.width, 3 * logo.height) +
+                        "): it is drawn squeezed into the 1x image's place"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tPlayButton\t"),
+                    "warning: image variant 'uiassets/scenes/MainMenu/PlayButton/2@2x.png' is " +
+                        size(frame.width, frame.height) +
+                        ", not twice 'uiassets/scenes/MainMenu/PlayButton/2.png' (" +
+                        size(frame.width, frame.height) + ", so " +
+                        size(2 * frame.width, 2 * frame.height) +
+                        "): it is drawn squeezed into the 1x image's place")};
+         }},
     };
     int index = 0;
     for (const Planted& c : cases) {
         PlantedGame game("planted" + std::to_string(index++));
         const std::vector<std::string> expected = c.plant(game);
         EXPECT_EQ(game.findings(), expected) << c.mistake;
+    }
+}
+
+// A scene name whose bundle path leaves the game directory is reported at
+// its row, and an image path the library refuses to open, each planted as
+// the main menu's logo, at its node line with the reason; the checker looks
+// at nothing outside the game directory either.
+TEST(SceneCheck, ReportsImagePathsThatLeaveTheGameDirectory) {
+    const struct {
+        const char* image;
+        const char* reason;
+    } cases[] = {
+        {"..\\outside\\red.png", "a \"..\" that leaves the game directory"},
+        {"uiassets/../../outside/red.png", "a \"..\" that leaves the game directory"},
+        {"Z:\\outside\\red.png", "a drive: the path must be relative to the game directory"},
+        {"\\\\?\\Z:\\outside\\red.png",
+         "a UNC or device path: the path must be relative to the game directory"},
+        {"\\\\.\\COM1", "a UNC or device path: the path must be relative to the game directory"},
+        {"/etc/red.png", "an absolute path: the path must be relative to the game directory"},
+        {"uiassets/scenes/MainMenu/COM1.png", "a Windows device name"},
+        {"uiassets/aux.png", "a Windows device name"},
+        {"uiassets/Con  .menu.png", "a Windows device name"},
+        {"uiassets/conout$/red.png", "a Windows device name"},
+    };
+    int index = 0;
+    {
+        PlantedGame game("outside" + std::to_string(index++));
+        game.replace(kRegistryFile, "OptionsMenu\t", "../../../OptionsMenu\t");
+        EXPECT_EQ(game.findings(),
+                  (std::vector<std::string>{
+                      at(kRegistryFile, game.lineOf(kRegistryFile, "../../../OptionsMenu"),
+                         "error: scene name '../../../OptionsMenu' makes the bundle path "
+                         "uiassets/scenes/../../../OptionsMenu.scene, which is refused (a \"..\" "
+                         "that leaves the game directory): nothing outside the game directory is "
+                         "read"),
+                      "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
+                      "'OptionsMenu', so the library never loads this bundle"}));
+    }
+    for (const auto& c : cases) {
+        PlantedGame game("outside" + std::to_string(index++));
+        game.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png", c.image);
+        EXPECT_EQ(game.findings(),
+                  std::vector<std::string>{at(kMainMenu, game.lineOf(kMainMenu, "\tLogo\t"),
+                                              std::string("error: image '") + c.image +
+                                                  "' is refused (" + c.reason +
+                                                  "): the library opens only paths inside the "
+                                                  "game directory and draws nothing for it")})
+            << c.image;
     }
 }
 

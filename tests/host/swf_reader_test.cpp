@@ -728,7 +728,7 @@ TEST(SwfTimeline, BuildsDisplayListsOfTheMainTimelineAndSprites) {
     EXPECT_EQ(sprite.timeline.displayList(1).count(1), 0u);
     EXPECT_EQ(sprite.timeline.displayList(1).count(2), 1u);
     EXPECT_EQ(m.skipped.at("filter"), 2);
-    EXPECT_EQ(m.skipped.at("blend mode"), 1);
+    EXPECT_EQ(m.skipped.count("blend mode"), 0u);  // blend modes are drawn
 }
 
 TEST(SwfTimeline, ReadsLinkageAndCountsWhatIsNotDrawn) {

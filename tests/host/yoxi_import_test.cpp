@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game_dir.h"
+#include "game_dir_fixture.h"
 #include "movie_identity.h"
 #include "object_node.h"
 #include "scene_bundle.h"
@@ -100,16 +101,6 @@ w::Bytes menuMovie(w::Compression c = w::Compression::Zlib) {
 }
 
 swf::SwfMovie read(const w::Bytes& file) { return swf::readSwfMovie(file.data(), file.size()); }
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << s;
-}
 
 // Draws a loaded scene as the library's drawing rules do (image at the
 // node's position, accumulated scale, children relative to their parent,
@@ -262,26 +253,19 @@ TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
     }
 }
 
-class ImportFiles : public ::testing::Test {
+class ImportFiles : public GameDirTest {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("yoxi_import_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        game_ = root_ / "game";
-        fs::create_directories(game_);
+        GameDirTest::SetUp();
         movie_ = (root_ / "MainMenu.swf").string();
         const w::Bytes bytes = menuMovie();
         spit(movie_, std::string(bytes.begin(), bytes.end()));
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     yoxi_import::MovieResult import(yoxi_import::ImportOptions o = {}) {
         return yoxi_import::importMovieFile(game_.string(), movie_, o);
     }
 
-    fs::path root_, game_;
     std::string movie_;
 };
 
@@ -303,7 +287,9 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(slurp(game_ / "uiassets/scenes.tsv"),
               "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n" + row);
     const std::string bundle = slurp(game_ / "uiassets/scenes/MainMenu.scene");
-    EXPECT_TRUE(yoxi_import::bundleIsUnedited(bundle));
+    EXPECT_EQ(bundle.substr(0, bundle.find('\n')),
+              "# yoxi_import: imported from MainMenu.swf; what you change or add in this file is "
+              "kept when the movie is imported again");
     const shim::NodeRef root = shim::makeObjectNode();
     EXPECT_EQ(shim::loadSceneBundleText(root, bundle), 10);
     EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/PlayButton/2.png"));
@@ -320,26 +306,34 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(registry.find("\nMainMenu\t", kept.size()), std::string::npos);
 }
 
-TEST_F(ImportFiles, KeepsHandEditedBundlesUnlessForced) {
+// A node line renamed by hand is the author's: it stays, and the movie's
+// node of the old name stays removed unless forced.
+TEST_F(ImportFiles, KeepsHandEditedBundlesAndForceRestoresTheImportersLines) {
     ASSERT_TRUE(import().ok);
     const fs::path bundle = game_ / "uiassets/scenes/MainMenu.scene";
     const std::string imported = slurp(bundle);
-    // A node line changed by hand: the import refuses to replace it.
     const std::size_t at = imported.find("\tKnob\t");
     ASSERT_NE(at, std::string::npos);
     std::string edited = imported;
     edited.replace(at, 6, "\tDial\t");
     spit(bundle, edited);
-    const yoxi_import::MovieResult refused = import();
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.line, "error: " + movie_ +
-                                ": uiassets/scenes/MainMenu.scene was edited by hand; --force "
-                                "replaces it");
+    const yoxi_import::MovieResult kept = import();
+    ASSERT_TRUE(kept.ok) << kept.line;
+    EXPECT_NE(kept.line.find("kept 1 of your lines (0 changed), 0 updated, 0 added, 0 dropped"),
+              std::string::npos)
+        << kept.line;
     EXPECT_EQ(slurp(bundle), edited);
     yoxi_import::ImportOptions force;
     force.force = true;
-    EXPECT_TRUE(import(force).ok);
-    EXPECT_EQ(slurp(bundle), imported);
+    const yoxi_import::MovieResult forced = import(force);
+    ASSERT_TRUE(forced.ok) << forced.line;
+    EXPECT_NE(forced.line.find("kept 1 of your lines (0 changed), 0 updated, 1 added, 0 dropped"),
+              std::string::npos)
+        << forced.line;
+    const shim::NodeRef root = shim::makeObjectNode();
+    shim::loadSceneBundleText(root, slurp(bundle));
+    EXPECT_TRUE(root->findChild(u"Knob"));
+    EXPECT_TRUE(root->findChild(u"Dial"));
 }
 
 // The author's lines after the importer's (navigation, comments) are no
@@ -349,7 +343,6 @@ TEST_F(ImportFiles, KeepsTheAuthorsLinesOnReimport) {
     const fs::path bundle = game_ / "uiassets/scenes/MainMenu.scene";
     const std::string authors = "V\tPlayButton\t-\tPanel\t-\t-\n# the panel is below\n";
     spit(bundle, slurp(bundle) + authors);
-    EXPECT_TRUE(yoxi_import::bundleIsUnedited(slurp(bundle)));
     // A changed movie, imported again: the new node lines, the same author's lines.
     const w::Bytes other = menuMovie(w::Compression::Lzma);
     spit(movie_, std::string(other.begin(), other.end()));

@@ -5,7 +5,10 @@
 cmake_policy(VERSION 3.20)
 
 function(expect_exit code)
-  execute_process(COMMAND "${TOOL}" ${ARGN}
+  if(NOT DEFINED run_in)
+    set(run_in "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  execute_process(COMMAND "${TOOL}" ${ARGN} WORKING_DIRECTORY "${run_in}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL code)
     message(FATAL_ERROR "yoxi_scene_check ${ARGN}: exit code ${rc}, expected ${code}\n${out}${err}")
@@ -34,6 +37,14 @@ expect_exit(2 "${WORK}")
 expect_exit(2 --json "${WORK}")
 if(NOT last_output MATCHES "^{\"errors\":1,\"warnings\":1,")
   message(FATAL_ERROR "unexpected JSON: ${last_output}")
+endif()
+# Run in the game directory without arguments: the same finding, at the
+# path relative to it.
+set(run_in "${WORK}")
+expect_exit(2)
+unset(run_in)
+if(NOT last_output MATCHES "\nuiassets/scenes.tsv:[0-9]+: error: bundle uiassets/scenes/IntroLogo.scene not found\n")
+  message(FATAL_ERROR "unexpected findings in the game directory: ${last_output}")
 endif()
 expect_exit(2 "${WORK}/no-such-game")
 expect_exit(2 --no-such-option)

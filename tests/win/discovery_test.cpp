@@ -73,6 +73,30 @@ TEST(DiscoveryThroughDll, UnwritablePlacesGiveLogLinesAndTheGameRunsOn) {
         << log;
 }
 
+// The game directory's discovery places are links out of it (made by the
+// test's fixture on the Linux side): nothing is written outside, and the log
+// says why, once for each.
+TEST(DiscoveryThroughDll, LinksOutOfTheGameDirectoryAreNotWrittenThrough) {
+    wchar_t named[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"YOXI_LINKED_GAME_DIR", named, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "no linked game directory prepared";
+    const std::wstring dir = std::wstring(named) + L"\\";
+    const std::wstring outside = std::wstring(named) + L"-outside\\";
+    ASSERT_EQ(runDiscovering(dir, L"movies\\Pause.swf"), 0) << "first failed step of the child";
+    EXPECT_EQ(GetFileAttributesW((outside + L"rows.tsv").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((outside + L"bundles\\Pause.scene").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    const std::string log = wintest::readFileBytes(dir + L"yoxi_shim.log");
+    EXPECT_TRUE(contains(log,
+                         "discover: nothing written to uiassets/discovered.tsv: "
+                         "uiassets/discovered.tsv is a link to nothing\r\n"))
+        << log;
+    EXPECT_TRUE(contains(log,
+                         "discover: nothing written to uiassets/discovered/Pause.scene: "
+                         "uiassets/discovered leads outside the game directory\r\n"))
+        << log;
+}
+
 TEST(DiscoveryThroughDll, SwitchedOffNothingIsWritten) {
     const std::wstring dir = wintest::scratchDir() + L"discover-off\\";
     CreateDirectoryW(dir.c_str(), nullptr);

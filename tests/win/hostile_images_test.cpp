@@ -4,8 +4,14 @@
 // console and hang the game) is refused with one log line and drawn as a
 // missing image, also when the file it names is there to read.
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h; version 2 names the kernel32 entry point.
+#define PSAPI_VERSION 2
+#include <psapi.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +36,14 @@ int countLinesStarting(const std::vector<std::string>& lines, const std::string&
     return n;
 }
 
+// The registry of both tests, read once at the process's first creation.
+void writeRegistry() {
+    const std::wstring dir = wintest::scratchDir();
+    CreateDirectoryW((dir + L"uiassets").c_str(), nullptr);
+    wintest::writeFileBytes(dir + L"uiassets\\scenes.tsv",
+                            "M\t9\tcbf43926\t64\t64\t30\t\r\nBig\t5\tcbf53a1c\t64\t64\t30\t\r\n");
+}
+
 TEST(HostileImagesThroughDll, PathsOutsideTheGameDirectoryAreRefusedAndDrawNothing) {
     const std::wstring dir = wintest::scratchDir();
     const std::string red(kRedPng, sizeof kRedPng - 1);
@@ -46,7 +60,7 @@ TEST(HostileImagesThroughDll, PathsOutsideTheGameDirectoryAreRefusedAndDrawNothi
     CreateDirectoryW((dir + L"uiassets\\scenes").c_str(), nullptr);
     CreateDirectoryW((dir + L"uiassets\\scenes\\M").c_str(), nullptr);
     wintest::writeFileBytes(dir + L"uiassets\\scenes\\M\\inside.png", red);
-    wintest::writeFileBytes(dir + L"uiassets\\scenes.tsv", "M\t9\tcbf43926\t64\t64\t30\t\r\n");
+    writeRegistry();
 
     const std::vector<std::string> refused = {
         "..\\hostile-outside\\red.png",
@@ -110,6 +124,99 @@ TEST(HostileImagesThroughDll, PathsOutsideTheGameDirectoryAreRefusedAndDrawNothi
     }
     EXPECT_EQ(at(12, 20)[0], 255);  // the image inside is drawn
     EXPECT_EQ(at(12, 20)[2], 0);
+}
+
+std::uint32_t crc32Of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+std::string chunk(const char* type, const std::string& data) {
+    std::string out(8, '\0');
+    putBigEndian32(out, 0, static_cast<std::uint32_t>(data.size()));
+    out.replace(4, 4, type);
+    out += data;
+    std::string crc(4, '\0');
+    putBigEndian32(crc, 0, crc32Of(out.substr(4)));
+    return out + crc;
+}
+
+// The memory findings: a PNG of 74 bytes whose IDAT declares 2^31 - 1 bytes
+// once made the game take 2.2 GB, three 1 MB PNGs of 16384 x 16384 pixels
+// more than 3 GB. Each is now one log line, and the game stays small.
+TEST(HostileImagesThroughDll, ImagesThatWouldTakeTheGamesMemoryAreRefused) {
+    const std::wstring dir = wintest::scratchDir();
+    CreateDirectoryW((dir + L"uiassets").c_str(), nullptr);
+    CreateDirectoryW((dir + L"uiassets\\big").c_str(), nullptr);
+    std::string claims(kRedPng, sizeof kRedPng - 1);
+    putBigEndian32(claims, 33, 0x7FFFFFFF);
+    wintest::writeFileBytes(dir + L"uiassets\\big\\claims.png", claims);
+    std::string header(13, '\0');
+    putBigEndian32(header, 0, 16384);
+    putBigEndian32(header, 4, 16384);
+    header[8] = 8;
+    header[9] = 6;
+    std::string noise(1 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const std::string huge = std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) +
+                             chunk("IDAT", noise) + chunk("IEND", "");
+    std::string bundle = "N\t0\t-\t-\tclaims\tuiassets/big/claims.png\t1\t0\t0\t1\t1\r\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "huge" + std::to_string(i) + ".png";
+        wintest::writeFileBytes(dir + L"uiassets\\big\\" + std::wstring(name.begin(), name.end()),
+                                huge);
+        bundle +=
+            "N\t0\t-\t-\th" + std::to_string(i) + "\tuiassets/big/" + name + "\t1\t0\t0\t1\t1\r\n";
+    }
+    CreateDirectoryW((dir + L"uiassets\\scenes").c_str(), nullptr);
+    wintest::writeFileBytes(dir + L"uiassets\\scenes\\Big.scene", bundle);
+    writeRegistry();
+    refhost::Device device;
+    ASSERT_TRUE(device.create());
+    refhost::ReferenceGDraw gdraw(device.device, device.context);
+    refhost::RenderTarget target;
+    ASSERT_TRUE(target.create(device.device, 64, 64));
+    wintest::LogTail log;
+    unsigned char setup[64] = {};
+    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)("12345", 5, setup);
+    ASSERT_NE(player, nullptr);
+    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, 64, 64);
+    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
+    target.bind(device.context);
+    for (int draw = 0; draw < 2; ++draw) YOXI_ENTRY(YoxiPlayerDraw)(player);
+    YOXI_ENTRY(YoxiPlayerDestroy)(player);
+    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
+
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(countLinesStarting(lines, "bundle loaded: Big (4 nodes)"), 1) << log.bytes();
+    EXPECT_EQ(countLinesStarting(lines, "texture load FAILED: uiassets/big/claims.png"), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(
+            countLinesStarting(lines, "texture load FAILED: uiassets/big/huge" + std::to_string(i) +
+                                          ".png: too large (16384x16384, limit 8192 a "
+                                          "side)"),
+            1)
+            << log.bytes();
+    }
+    EXPECT_EQ(countLinesStarting(lines, "texture upload"), 0);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory));
+    // The bound of the finding; measured, the whole program stays far below.
+    EXPECT_LT(memory.PeakPagefileUsage, 1536ull << 20);
+    EXPECT_LT(memory.PeakWorkingSetSize, 1536ull << 20);
+    std::printf("peak private bytes %llu MiB, peak working set %llu MiB\n",
+                static_cast<unsigned long long>(memory.PeakPagefileUsage >> 20),
+                static_cast<unsigned long long>(memory.PeakWorkingSetSize >> 20));
 }
 
 }  // namespace

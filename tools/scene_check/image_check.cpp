@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "case_match.h"
+#include "game_path.h"
 #include "scene_images.h"
 #include "text_format.h"
 
@@ -70,24 +72,42 @@ std::string ImageChecker::onDisk(const std::string& relative) const {
 
 PngSize ImageChecker::check(const std::string& file, int line, const std::string& image,
                             std::int32_t frames) {
-    if (endsWithPng(image)) {
-        if (!isRegularFile(onDisk(image))) {
-            report_.error(file, line, shim::formatText("image '%s' not found", image.c_str()));
-            return {};
-        }
-        return checkPng(file, line, image);
-    }
-    if (!isDirectory(onDisk(image))) {
-        report_.error(
-            file, line,
-            isRegularFile(onDisk(image))
-                ? shim::formatText("image '%s' is a file but does not end in \".png\": it is "
-                                   "read as a frame directory and nothing is drawn",
-                                   image.c_str())
-                : shim::formatText("frame directory '%s' not found", image.c_str()));
+    // Nothing outside the game directory is looked at, as the library opens
+    // nothing there.
+    if (const char* refusal = shim::gamePathRefusal(image)) {
+        report_.error(file, line,
+                      shim::formatText("image '%s' is refused (%s): the library opens only paths "
+                                       "inside the game directory and draws nothing for it",
+                                       image.c_str(), refusal));
         return {};
     }
-    return checkFrameDirectory(file, line, image, frames);
+    const bool single = endsWithPng(image);
+    const auto present = [&](const std::string& path) {
+        return single ? isRegularFile(onDisk(path)) : isDirectory(onDisk(path));
+    };
+    std::string actual = image;
+    if (!present(image)) {
+        const std::string other = matchIgnoringCase(gameDirectory_, image);
+        if (other.empty() || !present(other)) {
+            report_.error(
+                file, line,
+                !single && isRegularFile(onDisk(image))
+                    ? shim::formatText("image '%s' is a file but does not end in \".png\": it is "
+                                       "read as a frame directory and nothing is drawn",
+                                       image.c_str())
+                    : shim::formatText(
+                          single ? "image '%s' not found" : "frame directory '%s' not found",
+                          image.c_str()));
+            return {};
+        }
+        report_.warning(
+            file, line,
+            shim::formatText("%s '%s' is found only as '%s' (the case differs): "
+                             "Windows and Wine open it, other systems do not",
+                             single ? "image" : "frame directory", image.c_str(), other.c_str()));
+        actual = other;
+    }
+    return single ? checkPng(file, line, actual) : checkFrameDirectory(file, line, actual, frames);
 }
 
 PngSize ImageChecker::checkFrameDirectory(const std::string& file, int line,

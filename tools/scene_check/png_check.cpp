@@ -118,12 +118,12 @@ std::vector<std::string> pngProblems(const std::string& path, PngSize* size) {
         return problems;
     }
     if (size != nullptr) *size = PngSize{width, height, true};
-    if (width > static_cast<std::uint32_t>(shim::kMaxTextureSide) ||
-        height > static_cast<std::uint32_t>(shim::kMaxTextureSide)) {
+    if (width > static_cast<std::uint32_t>(shim::kMaxImageFileSide) ||
+        height > static_cast<std::uint32_t>(shim::kMaxImageFileSide)) {
         problems.push_back(
             shim::formatText("is %ux%u, larger than the %d-pixel side limit: never drawn",
                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                             static_cast<int>(shim::kMaxTextureSide)));
+                             static_cast<int>(shim::kMaxImageFileSide)));
         return problems;
     }
     if (pixelData.empty()) {
@@ -149,7 +149,7 @@ std::vector<std::string> pngProblems(const std::string& path, PngSize* size) {
         }
     }
     // Last, the library's own reading of the file, as the renderer does it.
-    shim::DecodedImage image = shim::decodeImageFile(path, shim::kMaxTextureSide);
+    shim::DecodedImage image = shim::decodeImageFile(path, shim::kMaxImageFileSide);
     if (image.pixels == nullptr && problems.empty()) problems.push_back("cannot be decoded");
     shim::freeDecodedImage(image);
     return problems;

@@ -12,8 +12,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "case_match.h"
 #include "file_bytes.h"
 #include "game_movies.h"
+#include "game_path.h"
 #include "image_check.h"
 #include "number_text.h"
 #include "object_node.h"
@@ -465,9 +467,8 @@ void checkOnStage(const std::string& file, const PlacedNode& node, const Stage& 
                          y1));
 }
 
-void checkBundle(const std::string& gameDirectory, const std::string& scene, const Stage& stage,
+void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
                  ImageChecker& images, Reporter& report) {
-    const std::string file = shim::sceneBundlePath(scene);
     std::string bytes;
     if (!readFileBytes(joinPath(gameDirectory, file), bytes)) return;  // reported at the row
     const std::size_t mark = report.size();
@@ -680,6 +681,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     const RegistryCheck registry = checkRegistry(options.gameDirectory, movies, report);
     ImageChecker images(options.gameDirectory, report);
     std::unordered_map<std::string, bool> checkedScene;
+    std::unordered_map<std::string, bool> checkedBundles;  // relative paths
     for (const RegistryRow& row : registry.rows) {
         const std::string& scene = row.record.name;
         if (scene.empty() || !checkedScene.emplace(scene, true).second) continue;
@@ -687,12 +689,33 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
         for (const std::string& s : options.scenes) wanted = wanted || s == scene;
         if (!wanted) continue;
         const std::string bundle = shim::sceneBundlePath(scene);
-        if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
+        if (const char* refusal = shim::gamePathRefusal(bundle)) {
             report.error(kRegistryFile, row.line,
-                         shim::formatText("bundle %s not found", bundle.c_str()));
+                         shim::formatText("scene name '%s' makes the bundle path %s, which is "
+                                          "refused (%s): nothing outside the game directory is "
+                                          "read",
+                                          scene.c_str(), bundle.c_str(), refusal));
             continue;
         }
-        checkBundle(options.gameDirectory, scene, Stage{row.record.width, row.record.height},
+        std::string actual = bundle;
+        if (!isRegularFile(joinPath(options.gameDirectory, bundle))) {
+            actual = matchIgnoringCase(options.gameDirectory, bundle);
+            if (actual.empty() || !isRegularFile(joinPath(options.gameDirectory, actual))) {
+                const bool spaced = scene.front() == ' ' || scene.back() == ' ';
+                report.error(kRegistryFile, row.line,
+                             shim::formatText("bundle %s not found%s", bundle.c_str(),
+                                              spaced ? " (the scene name begins or ends with a "
+                                                       "space, which is part of the name)"
+                                                     : ""));
+                continue;
+            }
+            report.warning(kRegistryFile, row.line,
+                           shim::formatText("bundle %s is found only as %s (the case differs): "
+                                            "Windows and Wine open it, other systems do not",
+                                            bundle.c_str(), actual.c_str()));
+        }
+        checkedBundles.emplace(actual, true);
+        checkBundle(options.gameDirectory, actual, Stage{row.record.width, row.record.height},
                     images, report);
     }
     for (const std::string& s : options.scenes) {
@@ -705,7 +728,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     std::unordered_map<std::string, bool> named;
     for (const RegistryRow& row : registry.rows) named.emplace(row.record.name, true);
     for (const std::string& scene : bundleScenes(options.gameDirectory)) {
-        if (named.count(scene)) continue;
+        if (named.count(scene) || checkedBundles.count(shim::sceneBundlePath(scene))) continue;
         report.warning(shim::sceneBundlePath(scene), 0,
                        shim::formatText("no registry row names scene '%s', so the library "
                                         "never loads this bundle",

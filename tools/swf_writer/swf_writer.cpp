@@ -205,14 +205,15 @@ int ShapeBuilder::lineStyle(std::uint16_t width, Color c) {
 }
 
 int ShapeBuilder::lineStyle2(std::uint16_t width, Color c, int startCap, int join, int endCap,
-                             double miterLimit, bool noClose, int fillOfGroup) {
+                             double miterLimit, bool noClose, int fillOfGroup, bool noHScale,
+                             bool noVScale) {
     BitWriter w;
     w.u16(width);
     w.ub(2, static_cast<std::uint32_t>(startCap));
     w.ub(2, static_cast<std::uint32_t>(join));
     w.ub(1, fillOfGroup >= 1 ? 1 : 0);
-    w.ub(1, 0);
-    w.ub(1, 0);
+    w.ub(1, noHScale ? 1 : 0);
+    w.ub(1, noVScale ? 1 : 0);
     w.ub(1, 0);
     w.ub(5, 0);
     w.ub(1, noClose ? 1 : 0);
@@ -318,11 +319,16 @@ void ShapeBuilder::writeGroup(BitWriter& w, const Group& g) const {
 
 void ShapeBuilder::writeRecords(BitWriter& w, bool withStyles) const {
     std::size_t group = 0;
+    // The bit counts are 4-bit fields: styles beyond 32767 cannot be selected.
     auto bitsOf = [&](std::size_t g, int& fillBits, int& lineBits) {
         fillBits =
-            withStyles ? unsignedBits(static_cast<std::uint32_t>(groups_[g].fills.size())) : 1;
+            withStyles
+                ? std::min(15, unsignedBits(static_cast<std::uint32_t>(groups_[g].fills.size())))
+                : 1;
         lineBits =
-            withStyles ? unsignedBits(static_cast<std::uint32_t>(groups_[g].lines.size())) : 0;
+            withStyles
+                ? std::min(15, unsignedBits(static_cast<std::uint32_t>(groups_[g].lines.size())))
+                : 0;
     };
     int fillBits = 0, lineBits = 0;
     bitsOf(group, fillBits, lineBits);
@@ -393,7 +399,7 @@ Bytes ShapeBuilder::defineShape(std::uint16_t id, const Rect& bounds) const {
     writeRect(w, bounds);
     if (version_ >= 4) {
         writeRect(w, bounds);
-        w.u8(0);
+        w.u8(nonZeroWinding_ ? 0x04 : 0);
     }
     writeGroup(w, groups_.front());
     writeRecords(w, true);

@@ -85,8 +85,13 @@ public:
     int lineStyle(std::uint16_t width, Color c);
     // LineStyle2 (DefineShape4): caps 0 round, 1 none, 2 square; joins 0
     // round, 1 bevel, 2 miter. A fill of -1 uses the colour.
+    // The scale flags keep the width from following the horizontal or the
+    // vertical scale of the shape's placement.
     int lineStyle2(std::uint16_t width, Color c, int startCap, int join, int endCap,
-                   double miterLimit = 3, bool noClose = false, int fillOfGroup = -1);
+                   double miterLimit = 3, bool noClose = false, int fillOfGroup = -1,
+                   bool noHScale = false, bool noVScale = false);
+    // DefineShape4's winding-rule flag: fill non-zero instead of even-odd.
+    void setNonZeroWinding(bool on) { nonZeroWinding_ = on; }
     void newStyles();
 
     void moveTo(std::int32_t x, std::int32_t y);
@@ -124,6 +129,7 @@ private:
     Op& pendingChange();
 
     int version_;
+    bool nonZeroWinding_ = false;
     std::vector<Group> groups_;
     std::vector<Op> ops_;
     std::int32_t x_ = 0, y_ = 0;

@@ -3,15 +3,20 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
+#include "import_record.h"
 #include "movie_identity.h"
 #include "png_writer.h"
+#include "reimport.h"
+#include "scene_bundle.h"
 #include "scene_import.h"
 #include "scene_registry.h"
 #include "scene_row.h"
@@ -24,34 +29,19 @@ namespace fs = std::filesystem;
 namespace yoxi_import {
 namespace {
 
-const char kBundleMark[] = "# yoxi_import checksum ";
-// The line after which a bundle holds its author's own lines (navigation
-// lines, comments): the checksum leaves them out and a new import keeps
-// them as they are.
-const char kAuthorMark[] =
-    "# Author's lines (navigation, comments) below: kept when the movie is imported again\n";
+// The first line of every bundle the importer writes.
+const char kHeader[] = "# yoxi_import: imported from ";
+const char kHeaderEnd[] =
+    "; what you change or add in this file is kept when the movie is imported again";
 
-// Where the author's lines begin (just past their mark line), or npos.
-std::size_t authorLinesAt(const std::string& text) {
-    const std::size_t n = sizeof kAuthorMark - 1;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.compare(at, n, kAuthorMark) == 0) return at + n;
-        const std::size_t eol = text.find('\n', at);
-        if (eol == std::string::npos) break;
-        at = eol + 1;
+// Text from outside (a file name) made fit for a comment line: no TAB or
+// line break can end the comment or start a line of another kind.
+std::string commentText(const std::string& s) {
+    std::string out = shim::escapeBundleText(s);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
-    return std::string::npos;
-}
-
-std::string hex8(unsigned long v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%08lX", v & 0xFFFFFFFFul);
-    return b;
-}
-
-unsigned long textCrc(const std::string& s) {
-    return crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(s.data()),
-                 static_cast<uInt>(s.size()));
+    return out;
 }
 
 bool readFile(const fs::path& p, std::string& out) {
@@ -87,45 +77,66 @@ void writeImage(const fs::path& p, const swf::SwfImage& img) {
     }
 }
 
-// The registry with the scene's row in place of an earlier row of the same
-// name or the same movie, else appended.
-std::string updatedRegistry(const std::string& old, const shim::SceneRecord& record) {
-    std::string row = shim::formatSceneRow(record);
-    const std::string eol = old.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+// How a movie is named in the import record: relative to the game
+// directory when it lies inside, else its full path.
+std::string recordedMovieFile(const fs::path& gameDir, const std::string& movieFile) {
+    const std::string root = fs::weakly_canonical(gameDir).string();
+    const std::string p = fs::weakly_canonical(fs::absolute(movieFile)).string();
+    if (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/') {
+        return p.substr(root.size() + 1);
+    }
+    return p;
+}
+
+// The registry's lines and the scene row of the movie among them.
+struct Registry {
     std::vector<std::string> lines;
-    std::istringstream in(old);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    std::string eol = "\n";
+    long row = -1;  // index into lines, or -1
+
+    explicit Registry(const std::string& text) {
+        if (text.find("\r\n") != std::string::npos) eol = "\r\n";
+        lines = splitLines(text);
     }
-    auto isRow = [](const std::string& l) { return !l.empty() && l[0] != '#'; };
-    auto sameName = [&](const std::string& l) {
-        return isRow(l) && l.substr(0, l.find('\t')) == record.name;
-    };
-    auto sameMovie = [&](const std::string& l) {
-        if (!isRow(l)) return false;
-        const shim::SceneRecord r = shim::parseSceneRow(l);
-        return r.movieSize == record.movieSize && r.crc == record.crc;
-    };
-    auto it = std::find_if(lines.begin(), lines.end(), sameName);
-    if (it == lines.end()) it = std::find_if(lines.begin(), lines.end(), sameMovie);
-    if (it != lines.end()) {
-        // The author's description of the scene stays.
-        const std::string doc = shim::parseSceneRow(*it).doc;
-        if (!doc.empty()) {
-            shim::SceneRecord kept = record;
-            kept.doc = doc;
-            *it = shim::formatSceneRow(kept);
-            row.clear();
+    long find(const std::function<bool(const shim::SceneRecord&)>& match) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (shim::isSceneRow(lines[i]) && match(shim::parseSceneRow(lines[i]))) {
+                return static_cast<long>(i);
+            }
         }
+        return -1;
     }
-    if (it != lines.end()) {
-        if (!row.empty()) *it = row;
-    } else {
-        lines.push_back(row);
+    std::string text() const {
+        std::string out;
+        for (const std::string& l : lines) out += l + eol;
+        return out;
     }
-    std::string out;
-    for (const std::string& l : lines) out += l + eol;
+};
+
+// The row to write: the movie's identity always; from the movie, what the
+// author has not changed since the last import (`last`, the row the movie
+// gave then); the author's name and stage in any case.
+shim::SceneRecord mergedRow(const shim::SceneRecord& now, const shim::SceneRecord& movie,
+                            const ImportEntry* last, bool force, std::string& kept) {
+    shim::SceneRecord out = now;
+    out.movieSize = movie.movieSize;
+    out.crc = movie.crc;
+    const bool stageAsGiven =
+        last != nullptr && now.width == last->row.width && now.height == last->row.height;
+    if (stageAsGiven) {
+        out.width = movie.width;
+        out.height = movie.height;
+    } else if (now.width != movie.width || now.height != movie.height) {
+        kept += "; kept your stage " + std::to_string(now.width) + "x" + std::to_string(now.height);
+    }
+    if (force || (last != nullptr && now.frameRate == last->row.frameRate)) {
+        out.frameRate = movie.frameRate;
+    } else if (now.frameRate != movie.frameRate) {
+        char rate[32];
+        kept += "; kept your frame rate " +
+                std::string(rate, std::to_chars(rate, rate + sizeof rate, now.frameRate).ptr);
+    }
+    if (now.doc.empty() || (last != nullptr && now.doc == last->row.doc)) out.doc = movie.doc;
     return out;
 }
 
@@ -146,17 +157,6 @@ std::string symbolLine(const ImportedSymbol& s) {
 }
 
 }  // namespace
-
-bool bundleIsUnedited(const std::string& text) {
-    const std::size_t mark = sizeof kBundleMark - 1;
-    if (text.compare(0, mark, kBundleMark) != 0) return false;
-    const std::size_t eol = text.find('\n');
-    if (eol == std::string::npos || eol < mark + 8) return false;
-    const std::size_t author = authorLinesAt(text);
-    const std::size_t end =
-        author == std::string::npos ? text.size() : author - (sizeof kAuthorMark - 1);
-    return end > eol && text.substr(mark, 8) == hex8(textCrc(text.substr(eol + 1, end - eol - 1)));
-}
 
 std::vector<std::string> movieFilesOf(const std::string& argument) {
     std::vector<std::string> out;
@@ -212,49 +212,141 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             return result;
         }
 
-        const ImportedScene scene = importScene(movie, name, options.allSymbols);
-        std::string body;
-        for (const std::string& l : scene.bundleLines) body += l + "\n";
-        const fs::path bundlePath = inside(gameDir, sceneDir + ".scene");
+        shim::SceneRecord fromMovie;
+        fromMovie.name = name;
+        fromMovie.movieSize = static_cast<std::uint32_t>(bytes.size());
+        fromMovie.crc = shim::movieCrc32(data, fromMovie.movieSize);
+        fromMovie.width = static_cast<std::int32_t>(std::lround(movie.width()));
+        fromMovie.height = static_cast<std::int32_t>(std::lround(movie.height()));
+        fromMovie.frameRate = static_cast<float>(movie.header.frameRate);
+        fromMovie.doc = "imported from " + safeName(fs::path(movieFile).filename().string());
+
+        // The movie's row: by its identity, else by the identity or the name
+        // the last import recorded for it; without a record, by the name.
+        const fs::path registryPath = inside(gameDir, "uiassets/scenes.tsv");
+        const fs::path recordPath = inside(gameDir, kImportRecordPath);
+        std::string registryText, recordText;
+        readFile(registryPath, registryText);
+        readFile(recordPath, recordText);
+        Registry registry(registryText);
+        ImportRecord record = parseImportRecord(recordText);
+        const std::string movieKey = recordedMovieFile(gameDir, movieFile);
+        const ImportEntry* last = record.find(fromMovie.movieSize, fromMovie.crc, movieKey);
+        auto sameMovie = [](std::uint32_t size, std::uint32_t crc) {
+            return [=](const shim::SceneRecord& r) { return r.movieSize == size && r.crc == crc; };
+        };
+        auto named = [](const std::string& n) {
+            return [=](const shim::SceneRecord& r) { return r.name == n; };
+        };
+        registry.row = registry.find(sameMovie(fromMovie.movieSize, fromMovie.crc));
+        if (registry.row < 0 && last != nullptr) {
+            registry.row = registry.find(sameMovie(last->movieSize, last->movieCrc));
+            if (registry.row < 0) registry.row = registry.find(named(last->row.name));
+        } else if (registry.row < 0) {
+            registry.row = registry.find(named(name));
+        }
+        const shim::SceneRecord* rowNow = nullptr;
+        shim::SceneRecord existingRow;
+        if (registry.row >= 0) {
+            existingRow =
+                shim::parseSceneRow(registry.lines[static_cast<std::size_t>(registry.row)]);
+            rowNow = &existingRow;
+        }
+        const std::string sceneName = rowNow != nullptr ? rowNow->name : name;
+        if (sceneName.empty()) {
+            throw std::runtime_error(
+                "its row in uiassets/scenes.tsv has no name, so it names no "
+                "bundle: name the row");
+        }
+
+        // The three versions of the bundle: as the last import wrote it, as
+        // it is now, and as the movie gives it now (in the image folder the
+        // bundle uses now).
+        const std::string bundleName = "uiassets/scenes/" + sceneName + ".scene";
+        const fs::path bundlePath = inside(gameDir, bundleName);
         std::string existing;
         const bool exists = readFile(bundlePath, existing);
-        if (!options.force && exists && !bundleIsUnedited(existing)) {
-            throw std::runtime_error(sceneDir + ".scene was edited by hand; --force replaces it");
+        std::vector<std::string> base, current;
+        std::string folder = last != nullptr && !last->imageFolder.empty()
+                                 ? last->imageFolder
+                                 : "uiassets/scenes/" + sceneName + "/";
+        if (exists) {
+            current = splitLines(existing);
+            if (!current.empty() && current[0].compare(0, sizeof kHeader - 1, kHeader) == 0) {
+                current.erase(current.begin());
+            }
+            const EarlierBundle earlier = readEarlierBundle(existing);
+            if (earlier.found) {
+                // Written by an earlier version: the lines above the marker
+                // are the importer's, those below it the author's.
+                if (!earlier.unedited && !options.force) {
+                    throw std::runtime_error(bundleName +
+                                             " was edited by hand; --force replaces it");
+                }
+                base = earlier.importerLines;
+                current = earlier.importerLines;
+                current.insert(current.end(), earlier.authorLines.begin(),
+                               earlier.authorLines.end());
+                if (!earlier.imageFolder.empty()) folder = earlier.imageFolder;
+            } else if (last != nullptr) {
+                const std::string now = currentImageFolder(last->bundleLines, current, folder);
+                base = withImageFolder(last->bundleLines, folder, now);
+                folder = now;
+            } else if (!options.force) {
+                throw std::runtime_error(bundleName +
+                                         " was not written by yoxi_import; --force imports into it "
+                                         "(its lines stay, those for the movie's nodes are "
+                                         "replaced)");
+            }
         }
-        // The author's lines of the bundle being replaced are kept.
-        std::string authorLines;
-        if (exists && authorLinesAt(existing) != std::string::npos) {
-            authorLines = existing.substr(authorLinesAt(existing));
+        ImportedScene scene = importScene(movie, name, options.allSymbols);
+        const std::string written = "uiassets/scenes/" + name + "/";
+        const std::vector<std::string> fresh = withImageFolder(scene.bundleLines, written, folder);
+        for (ImportedImage& img : scene.images) {
+            if (img.path.compare(0, written.size(), written) == 0) {
+                img.path.replace(0, written.size(), folder);
+            }
         }
-        const std::string bundle = kBundleMark + hex8(textCrc(body)) + " (" +
-                                   fs::path(movieFile).filename().string() +
-                                   "; edits are kept: re-import with --force to replace)\n" + body +
-                                   kAuthorMark + authorLines;
+        for (ImportedSymbol& sym : scene.symbols) {
+            if (sym.path.compare(0, written.size(), written) == 0) {
+                sym.path.replace(0, written.size(), folder);
+            }
+        }
+        const MergedBundle merged = mergeBundle(base, current, fresh, options.force);
+        std::string bundle =
+            kHeader + commentText(fs::path(movieFile).filename().string()) + kHeaderEnd + "\n";
+        for (const std::string& l : merged.lines) bundle += l + "\n";
 
-        shim::SceneRecord record;
-        record.name = name;
-        record.movieSize = static_cast<std::uint32_t>(bytes.size());
-        record.crc = shim::movieCrc32(data, record.movieSize);
-        record.width = static_cast<std::int32_t>(std::lround(movie.width()));
-        record.height = static_cast<std::int32_t>(std::lround(movie.height()));
-        record.frameRate = static_cast<float>(movie.header.frameRate);
-        record.doc = "imported from " + safeName(fs::path(movieFile).filename().string());
-        const fs::path registry = inside(gameDir, "uiassets/scenes.tsv");
+        std::string rowKept;
+        if (rowNow != nullptr) {
+            registry.lines[static_cast<std::size_t>(registry.row)] =
+                shim::formatSceneRow(mergedRow(*rowNow, fromMovie, last, options.force, rowKept));
+        } else {
+            registry.lines.push_back(shim::formatSceneRow(fromMovie));
+        }
+        ImportEntry entry;
+        entry.movieFile = movieKey;
+        entry.movieSize = fromMovie.movieSize;
+        entry.movieCrc = fromMovie.crc;
+        entry.row = fromMovie;
+        entry.row.name = sceneName;
+        entry.imageFolder = folder;
+        entry.bundleLines = merged.record;
+        record.put(last, std::move(entry));
+
         std::vector<fs::path> imagePaths;
         for (const ImportedImage& img : scene.images)
             imagePaths.push_back(inside(gameDir, img.path));
-
         if (!options.dryRun) {
             for (std::size_t i = 0; i < scene.images.size(); ++i) {
                 writeImage(imagePaths[i], scene.images[i].image);
             }
             writeText(bundlePath, bundle);
-            std::string old;
-            readFile(registry, old);
-            writeText(registry, updatedRegistry(old, record));
+            writeText(registryPath, registry.text());
+            writeText(recordPath, formatImportRecord(record));
         }
         std::string line =
-            name + ": " + movieFile + ": " + std::to_string(scene.nodes) + " nodes (" +
+            sceneName + ": " + movieFile + ": " + std::to_string(scene.nodes) + " nodes (" +
             std::to_string(scene.namedNodes) + " named), " + std::to_string(scene.images.size()) +
             " images (" + std::to_string(scene.frameDirectories) + " frame directories), " +
             std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.symbols.size()) +
@@ -271,6 +363,20 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             result.symbolLines.push_back("  " + symbolLine(s));
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
+        if (exists) {
+            line += "; " + bundleName + ": kept " + std::to_string(merged.authorsKept) +
+                    " of your lines (" + std::to_string(merged.authorsChanged) + " changed), " +
+                    std::to_string(merged.updated) + " updated, " + std::to_string(merged.added) +
+                    " added, " + std::to_string(merged.dropped) + " dropped";
+            if (merged.replacedByForce > 0) {
+                line += "; --force replaced " + std::to_string(merged.replacedByForce) +
+                        " of your changes";
+            }
+            for (const std::string& k : merged.keptGone) {
+                line += "; kept, no longer in the movie: " + k;
+            }
+        }
+        line += rowKept;
         if (options.dryRun) line += " (dry run)";
         result.ok = true;
         result.line = line;

@@ -1,7 +1,8 @@
 // Importing movie files into a game directory: the registry row (updated in
 // place), the bundle and the images. Nothing is written outside the game
-// directory, and a bundle that was edited by hand is not replaced unless
-// forced (every bundle the importer writes carries a checksum of itself).
+// directory. Importing a movie again keeps the author's work: the row's name
+// and stage, and every line of the bundle the author changed or added (the
+// import record, import_record.h, holds what the importer wrote last time).
 #pragma once
 
 #include <string>
@@ -33,8 +34,5 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
 // The movie files an argument names: the file itself, or the .swf files of
 // a directory in name order.
 std::vector<std::string> movieFilesOf(const std::string& argument);
-
-// True when the bundle text is exactly as the importer wrote it.
-bool bundleIsUnedited(const std::string& text);
 
 }  // namespace yoxi_import

@@ -1,0 +1,71 @@
+#include "swf_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+namespace {
+
+// The pixel rectangle around an extent of doubles, kept within what an int
+// holds (a hostile matrix can place ink anywhere).
+void pixelRect(double x, double y, double w, double h, int& ox, int& oy, int& ow, int& oh) {
+    constexpr double kFar = 1 << 28;
+    const double x0 = std::clamp(std::floor(x), -kFar, kFar);
+    const double y0 = std::clamp(std::floor(y), -kFar, kFar);
+    const double x1 = std::clamp(std::ceil(x + w), -kFar, kFar);
+    const double y1 = std::clamp(std::ceil(y + h), -kFar, kFar);
+    ox = static_cast<int>(x0);
+    oy = static_cast<int>(y0);
+    ow = static_cast<int>(x1 - x0);
+    oh = static_cast<int>(y1 - y0);
+}
+
+}  // namespace
+
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
+    SwfLayer layer;
+    layer.surface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        const CairoContext c(cairo_create(layer.surface.get()));
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_set_matrix(c.get(), &m);
+        cairo_set_antialias(c.get(), cairo_get_antialias(cr));
+        draw(c.get());
+    }
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(layer.surface.get(), &x, &y, &w, &h);
+    if (w > 0 && h > 0) pixelRect(x, y, w, h, layer.x, layer.y, layer.width, layer.height);
+    return layer;
+}
+
+void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, double alpha) {
+    if (layer.empty()) return;
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, layer.x, layer.y, layer.width, layer.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, layer.surface.get(), 0, 0);
+    cairo_set_operator(cr, op);
+    cairo_paint_with_alpha(cr, alpha);
+}
+
+bool targetRect(cairo_t* cr, int& x, int& y, int& width, int& height) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double x0 = 0, y0 = 0, w = 0, h = 0;
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_RECORDING) {
+        cairo_recording_surface_ink_extents(target, &x0, &y0, &w, &h);
+    } else {
+        const CairoSaved saved(cr);
+        cairo_identity_matrix(cr);
+        double x1 = 0, y1 = 0;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        w = x1 - x0;
+        h = y1 - y0;
+    }
+    if (w <= 0 || h <= 0) return false;
+    pixelRect(x0, y0, w, h, x, y, width, height);
+    return true;
+}
+
+}  // namespace swf

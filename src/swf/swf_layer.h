@@ -1,0 +1,33 @@
+// Content drawn apart from the drawing it belongs to (what a mask clips, an
+// object with a blend mode or filters): onto its own recording surface, in
+// the device space of the context it is composited onto, with the pixels
+// it inked. cairo's own groups are not used: a recording surface measures
+// them as unbounded, and the importer crops every image to what was inked.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+
+#include "swf_cairo.h"
+
+namespace swf {
+
+struct SwfLayer {
+    CairoSurface surface;                     // a recording surface
+    int x = 0, y = 0, width = 0, height = 0;  // device pixels; width 0: nothing inked
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Draws onto a new layer whose user space is `cr`'s.
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw);
+
+// Paints a layer onto `cr` with an operator, at `alpha`, within the layer's
+// pixels.
+void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, double alpha);
+
+// The device rectangle of what `cr` draws onto: the inked pixels of a
+// recording surface, the clip of any other. False when it is empty.
+bool targetRect(cairo_t* cr, int& x, int& y, int& width, int& height);
+
+}  // namespace swf

@@ -1,0 +1,425 @@
+// What a flattened frame shows of the format's drawing rules, probed at
+// points inside regions (never on anti-aliased edges): fill rules, strokes
+// (style groups, joins, caps, closed outlines, filled strokes, scale flags,
+// hairlines), blend modes; and shapes of a million edges drawn or refused
+// in bounded time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "swf_error.h"
+#include "swf_movie.h"
+#include "swf_raster.h"
+#include "swf_test_movies.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+using Px = std::vector<int>;
+using swftest::place;
+using swftest::px;
+using swftest::rectShape;
+
+// The stage's first frame as `--flatten` draws it (with the background).
+swf::SwfImage flatten(w::TagList tags, int width = 100, int height = 100) {
+    tags.showFrame();
+    const w::Bytes file = w::movie(10, width, height, 30, 1, tags, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    return swf::renderFrame(movie, 0, 1, true);
+}
+
+Px at(const swf::SwfImage& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y - img.y) * img.width + (x - img.x)) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+}
+
+::testing::AssertionResult near(const Px& got, const Px& want, int tolerance = 3) {
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (std::abs(got[i] - want[i]) > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "got " << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
+                   << " want " << want[0] << "," << want[1] << "," << want[2] << ","
+                   << (want.size() > 3 ? want[3] : -1);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Probe {
+    int x, y;
+    Px want;
+};
+
+void expectProbes(const swf::SwfImage& img, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+        SCOPED_TRACE("at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_TRUE(near(at(img, p.x, p.y), p.want));
+    }
+}
+
+const Px kClear = {0, 0, 0, 0};
+const Px kBlack = {0, 0, 0, 255};
+const Px kRed = {255, 0, 0, 255};
+const Px kGreen = {0, 255, 0, 255};
+const Px kBlue = {0, 0, 255, 255};
+
+// ---------------------------------------------------------------------------
+// Fill rule
+
+TEST(SwfDrawing, FillsEvenOddUnlessDefineShape4AsksForWinding) {
+    // A pentagram drawn as one outline, and two squares wound the same way:
+    // even-odd leaves the star's centre and the inner square empty.
+    struct Case {
+        const char* what;
+        int version;
+        bool winding;
+        Px centre;
+    };
+    const Case cases[] = {
+        {"DefineShape3: even-odd", 3, false, kClear},
+        {"DefineShape4 without the flag: even-odd", 4, false, kClear},
+        {"DefineShape4 with the winding flag: non-zero", 4, true, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        w::ShapeBuilder star(c.version);
+        star.setNonZeroWinding(c.winding);
+        star.setFill1(star.solidFill({255, 0, 0, 255}));
+        const int order[] = {0, 2, 4, 1, 3, 0};
+        for (int k = 0; k < 6; ++k) {
+            const double a = (-90 + 72 * order[k]) * 3.14159265358979 / 180;
+            const auto x = static_cast<std::int32_t>(std::lround((50 + 40 * std::cos(a)) * 20));
+            const auto y = static_cast<std::int32_t>(std::lround((50 + 40 * std::sin(a)) * 20));
+            if (k == 0) {
+                star.moveTo(x, y);
+            } else {
+                star.lineTo(x, y);
+            }
+        }
+        t.add(c.version == 4 ? 83 : 32, star.defineShape(1, {px(10), px(90), px(10), px(90)}));
+        w::ShapeBuilder squares(c.version);
+        squares.setNonZeroWinding(c.winding);
+        squares.setFill1(squares.solidFill({255, 0, 0, 255}));
+        squares.rectangle(px(110), px(10), px(80), px(80));
+        squares.rectangle(px(130), px(30), px(40), px(40));
+        t.add(c.version == 4 ? 83 : 32, squares.defineShape(2, {px(110), px(190), px(10), px(90)}));
+        place(t, 1, 1);
+        place(t, 2, 2);
+        const swf::SwfImage img = flatten(t, 200, 100);
+        expectProbes(img, {{50, 50, c.centre},
+                           {50, 17, kRed},  // the star's top arm
+                           {150, 50, c.centre},
+                           {120, 50, kRed}});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Strokes
+
+TEST(SwfDrawing, DrawsEachStyleGroupAboveTheOneBefore) {
+    // Group 1: a 10 px blue line across; group 2: a green square over its
+    // middle. The line of group 1 lies under the fill of group 2.
+    w::ShapeBuilder s(3);
+    s.setLine(s.lineStyle(px(10), {0, 0, 255, 255}));
+    s.moveTo(px(10), px(50));
+    s.lineTo(px(90), px(50));
+    s.newStyles();
+    s.setFill1(s.solidFill({0, 255, 0, 255}));
+    s.rectangle(px(40), px(30), px(20), px(40));
+    // And within one group: fills first, lines above them.
+    s.setLine(s.lineStyle(px(4), {255, 0, 0, 255}));
+    s.moveTo(px(50), px(20));
+    s.lineTo(px(50), px(80));
+    w::TagList t;
+    t.add(32, s.defineShape(1, {0, px(100), 0, px(100)}));
+    place(t, 1, 1);
+    expectProbes(flatten(t), {{20, 50, kBlue}, {45, 50, kGreen}, {50, 40, kRed}});
+}
+
+TEST(SwfDrawing, JoinsCapsAndClosedOutlines) {
+    // A square outline 20 px wide around (30,30)-(70,70), starting and
+    // ending at its top-left corner: a closed outline is joined there; at
+    // (22,22) only a miter reaches, at (26,26) every join does.
+    struct JoinCase {
+        const char* what;
+        int join;  // 0 round, 1 bevel, 2 miter
+        double miterLimit;
+        bool noClose;
+        Px corner;  // at (22,22)
+        Px inside;  // at (26,26)
+    };
+    const JoinCase joins[] = {
+        {"miter", 2, 3, false, kBlack, kBlack},
+        {"miter beyond its limit: bevelled", 2, 1, false, kClear, kBlack},
+        {"round", 0, 3, false, kClear, kBlack},
+        {"bevel", 1, 3, false, kClear, kBlack},
+        // Left open, the start and the end get their (flat) caps instead.
+        {"miter, no close", 2, 3, true, kClear, kClear},
+    };
+    for (const JoinCase& c : joins) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(4);
+        s.setLine(s.lineStyle2(px(20), {0, 0, 0, 255}, 1, c.join, 1, c.miterLimit, c.noClose));
+        s.rectangle(px(30), px(30), px(40), px(40));
+        w::TagList t;
+        t.add(83, s.defineShape(1, {px(20), px(80), px(20), px(80)}));
+        place(t, 1, 1);
+        const swf::SwfImage img = flatten(t);
+        // The far corner is always joined; the near one only when closed.
+        expectProbes(img, {{22, 22, c.corner}, {26, 26, c.inside}, {50, 25, kBlack}});
+        const bool miter = c.join == 2 && c.miterLimit > 1.5;
+        expectProbes(img, {{77, 77, miter ? kBlack : kClear}});
+    }
+    // An open line from x 30 to 70, 20 px wide: its start cap at x 20..30,
+    // its end cap at x 70..80; the corners of a cap tell round from square.
+    struct CapCase {
+        const char* what;
+        int start, end;  // 0 round, 1 none, 2 square
+        Px beforeStart, startCorner, afterEnd, endCorner;
+    };
+    const CapCase caps[] = {
+        {"round", 0, 0, kBlack, kClear, kBlack, kClear},
+        {"none", 1, 1, kClear, kClear, kClear, kClear},
+        {"square", 2, 2, kBlack, kBlack, kBlack, kBlack},
+        {"none at the start, square at the end", 1, 2, kClear, kClear, kBlack, kBlack},
+        {"round at the start, none at the end", 0, 1, kBlack, kClear, kClear, kClear},
+    };
+    for (const CapCase& c : caps) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(4);
+        s.setLine(s.lineStyle2(px(20), {0, 0, 0, 255}, c.start, 0, c.end));
+        s.moveTo(px(30), px(50));
+        s.lineTo(px(70), px(50));
+        w::TagList t;
+        t.add(83, s.defineShape(1, {px(20), px(80), px(40), px(60)}));
+        place(t, 1, 1);
+        expectProbes(flatten(t), {{50, 50, kBlack},
+                                  {24, 50, c.beforeStart},
+                                  {21, 58, c.startCorner},
+                                  {75, 50, c.afterEnd},
+                                  {78, 58, c.endCorner}});
+    }
+}
+
+TEST(SwfDrawing, StrokesFilledWithGradientsAndBitmaps) {
+    // A linear gradient red to blue across the stage, and a one-texel green
+    // bitmap, as the fills of 10 px lines.
+    w::TagList t;
+    t.add(36, w::defineBitsLossless32(9, 1, 1, {0, 255, 0, 255}, true));
+    w::ShapeBuilder s(4);
+    const double k = px(80) / 32768.0;
+    const int gradient = s.gradientFill(0x10, {k, 0, 0, k, px(50), px(20)},
+                                        {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}});
+    const int texel = s.bitmapFill(0x40, 9, w::Matrix::scale(20, 20));
+    s.setLine(s.lineStyle2(px(10), {0, 0, 0, 255}, 1, 0, 1, 3, false, gradient));
+    s.moveTo(px(10), px(20));
+    s.lineTo(px(90), px(20));
+    s.setLine(s.lineStyle2(px(10), {0, 0, 0, 255}, 1, 0, 1, 3, false, texel));
+    s.moveTo(px(10), px(60));
+    s.lineTo(px(90), px(60));
+    t.add(83, s.defineShape(1, {0, px(100), 0, px(100)}));
+    place(t, 1, 1);
+    const swf::SwfImage img = flatten(t);
+    EXPECT_TRUE(near(at(img, 50, 20), {128, 0, 127, 255}, 8));
+    EXPECT_TRUE(near(at(img, 14, 20), {242, 0, 13, 255}, 8));
+    EXPECT_TRUE(near(at(img, 50, 60), kGreen));
+}
+
+TEST(SwfDrawing, ScaleFlagsAndHairlines) {
+    // A horizontal line at y 10 px of the shape, 2 px wide, placed scaled
+    // 5x (y 50 on the stage): 10 px thick unless the vertical scale is
+    // refused; a hairline is one pixel thick however it is scaled.
+    struct Case {
+        const char* what;
+        std::uint16_t width;
+        bool noH, noV;
+        double sx, sy;
+        Px at3;  // 3 px below the line's middle
+    };
+    const Case cases[] = {
+        {"scaled", px(2), false, false, 5, 5, kBlack},
+        {"no vertical scale", px(2), false, true, 5, 5, kClear},
+        {"no horizontal scale: the vertical still scales", px(2), true, false, 5, 5, kBlack},
+        {"no scale at all", px(2), true, true, 5, 5, kClear},
+        {"a hairline stretched vertically", 0, false, false, 5, 10, kClear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(4);
+        s.setLine(s.lineStyle2(c.width, {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, c.noH, c.noV));
+        // y = 10 px in the shape (5.05 px for the stretched hairline, so
+        // that it covers the stage's row 50 whole).
+        const std::int32_t y = c.sy == 10 ? 101 : px(10);
+        s.moveTo(px(2), y);
+        s.lineTo(px(18), y);
+        w::TagList t;
+        t.add(83, s.defineShape(1, {0, px(20), 0, px(20)}));
+        place(t, 1, 1, w::Matrix::scale(c.sx, c.sy));
+        const swf::SwfImage img = flatten(t);
+        expectProbes(img, {{50, 50, kBlack}, {50, 53, c.at3}, {50, 60, kClear}});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Blend modes
+
+TEST(SwfDrawing, BlendModesCompositeTheObjectWithWhatLiesBelow) {
+    // Below: (200,100,50) over the whole stage; above: a (100,200,150)
+    // square with the blend mode.
+    struct Case {
+        const char* what;
+        int mode;
+        Px want;
+    };
+    const Case cases[] = {
+        {"normal", 1, {100, 200, 150, 255}},  {"multiply", 3, {78, 78, 29, 255}},
+        {"screen", 4, {222, 222, 171, 255}},  {"lighten", 5, {200, 200, 150, 255}},
+        {"darken", 6, {100, 100, 50, 255}},   {"difference", 7, {100, 100, 100, 255}},
+        {"add", 8, {255, 255, 200, 255}},     {"invert", 10, {55, 155, 205, 255}},
+        {"overlay", 13, {188, 157, 59, 255}}, {"hard light", 14, {157, 188, 86, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {200, 100, 50, 255}, 0, 0, 100, 100));
+        t.add(32, rectShape(2, {100, 200, 150, 255}, 20, 20, 60, 60));
+        place(t, 1, 1);
+        w::Place p;
+        p.character = 2;
+        p.depth = 2;
+        p.blendMode = c.mode;
+        t.add(70, w::placeObject2or3(p));
+        expectProbes(flatten(t), {{50, 50, c.want}, {10, 10, {200, 100, 50, 255}}});
+    }
+}
+
+TEST(SwfDrawing, LayersAlphaAndErase) {
+    // A sprite of a red square (x 20..60) under a blue one (x 40..80),
+    // placed at half alpha over white: as a layer the overlap shows only
+    // the blue; without, the red shows through.
+    struct Case {
+        const char* what;
+        int spriteMode;  // the sprite's placement
+        int childMode;   // the blue square's, inside the sprite
+        Px overlap;      // at (50,50)
+        Px redOnly;      // at (30,50)
+        Px blueOnly;     // at (70,50)
+    };
+    const Case cases[] = {
+        {"normal", 1, 1, {128, 64, 191, 255}, {255, 128, 128, 255}, {128, 128, 255, 255}},
+        {"layer", 2, 1, {128, 128, 255, 255}, {255, 128, 128, 255}, {128, 128, 255, 255}},
+        // Erase cuts the square out of the layer, white shows there.
+        {"erase in a layer",
+         2,
+         12,
+         {255, 255, 255, 255},
+         {255, 128, 128, 255},
+         {255, 255, 255, 255}},
+        // Alpha keeps the layer only where the square is.
+        {"alpha in a layer",
+         2,
+         11,
+         {255, 128, 128, 255},
+         {255, 255, 255, 255},
+         {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 20, 20, 40, 60));
+        t.add(32, rectShape(2, {0, 0, 255, 255}, 40, 20, 40, 60));
+        w::TagList inner;
+        place(inner, 1, 1);
+        w::Place blue;
+        blue.character = 2;
+        blue.depth = 2;
+        blue.blendMode = c.childMode;
+        inner.add(70, w::placeObject2or3(blue));
+        inner.showFrame();
+        t.add(39, w::defineSprite(3, 1, inner));
+        w::Place sprite;
+        sprite.character = 3;
+        sprite.depth = 1;
+        sprite.blendMode = c.spriteMode;
+        sprite.hasColorTransform = true;
+        sprite.colorTransform.multA = 128;
+        t.add(70, w::placeObject2or3(sprite));
+        expectProbes(flatten(t), {{50, 50, c.overlap}, {30, 50, c.redOnly}, {70, 50, c.blueOnly}});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shapes of very many edges
+
+TEST(SwfDrawing, ShapesOfVeryManyEdgesDrawOrAreRefusedInBoundedTime) {
+    // Chaining edges into outlines once took time quadratic in the edges (a
+    // million of them ran for minutes). A shape beyond the edge limit is
+    // refused as it is read; one at the limit is chained and drawn (its
+    // edges crowded onto one row of pixels, cairo's worst), and a drawing
+    // that places it more often than the budget allows is refused. Each
+    // finishes well within 20 s (the slowest took 4.1 s here).
+    const int limit = static_cast<int>(swf::kMaxShapeEdges);
+    struct Case {
+        const char* what;
+        int edges;
+        int fills;          // styles; the edges take them in turn (up to the 32767
+                            // that the 15-bit style indices reach)
+        int placements;     // of the shape
+        const char* error;  // empty: drawn
+    };
+    const Case cases[] = {
+        {"a million edges of one fill", 1000000, 1, 1, "the shape has more than 131072 edges"},
+        {"600,000 edges over 65,535 fill styles", 600000, 65535, 1,
+         "the shape has more than 131072 edges"},
+        {"the most edges a shape may hold", limit, 1, 1, ""},
+        {"as many over 65,535 fill styles", limit, 65535, 1, ""},
+        {"placed eight times", limit, 1, 8, ""},
+        {"placed nine times", limit, 1, 9, "the drawing holds more than 1048576 shape edges"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(3);
+        for (int f = 0; f < c.fills; ++f) {
+            s.solidFill({static_cast<std::uint8_t>(f), 0, 0, 255});
+        }
+        // A zigzag 1 px tall, back and forth over the stage's width.
+        s.setFill1(1);
+        s.moveTo(0, 0);
+        for (int e = 0; e < c.edges; ++e) {
+            if (c.fills > 1) s.setFill1(1 + e % std::min(c.fills, 32767));
+            s.lineTo(((e * 7) % 2000), (e % 2) * 20);
+        }
+        w::TagList t;
+        t.add(32, s.defineShape(1, {0, px(100), 0, px(100)}), true);
+        for (int p = 0; p < c.placements; ++p) place(t, 1, static_cast<std::uint16_t>(1 + p));
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::Zlib);
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        try {
+            const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+            const swf::SwfImage img = swf::renderFrame(movie, 0, 1, true);
+            EXPECT_EQ(img.width, 100);
+        } catch (const swf::SwfError& e) {
+            error = e.what();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        EXPECT_LT(seconds, 20.0);
+    }
+}
+
+}  // namespace
