@@ -121,7 +121,7 @@ void BM_ReadLines(benchmark::State& state) {
     PassCost cost;
     for (auto _ : state) {
         cost.start();
-        std::FILE* f = std::fopen(path.c_str(), "r");
+        std::FILE* f = std::fopen(path.c_str(), "rb");
         shim::FileLineReader reader(f);
         std::string_view line;
         std::size_t bytes = 0, lines = 0;
@@ -155,7 +155,7 @@ BENCHMARK(BM_ReadLinesGetline)->Unit(benchmark::kMillisecond);
 // Loads the bundle file under `root` the way the library does; the loader's
 // last nodes become live when it goes, before this returns.
 std::int32_t loadBundleFile(const std::string& path, const shim::NodeRef& root) {
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     shim::SceneBundleLoader loader(root);
     shim::FileLineReader reader(f);
     std::string_view line;

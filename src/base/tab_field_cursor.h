@@ -48,6 +48,12 @@ public:
     // Passes over the next field.
     void skip() { text(); }
 
+    // Everything after the fields read so far (after the TAB that ended the
+    // last one), as it stands.
+    std::string_view rest() const {
+        return std::string_view(next_, static_cast<std::size_t>(end_ - next_));
+    }
+
     // The next field as parseCInt32 reads it.
     std::int32_t cInt32() {
         const char* const start = next_;

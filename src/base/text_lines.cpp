@@ -6,16 +6,13 @@
 #    include <emmintrin.h>
 #endif
 
-#include "text_mode.h"
-
 namespace shim {
 
 namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
 }
 
-FileLineReader::FileLineReader(std::FILE* file)
-    : file_(file), dropCarriageReturn_(!textModeDropsCarriageReturns()) {}
+FileLineReader::FileLineReader(std::FILE* file) : file_(file) {}
 
 bool FileLineReader::fill() {
     if (atEnd_ || file_ == nullptr) return false;
@@ -51,7 +48,7 @@ bool FileLineReader::next(std::string_view& line) {
         if (feed != nullptr) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(feed) - base);
             std::size_t length = at;
-            if (dropCarriageReturn_ && length > 0 && base[length - 1] == '\r') --length;
+            if (length > 0 && base[length - 1] == '\r') --length;
             line = std::string_view(base, length);
             start_ += at + 1;
             scanned_ = 0;

@@ -41,10 +41,11 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
     }
 }
 
-// Reads a file opened in text mode ("r") line by line with the same rules as
-// forEachLine: exactly one carriage return before a line feed is dropped,
-// by the C runtime where its text mode does that (Windows), otherwise by the
-// reader. The memory held is one read block plus the longest line seen so far.
+// Reads a file opened in binary mode ("rb") line by line with the same rules
+// as forEachLine: exactly one carriage return before a line feed is dropped,
+// and every other byte comes as stored (a 0x1A byte, which the Windows C
+// runtime's text mode takes for the end of the file, included). The memory
+// held is one read block plus the longest line seen so far.
 class FileLineReader {
 public:
     explicit FileLineReader(std::FILE* file);
@@ -63,8 +64,7 @@ private:
     std::size_t start_ = 0;    // first byte of the current line in buffer_
     std::size_t scanned_ = 0;  // bytes from start_ known to hold no line feed
     bool atEnd_ = false;
-    bool atStart_ = true;      // the byte-order mark is looked for once
-    bool dropCarriageReturn_;  // false when text mode has already dropped it
+    bool atStart_ = true;  // the byte-order mark is looked for once
 };
 
 // Splits `line` at TAB characters into at most `count` fields; fields that the

@@ -50,7 +50,8 @@ struct FileCloser {
 
 InputSettings readInputFile() {
     InputSettings settings;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kInputPath, "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::fopen(kInputPath, "rb"));  // binary: every byte as stored
     if (!file) return settings;
     FileLineReader reader(file.get());
     std::string_view line;

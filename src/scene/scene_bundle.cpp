@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "author_log.h"
-#include "number_text.h"
+#include "bundle_line_reader.h"
 #include "property_names.h"
 #include "shim_log.h"
 #include "text_lines.h"
@@ -13,12 +13,8 @@
 namespace shim {
 namespace {
 
-constexpr std::size_t kNavigationFields = 6;
-constexpr std::size_t kTextFields = 3;
 // Nodes registered as live in one step.
 constexpr std::size_t kLiveBatchNodes = 4096;
-
-bool isDash(std::string_view field) { return field.size() == 1 && field[0] == '-'; }
 
 bool isAscii(std::string_view text) {
     for (const char c : text) {
@@ -57,57 +53,39 @@ std::string sceneBundlePath(const std::string& sceneName) {
 SceneBundleLoader::SceneBundleLoader(NodeRef root) : root_(std::move(root)) {}
 
 void SceneBundleLoader::addLine(std::string_view line) {
-    if (line.size() < 1 || line[0] == '\t') return;
-    // The kind is the whole first field: "N", "V" or "T", nothing longer.
-    if (line.size() > 1 && line[1] != '\t') return;
-    if (line[0] == 'N') {
-        TabFieldCursor fields(line);
-        fields.skip();  // the kind
-        addNode(fields);
-    } else if (line[0] == 'V') {
-        std::string_view fields[kNavigationFields];
-        splitTabFields(line, fields, kNavigationFields);
-        addNavigation(fields);
-    } else if (line[0] == 'T') {
-        // The text is the rest of the line after the path, TABs included.
-        if (line.size() < 3) return;
-        const std::string_view afterKind = line.substr(2);
-        const std::size_t tab = afterKind.find('\t');
-        if (tab == std::string_view::npos) return;
-        std::string_view fields[kTextFields] = {line.substr(0, 1), afterKind.substr(0, tab),
-                                                afterKind.substr(tab + 1)};
-        addText(fields);
+    switch (bundleLineKind(line)) {
+        case BundleLineKind::Node: addNode(readNodeLine(line)); break;
+        case BundleLineKind::Navigation: addNavigation(readNavigationLine(line)); break;
+        case BundleLineKind::Text: {
+            TextLineView text;
+            if (readTextLine(line, text)) addText(text);
+            break;
+        }
+        default: break;  // kinds this loader gives no meaning to
     }
 }
 
-void SceneBundleLoader::addNode(TabFieldCursor& fields) {
-    // The fields are read in line order, each number in the pass that finds
-    // the field's end.
-    std::int32_t depth = fields.cInt32();
+void SceneBundleLoader::addNode(const NodeLineView& line) {
     // Depths below 0 are outside the format; such a node is read as depth 0.
-    if (depth < 0) depth = 0;
-    fields.skip();  // two reserved fields
-    fields.skip();
+    const std::int32_t depth = line.depth < 0 ? 0 : line.depth;
 
     // Room for the node's registration is taken before the node exists, so
     // a failure leaves nothing half made.
     if (liveBatch_.full()) liveBatch_.reserve(kLiveBatchNodes);
     // The name goes into the node's block with it; nameUnits_ keeps its
     // room from line to line, so widening it costs no allocation.
-    const std::string_view name = fields.text();
-    if (isDash(name)) {
-        nameUnits_.clear();
+    if (line.nameGiven()) {
+        assignUtf16(nameUnits_, line.name);
     } else {
-        assignUtf16(nameUnits_, name);
+        nameUnits_.clear();
     }
     NodeRef node = nodes_.make(nameUnits_);
-    const std::string_view image = fields.text();
-    if (!isDash(image)) node->image = images_.intern(image);
-    node->totalFrames = fields.cInt32();
-    node->x = fields.cDouble();
-    node->y = fields.cDouble();
-    node->scaleX = fields.cDouble();
-    node->scaleY = fields.cDouble();
+    if (line.imageGiven()) node->image = images_.intern(line.image);
+    node->totalFrames = line.totalFrames;
+    node->x = line.x;
+    node->y = line.y;
+    node->scaleX = line.scaleX;
+    node->scaleY = line.scaleY;
 
     // Levels at this depth and deeper are closed by this node.
     while (!depthStack_.empty() && depthStack_.back().first >= depth) depthStack_.pop_back();
@@ -127,24 +105,27 @@ void SceneBundleLoader::addNode(TabFieldCursor& fields) {
     nodeCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(nodeCount_) + 1u);
 }
 
-void SceneBundleLoader::addNavigation(std::string_view* fields) {
+void SceneBundleLoader::addNavigation(const NavigationLineView& line) {
     // Only nodes read before this line, at depth 0, can be targets: the first
     // root child of that name, else an object the root holds under it. The
     // root's name index keeps this from growing with the number of controls.
-    const NodeRef target = root_->findChild(toUtf16(fields[1]));
+    const NodeRef target = root_->findChild(toUtf16(line.target));
     if (!target) return;
-    static const std::u16string* const kLinks[4] = {&props::kNavUp, &props::kNavDown,
-                                                    &props::kNavLeft, &props::kNavRight};
-    for (int i = 0; i < 4; ++i) {
-        target->propertyEntry(*kLinks[i]) = NodeValue::fromString(toUtf16(fields[2 + i]));
+    const std::pair<const std::u16string*, std::string_view> links[4] = {
+        {&props::kNavUp, line.up},
+        {&props::kNavDown, line.down},
+        {&props::kNavLeft, line.left},
+        {&props::kNavRight, line.right}};
+    for (const auto& link : links) {
+        target->propertyEntry(*link.first) = NodeValue::fromString(toUtf16(link.second));
     }
 }
 
-void SceneBundleLoader::addText(std::string_view* fields) {
+void SceneBundleLoader::addText(const TextLineView& line) {
     // Only nodes read before this line can be named; each step takes the
     // first child of that name, as the game's own lookups do.
     NodeRef node;
-    std::string_view rest = fields[1];
+    std::string_view rest = line.path;
     while (true) {
         const std::size_t dot = rest.find('.');
         const std::string_view step = rest.substr(0, dot);
@@ -154,40 +135,7 @@ void SceneBundleLoader::addText(std::string_view* fields) {
     }
     if (!node) return;
     node->propertyEntry(props::kLabel) =
-        NodeValue::fromString(toUtf16(unescapeBundleText(fields[2])));
-}
-
-std::string unescapeBundleText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if (next == 'n' || next == 'r' || next == 't' || next == '\\') {
-                out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\');
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-std::string escapeBundleText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
+        NodeValue::fromString(toUtf16(unescapeBundleText(line.escapedText)));
 }
 
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
@@ -200,9 +148,10 @@ bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
     if (sceneName.empty() || !root) return false;
     const std::string path = sceneBundlePath(sceneName);
     // A name with a NUL byte cannot name a file: opening it would open a
-    // different, shorter path.
+    // different, shorter path. Binary mode: every byte comes as stored (the
+    // Windows C runtime's text mode would end the file at a 0x1A byte).
     std::unique_ptr<std::FILE, FileCloser> file(
-        path.find('\0') == std::string::npos ? std::fopen(path.c_str(), "r") : nullptr);
+        path.find('\0') == std::string::npos ? std::fopen(path.c_str(), "rb") : nullptr);
     if (!file) {
         shimLog("bundle missing: %s", sceneName.c_str());
         if (authorLogOn()) shimLog("author: bundle path tried: %s", path.c_str());

@@ -1,13 +1,14 @@
 // The scene bundle loader: fills an identified scene's tree from
 // uiassets/scenes/<scene>.scene.
 //
-// A bundle is TAB-separated text. "N" lines add nodes (depth, two reserved
+// A bundle is TAB-separated text, read line by line with the scene data's
+// reader (bundle_line_reader.h). "N" lines add nodes (depth, two reserved
 // fields, name, image, frame count, x, y, scaleX, scaleY); a node at depth d
 // becomes a child of the last node read at depth d - 1, or of the root. "V"
 // lines give a root child its four navigation links (navUp, navDown, navLeft,
 // navRight). "T" lines give a node read earlier its initial "label" (name
-// path with dots from the root, then the text; backslash escapes \n, \r, \t
-// and \\). Every other line is ignored.
+// path with dots from the root, then the text with its escapes). Every other
+// line is ignored.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "bundle_records.h"
+#include "bundle_text_escapes.h"
 #include "live_nodes.h"
 #include "node_arena.h"
 #include "object_node.h"
 #include "shared_text_table.h"
-#include "tab_field_cursor.h"
 
 namespace shim {
 
@@ -58,9 +60,9 @@ public:
     }
 
 private:
-    void addNode(TabFieldCursor& fields);
-    void addNavigation(std::string_view* fields);
-    void addText(std::string_view* fields);
+    void addNode(const NodeLineView& line);
+    void addNavigation(const NavigationLineView& line);
+    void addText(const TextLineView& line);
 
     NodeRef root_;
     // The load's nodes share heap blocks instead of taking one each.
@@ -82,12 +84,6 @@ private:
     // kept alive by the tree, which only the loader changes while it runs.
     std::vector<std::pair<std::int32_t, YoxiObjectNode*>> depthStack_;
 };
-
-// The text field of a "T" line, read and written: a backslash before n, r,
-// t or another backslash stands for a line feed, carriage return, TAB or
-// backslash; any other backslash is kept as it is.
-std::string unescapeBundleText(std::string_view text);
-std::string escapeBundleText(std::string_view text);
 
 // Loads a whole bundle held in memory; returns the number of node lines.
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text);

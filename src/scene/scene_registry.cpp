@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-#include "number_text.h"
 #include "shim_log.h"
 #include "text_lines.h"
 
@@ -29,9 +28,10 @@ struct FileCloser {
 };
 
 void loadRegistryFile(std::vector<SceneRecord>& records) {
-    // Text mode: on Windows the C runtime turns CR LF into LF; elsewhere the
-    // line reader drops the CR itself.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kRegistryPath, "r"));
+    // Binary mode: every byte comes as stored (the Windows C runtime's text
+    // mode would end the file at a 0x1A byte); the line reader drops the CR
+    // of CR LF itself.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kRegistryPath, "rb"));
     if (!file) {
         shimLog("scene_registry: uiassets/scenes.tsv not found (cwd must be game dir)");
         return;
@@ -45,31 +45,6 @@ void loadRegistryFile(std::vector<SceneRecord>& records) {
 }
 
 }  // namespace
-
-bool isSceneRow(std::string_view line) { return !line.empty() && line[0] != '#'; }
-
-SceneRecord parseSceneRow(std::string_view line) {
-    std::string_view fields[7];
-    splitTabFields(line, fields, 7);
-    SceneRecord record;
-    record.name.assign(fields[0].data(), fields[0].size());
-    record.movieSize = parseCUnsigned32(fields[1], 10);
-    record.crc = parseCUnsigned32(fields[2], 16);
-    record.width = parseCInt32(fields[3]);
-    record.height = parseCInt32(fields[4]);
-    // atof, then narrowed to a float the IEEE way (beyond the float range: infinity).
-    record.frameRate = static_cast<float>(parseCDouble(fields[5]));
-    record.doc.assign(fields[6].data(), fields[6].size());
-    return record;
-}
-
-std::vector<SceneRecord> parseSceneRegistry(std::string_view text) {
-    std::vector<SceneRecord> records;
-    forEachLine(text, [&](std::string_view line) {
-        if (isSceneRow(line)) records.push_back(parseSceneRow(line));
-    });
-    return records;
-}
 
 const SceneRecord* findSceneRecord(const std::vector<SceneRecord>& records, const void* bytes,
                                    std::uint32_t size) {

@@ -3,7 +3,8 @@
 // A movie is known by its size in bytes and the CRC-32 of its first 4096
 // bytes. The registry maps that pair to a scene: its name (which selects the
 // scene bundle), stage size and frame rate. It is read once per process, at
-// the first player creation, and never changes afterwards.
+// the first player creation, and never changes afterwards. Its rows are
+// read with the scene data's reader (scene_row.h).
 #pragma once
 
 #include <cstdint>
@@ -12,19 +13,9 @@
 #include <vector>
 
 #include "movie_identity.h"
+#include "scene_row.h"
 
 namespace shim {
-
-// One row of the registry.
-struct SceneRecord {
-    std::string name;
-    std::uint32_t movieSize = 0;
-    std::uint32_t crc = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    float frameRate = 0.0f;
-    std::string doc;
-};
 
 // Loads the registry once per process (called by both player-create paths).
 // A missing file leaves it empty for the life of the process.
@@ -35,15 +26,6 @@ const SceneRecord* identifyMovie(const void* bytes, std::uint32_t size);
 
 // The process-wide rows, in file order (empty before ensureSceneRegistry).
 const std::vector<SceneRecord>& sceneRegistryRecords();
-
-// Parsing, callable on a memory buffer without touching the process-wide
-// registry. `text` is the file's content; lines follow the rules of
-// text_lines.h.
-std::vector<SceneRecord> parseSceneRegistry(std::string_view text);
-// Whether a line of the registry is a scene row (not empty, not a comment).
-bool isSceneRow(std::string_view line);
-// One scene row (a line for which isSceneRow holds).
-SceneRecord parseSceneRow(std::string_view line);
 
 // The first record of `records` matching the movie, or null.
 const SceneRecord* findSceneRecord(const std::vector<SceneRecord>& records, const void* bytes,

@@ -289,6 +289,32 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
                  "is "
                  "20000x2, larger than the 8192-pixel side limit: never drawn"};
          }},
+        {"images beyond what the library decodes in one process",
+         [](Files& f) {
+             // Three headers of 8192 x 8192 (256 MiB each decoded) on a few
+             // bytes of data: their size counts, their data is reported.
+             for (const char* image :
+                  {"uiassets/scenes/Menu/bg.png", "uiassets/scenes/Menu/play/1.png",
+                   "uiassets/scenes/Menu/play/2.png"}) {
+                 std::string& png = f[image];
+                 putBigEndian32(png, kIhdr + 8, 8192);
+                 putBigEndian32(png, kIhdr + 12, 8192);
+                 putBigEndian32(png, kIhdr + 8 + 13, chunkCrc(png, kIhdr));
+             }
+         },
+         [] {
+             const std::string data = " holds 18 bytes of image data, the header needs " +
+                                      std::to_string(8192ull * (8192 * 4 + 1));
+             return std::vector<std::string>{
+                 "uiassets/scenes/Menu.scene:1: error: image 'uiassets/scenes/Menu/bg.png'" + data,
+                 "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/1.png'" +
+                     data,
+                 "uiassets/scenes/Menu.scene:2: error: image 'uiassets/scenes/Menu/play/2.png'" +
+                     data,
+                 "uiassets/scenes.tsv: warning: the scenes' images take 768 MiB decoded, beyond "
+                 "the 512 MiB the library decodes in one process: images drawn after that are "
+                 "refused"};
+         }},
         {"a file that is not a PNG",
          [](Files& f) { f["uiassets/scenes/Menu/play/1.png"] = "GIF89a"; },
          [] {
@@ -592,6 +618,18 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "begins or ends with a space, which is part of the name)"),
                  "uiassets/scenes/OptionsMenu.scene: warning: no registry row names scene "
                  "'OptionsMenu', so the library never loads this bundle"};
+         }},
+        {"an image file beyond what the library reads",
+         [](PlantedGame& g) {
+             // Sparse: the size is there, the bytes are not written.
+             std::filesystem::resize_file(g.path("uiassets/scenes/MainMenu/Logo.png"),
+                                          129ull << 20);
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "\tLogo\t"),
+                    "error: image 'uiassets/scenes/MainMenu/Logo.png' is " +
+                        std::to_string(129ull << 20) +
+                        " bytes, beyond the 128 MiB the library reads of an image file: never "
+                        "drawn")};
          }},
         {"a density variant of exactly twice its image's size",
          [](PlantedGame& g) {

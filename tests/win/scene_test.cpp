@@ -1,6 +1,7 @@
 // Scene identification and bundles through the real DLL: the registry and
 // bundles are CR LF files in the working directory (not the DLL's directory),
-// read in the platform's text mode, and numbers are read the same way under a
+// read byte for byte (a 0x1A byte, the end of a file to the C runtime's text
+// mode, loses nothing after it), and numbers are read the same way under a
 // German process locale.
 #include <gtest/gtest.h>
 
@@ -28,7 +29,9 @@ public:
                                 "\r\n"
                                 "Ghost\t3\t0x352441C2\t640\t480\t24\tno bundle\r\n"
                                 "Nameless\t4\t0\r\n"
-                                "\t0\t0\r\n");
+                                "\t0\t0\r\n"
+                                "Sub\t6\t4B8E39EF\t640\t360\t25\tdoc with \x1A inside\r\n"
+                                "AfterSub\t7\t312A6AA6\t320\t240\t20\tthe row after it\r\n");
         wintest::writeFileBytes(dir + L"uiassets\\scenes\\Menu.scene",
                                 "N\t0\t-\t-\tPlay\tuiassets/scenes/Menu/play\t2\t10\t20\t1\t1\r\n"
                                 "N\t1\t-\t-\tLabel\t-\t1\t0\t0\t1\t1\r\n"
@@ -41,6 +44,13 @@ public:
                                 "N\t0\t-\t-\tB\t-\t1\t50\t0\t1\t1\r\n"
                                 "V\tA\t-\t-\t-\tB\r\r\n"
                                 "V\tB\t-\t-\tA\t-\r\n");
+        // A 0x1A byte in a label's text: the lines after it still count.
+        wintest::writeFileBytes(dir + L"uiassets\\scenes\\AfterSub.scene",
+                                "N\t0\t-\t-\tA\t-\t1\t0\t0\t1\t1\r\n"
+                                "T\tA\tbefore\x1A"
+                                "after\r\n"
+                                "N\t0\t-\t-\tB\t-\t1\t0\t50\t1\t1\r\n"
+                                "V\tA\t-\tB\t-\t-\r\n");
         // A game may switch the process locale; the data files must not care.
         germanLocale = std::setlocale(LC_ALL, "German") != nullptr;
     }
@@ -76,7 +86,7 @@ TEST(SceneThroughDll, IdentifiesAMovieAndLoadsItsBundle) {
     YoxiPlayer* p = create("123456789", 9);
     ASSERT_NE(p, nullptr);
     const auto lines = log.lines();
-    EXPECT_TRUE(hasLine(lines, "scene_registry: 6 scenes registered"));
+    EXPECT_TRUE(hasLine(lines, "scene_registry: 8 scenes registered"));
     EXPECT_TRUE(hasLine(lines, "player create: scene=Menu (800x600 @30) doc=menu doc"));
     EXPECT_TRUE(hasLine(lines, "bundle loaded: Menu (3 nodes)"));
     EXPECT_TRUE(SceneFiles::germanLocale) << "the German locale was not available";
@@ -147,6 +157,37 @@ TEST(SceneThroughDll, OneCarriageReturnIsDroppedBeforeEachLineFeed) {
     EXPECT_EQ(link("A", "navRight"), "B\r");
     EXPECT_EQ(link("B", "navLeft"), "A");
     YOXI_ENTRY(YoxiPlayerDestroy)(p);
+}
+
+std::string stringValue(YoxiPlayer* p, const char* node, const char* property) {
+    YoxiValuePath path;
+    YOXI_ENTRY(YoxiValuePathMakeNameRef)(&path, YOXI_ENTRY(YoxiPlayerRootPath)(p), node);
+    char buffer[64] = {};
+    int32_t length = -1;
+    if (YOXI_ENTRY(YoxiValueGetStringUTF8RS)(&path, nullptr, property, sizeof buffer, buffer,
+                                             &length) != 0)
+        return "<none>";
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+// The byte 0x1A in a registry row's doc and in a label's text: the row after
+// it is registered, and the bundle's lines after it are loaded.
+TEST(SceneThroughDll, NothingIsLostAfterA1AByte) {
+    wintest::LogTail log;
+    YoxiPlayer* sub = create("abcdef", 6);
+    YoxiPlayer* after = create("abcdefg", 7);
+    const auto lines = log.lines();
+    EXPECT_TRUE(hasLine(lines, "player create: scene=Sub (640x360 @25) doc=doc with \x1A inside"))
+        << log.bytes();
+    EXPECT_TRUE(hasLine(lines, "player create: scene=AfterSub (320x240 @20) doc=the row after it"))
+        << log.bytes();
+    EXPECT_TRUE(hasLine(lines, "bundle loaded: AfterSub (2 nodes)")) << log.bytes();
+    EXPECT_EQ(stringValue(after, "A", "label"),
+              "before\x1A"
+              "after");
+    EXPECT_EQ(stringValue(after, "A", "navDown"), "B");
+    YOXI_ENTRY(YoxiPlayerDestroy)(sub);
+    YOXI_ENTRY(YoxiPlayerDestroy)(after);
 }
 
 TEST(LibraryThroughDll, HandsOutIdsAndLogsTheUrl) {

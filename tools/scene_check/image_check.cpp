@@ -158,6 +158,7 @@ PngSize ImageChecker::checkPng(const std::string& file, int line, const std::str
     for (const std::string& problem : pngProblems(onDisk(image), &size))
         report_.error(file, line, "image '" + image + "' " + problem);
     checked_.emplace(image, size);
+    if (size.known) decodedBytes_ += std::uint64_t{size.width} * size.height * 4;
     checkVariants(file, line, image, size);
     return size;
 }

@@ -25,6 +25,10 @@ public:
     // problems are reported once, at the first line that names it.
     PngSize check(const std::string& file, int line, const std::string& image, std::int32_t frames);
 
+    // The bytes the library decodes the checked images into (4 per pixel),
+    // each file once, density variants left out.
+    std::uint64_t decodedBytes() const { return decodedBytes_; }
+
 private:
     PngSize checkFrameDirectory(const std::string& file, int line, const std::string& image,
                                 std::int32_t frames);
@@ -36,6 +40,7 @@ private:
     std::string gameDirectory_;
     Reporter& report_;
     std::unordered_map<std::string, PngSize> checked_;  // by relative path
+    std::uint64_t decodedBytes_ = 0;
 };
 
 }  // namespace authoring

@@ -1,5 +1,6 @@
 #include "png_check.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -66,6 +67,15 @@ std::string inflateProblem(const std::string& data, std::uint64_t& produced) {
 
 std::vector<std::string> pngProblems(const std::string& path, PngSize* size) {
     std::vector<std::string> problems;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 &&
+        static_cast<std::uint64_t>(info.st_size) > shim::kMaxImageFileBytes) {
+        return {
+            shim::formatText("is %llu bytes, beyond the %llu MiB the library reads of an image "
+                             "file: never drawn",
+                             static_cast<unsigned long long>(info.st_size),
+                             static_cast<unsigned long long>(shim::kMaxImageFileBytes >> 20))};
+    }
     std::string bytes;
     if (!readFileBytes(path, bytes)) return {"cannot be read"};
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -148,7 +158,9 @@ std::vector<std::string> pngProblems(const std::string& path, PngSize* size) {
             }
         }
     }
-    // Last, the library's own reading of the file, as the renderer does it.
+    // Last, the library's own reading of a file found sound so far, as the
+    // renderer does it.
+    if (!problems.empty()) return problems;
     shim::DecodedImage image = shim::decodeImageFile(path, shim::kMaxImageFileSide);
     if (image.pixels == nullptr && problems.empty()) problems.push_back("cannot be decoded");
     shim::freeDecodedImage(image);

@@ -24,6 +24,7 @@
 #include "text_encoding.h"
 #include "text_format.h"
 #include "text_lines.h"
+#include "texture_cache.h"
 #include "tree_release.h"
 #include "utf.h"
 
@@ -722,6 +723,15 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
         if (!checkedScene.count(s))
             report.error(kRegistryFile, 0,
                          shim::formatText("no registry row names scene '%s'", s.c_str()));
+    }
+    if (images.decodedBytes() > shim::kImageBudgetBytes) {
+        report.warning(
+            kRegistryFile, 0,
+            shim::formatText("the scenes' images take %llu MiB decoded, beyond the "
+                             "%llu MiB the library decodes in one process: images "
+                             "drawn after that are refused",
+                             static_cast<unsigned long long>(images.decodedBytes() >> 20),
+                             static_cast<unsigned long long>(shim::kImageBudgetBytes >> 20)));
     }
     if (!options.scenes.empty() || !registry.read) return findings;
 
