@@ -33,11 +33,6 @@ RmlEdit edit(RmlEdit::Kind kind, const std::vector<int>& path, const char* name,
     return e;
 }
 
-// The label's span, as the element's content begins.
-std::string labelSpan(const std::string& label) {
-    return label.empty() ? std::string() : "<span class=\"label\">" + label + "</span>";
-}
-
 }  // namespace
 
 DocumentSync::NodeLook DocumentSync::lookOf(const YoxiObjectNode& node, double scaleX,
@@ -61,6 +56,7 @@ DocumentSync::NodeLook DocumentSync::lookOf(const YoxiObjectNode& node, double s
     }
     look.image = node.image;
     look.currentFrame = node.currentFrame;
+    look.labelStyle = node.labelStyle.get();
     return look;
 }
 
@@ -70,7 +66,7 @@ bool DocumentSync::lookMatches(const NodeLook& look, const YoxiObjectNode& node,
         !sameBits(look.alpha, node.alpha) || !sameBits(look.scaleX, scaleX) ||
         !sameBits(look.scaleY, scaleY) || look.visible != node.visible ||
         look.image != node.image || look.currentFrame != node.currentFrame ||
-        look.focused != isFocused(node))
+        look.focused != isFocused(node) || look.labelStyle != node.labelStyle.get())
         return false;
     const NodeValue* id = node.findProperty(props::kId);
     const ValueKind idKind = id != nullptr ? id->kind : ValueKind::Undefined;
@@ -129,18 +125,18 @@ std::string DocumentSync::build(const NodeRef& root, std::int32_t stageWidth,
 }
 
 void DocumentSync::syncChildren(const YoxiObjectNode& parent, int depth, double scaleX,
-                                double scaleY, const std::string& label,
+                                double scaleY, const NodeMarkup& markup,
                                 std::vector<Written>& written, std::vector<int>& path,
                                 std::vector<RmlEdit>& edits) {
     if (!sameChildren(parent, written)) {
         // Children added, removed or replaced: the element's content is
         // written again (the label first, as it was).
-        std::string inner = labelSpan(label);
+        std::string inner = labelRml(markup);
         writeChildren(inner, parent, depth, scaleX, scaleY, written);
         edits.push_back(edit(RmlEdit::Kind::SetInnerRml, path, "", std::move(inner)));
         return;
     }
-    const int first = label.empty() ? 0 : 1;
+    const int first = markup.label.empty() ? 0 : 1;
     for (std::size_t i = 0; i < written.size(); ++i) {
         path.push_back(first + static_cast<int>(i));
         syncNode(*written[i].node, depth, scaleX, scaleY, written[i], path, edits);
@@ -166,16 +162,31 @@ void DocumentSync::syncNode(const YoxiObjectNode& node, int depth, double parent
         }
         if (markup.style != was.style)
             edits.push_back(edit(RmlEdit::Kind::SetAttribute, path, "style", markup.style));
-        const bool spanChanged = markup.label.empty() != was.label.empty();
-        if (!spanChanged && markup.label != was.label) {
+        // A label or its box came or went: the element's content is written
+        // again. Otherwise the label's text and styles are edited in place:
+        // its box is the element's first child, the span the box's (or,
+        // without a box, the element's first child itself).
+        const bool spanChanged = markup.label.empty() != was.label.empty() ||
+                                 markup.labelBox.empty() != was.labelBox.empty();
+        if (!spanChanged && !markup.label.empty()) {
             path.push_back(0);
-            edits.push_back(edit(RmlEdit::Kind::SetInnerRml, path, "", markup.label));
+            if (markup.labelBox != was.labelBox)
+                edits.push_back(edit(RmlEdit::Kind::SetAttribute, path, "style", markup.labelBox));
+            if (!markup.labelBox.empty()) path.push_back(0);
+            if (markup.labelStyle != was.labelStyle) {
+                edits.push_back(
+                    markup.labelStyle.empty()
+                        ? edit(RmlEdit::Kind::RemoveAttribute, path, "style", "")
+                        : edit(RmlEdit::Kind::SetAttribute, path, "style", markup.labelStyle));
+            }
+            if (markup.label != was.label)
+                edits.push_back(edit(RmlEdit::Kind::SetInnerRml, path, "", markup.label));
+            if (!markup.labelBox.empty()) path.pop_back();
             path.pop_back();
         }
         was = std::move(markup);
         if (spanChanged) {
-            // A label came or went: the element's content is written again.
-            std::string inner = labelSpan(was.label);
+            std::string inner = labelRml(was);
             written.children.clear();
             if (depth < kMaxRmlDepth)
                 writeChildren(inner, node, depth + 1, scaleX, scaleY, written.children);
@@ -184,7 +195,7 @@ void DocumentSync::syncNode(const YoxiObjectNode& node, int depth, double parent
         }
     }
     if (depth < kMaxRmlDepth) {
-        syncChildren(node, depth + 1, scaleX, scaleY, written.markup.label, written.children, path,
+        syncChildren(node, depth + 1, scaleX, scaleY, written.markup, written.children, path,
                      edits);
     }
 }
@@ -201,7 +212,7 @@ void DocumentSync::sync(const NodeRef& root, std::vector<RmlEdit>& edits) {
         edits.push_back(edit(RmlEdit::Kind::SetInnerRml, path, "", std::move(inner)));
         return;
     }
-    if (root) syncChildren(*root, 0, 1.0, 1.0, std::string(), top_, path, edits);
+    if (root) syncChildren(*root, 0, 1.0, 1.0, NodeMarkup(), top_, path, edits);
 }
 
 }  // namespace shim

@@ -53,6 +53,7 @@ private:
         std::u16string label;
         std::string image;
         std::int32_t currentFrame = 1;
+        const LabelStyle* labelStyle = nullptr;
     };
     struct Written {
         const YoxiObjectNode* node = nullptr;
@@ -76,7 +77,7 @@ private:
                          double parentScaleY, Written& written, std::vector<int>& path,
                          std::vector<RmlEdit>& edits);
     static void syncChildren(const YoxiObjectNode& parent, int depth, double scaleX, double scaleY,
-                             const std::string& label, std::vector<Written>& written,
+                             const NodeMarkup& markup, std::vector<Written>& written,
                              std::vector<int>& path, std::vector<RmlEdit>& edits);
 
     const YoxiObjectNode* root_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_path.h"
+#include "label_markup.h"
 #include "property_names.h"
 #include "stb_image_decoder.h"
 #include "text_format.h"
@@ -113,6 +114,7 @@ NodeMarkup nodeMarkup(const YoxiObjectNode& node, double scaleX, double scaleY) 
     appendFragment(style, formatText("position:absolute;left:%.0fpx;top:%.0fpx;", node.x, node.y));
     if (!node.visible) style += "visibility:hidden;";
     if (node.alpha < 1.0) appendFragment(style, formatText("opacity:%.2f;", node.alpha));
+    LabelImageBox imageBox;
     if (!node.image.empty()) {
         std::string path = node.image;
         std::int32_t width = 0, height = 0;
@@ -133,6 +135,9 @@ NodeMarkup nodeMarkup(const YoxiObjectNode& node, double scaleX, double scaleY) 
         if (sized) {
             appendFragment(
                 style, formatText("width:%.0fpx;height:%.0fpx;", width * scaleX, height * scaleY));
+            imageBox.known = true;
+            imageBox.width = width * scaleX;
+            imageBox.height = height * scaleY;
         }
         // Single quotes: the style attribute itself is in double quotes.
         style += "decorator:image('";
@@ -140,17 +145,42 @@ NodeMarkup nodeMarkup(const YoxiObjectNode& node, double scaleX, double scaleY) 
         style += "');";
     }
 
-    const NodeValue* focused = node.findProperty(props::kFocused);
-    markup.classes = focused != nullptr && toBoolean(*focused) ? "node focused" : "node";
+    const NodeValue* focusedEntry = node.findProperty(props::kFocused);
+    const bool focused = focusedEntry != nullptr && toBoolean(*focusedEntry);
+    markup.classes = focused ? "node focused" : "node";
     const NodeValue* id = node.findProperty(props::kId);
     if (id != nullptr && id->kind == ValueKind::Number) {
         markup.id = "c";
         appendInt(markup.id, idNumber(id->number));
     }
     const NodeValue* label = node.findProperty(props::kLabel);
-    if (label != nullptr && label->kind == ValueKind::String && !label->string.empty())
+    if (label != nullptr && label->kind == ValueKind::String && !label->string.empty()) {
         appendEscaped(markup.label, utf16ToUtf8(label->string));
+        labelMarkupStyles(node.labelStyle.get(), focused, imageBox, scaleX, scaleY, markup.labelBox,
+                          markup.labelStyle);
+    }
     return markup;
+}
+
+std::string labelRml(const NodeMarkup& markup) {
+    std::string text;
+    if (markup.label.empty()) return text;
+    if (!markup.labelBox.empty()) {
+        text += "<div class=\"labelbox\" style=\"";
+        text += markup.labelBox;
+        text += "\">";
+    }
+    text += "<span class=\"label\"";
+    if (!markup.labelStyle.empty()) {
+        text += " style=\"";
+        text += markup.labelStyle;
+        text += '"';
+    }
+    text += '>';
+    text += markup.label;
+    text += "</span>";
+    if (!markup.labelBox.empty()) text += "</div>";
+    return text;
 }
 
 void appendNodeOpening(std::string& text, const NodeMarkup& markup) {
@@ -165,11 +195,7 @@ void appendNodeOpening(std::string& text, const NodeMarkup& markup) {
     text += " style=\"";
     text += markup.style;
     text += "\">";
-    if (!markup.label.empty()) {
-        text += "<span class=\"label\">";
-        text += markup.label;
-        text += "</span>";
-    }
+    text += labelRml(markup);
 }
 
 void writeNodeRml(std::string& text, const YoxiObjectNode& start, int depth, double parentScaleX,
@@ -213,7 +239,7 @@ std::string documentHead(std::int32_t stageWidth, std::int32_t stageHeight) {
     // text (its margins kept by a padding the negative margin takes back
     // from the layout) and its yellow text.
     text +=
-        ".focused>.label{color:#ffff52;background-color:#6ea5ffa6;"
+        ".focused>.label,.focused>.labelbox>.label{color:#ffff52;background-color:#6ea5ffa6;"
         "padding:6px 14px;margin:0px -14px;}";
     text += "</style></head><body style=\"width:";
     appendInt(text, stageWidth);

@@ -22,10 +22,15 @@ struct NodeMarkup {
     std::string id;       // the id attribute's value, empty when there is none
     std::string style;
     std::string label;  // the label's RML (escaped UTF-8), empty when there is none
+    // Where the label sits: the style of the box it is placed in (the node's
+    // image box, or its style's own box), empty when it sits at the node's
+    // origin; and the label span's own style, empty for the usual look.
+    std::string labelBox;
+    std::string labelStyle;
 
     bool operator==(const NodeMarkup& other) const {
         return classes == other.classes && id == other.id && style == other.style &&
-               label == other.label;
+               label == other.label && labelBox == other.labelBox && labelStyle == other.labelStyle;
     }
     bool operator!=(const NodeMarkup& other) const { return !(*this == other); }
 };
@@ -43,6 +48,10 @@ NodeMarkup nodeMarkup(const YoxiObjectNode& node, double scaleX, double scaleY);
 
 // The opening tag of a node's box and its label, from its markup.
 void appendNodeOpening(std::string& text, const NodeMarkup& markup);
+
+// A node's label as its element's first child: the span, inside its box
+// when it has one; empty without a label.
+std::string labelRml(const NodeMarkup& markup);
 
 // Appends the RML of a node and its subtree (down to kMaxRmlDepth); depth
 // counts from 0 for the children of the root, and the parent's accumulated

@@ -43,7 +43,7 @@ void setLabel(const NodeRef& node, const char16_t* text) {
 // than the document goes.
 struct Menu {
     NodeRef root = shim::makeObjectNode();
-    NodeRef title, panel, play, quit, list, item, deepest;
+    NodeRef title, panel, play, quit, list, item, deepest, styled;
 
     Menu() {
         static const bool images = [] {
@@ -75,6 +75,20 @@ struct Menu {
         NodeRef parent = root;
         for (int level = 0; level < 9; ++level) parent = child(parent, u"Deep");
         deepest = parent;
+        styled = child(root, u"Styled", 600, 20);
+        setLabel(styled, u"Hi");
+        styled->labelStyle = boxedStyle();
+    }
+    static std::unique_ptr<shim::LabelStyle> boxedStyle() {
+        auto s = std::make_unique<shim::LabelStyle>();
+        s->hasColour = true;
+        s->colour = shim::LabelColour{1, 0, 0, 1};
+        s->hasFocusColour = true;
+        s->focusColour = shim::LabelColour{0, 1, 0, 1};
+        s->hasBox = true;
+        s->boxWidth = 50;
+        s->boxHeight = 20;
+        return s;
     }
     std::string fresh() const { return shim::documentRml(root.get(), 1280, 720); }
 };
@@ -110,7 +124,9 @@ TEST(RmlDocumentSync, EveryChangeReachesTheDocumentWithTheEditsItNeeds) {
         const char* edits;
     } cases[] = {
         {"nothing", [](Menu&) {}, ""},
-        {"a label's text", [](Menu& m) { setLabel(m.play, u"Start"); }, "inner 1.0.0; "},
+        // Play's label sits in its image's box: the box is the element's
+        // first child, the label's span the box's.
+        {"a label's text", [](Menu& m) { setLabel(m.play, u"Start"); }, "inner 1.0.0.0; "},
         {"a label with markup characters", [](Menu& m) { setLabel(m.quit, u"a<b&c"); },
          "inner 1.1.0; "},
         {"the same label set again", [](Menu& m) { setLabel(m.play, u"Play"); }, ""},
@@ -144,9 +160,20 @@ TEST(RmlDocumentSync, EveryChangeReachesTheDocumentWithTheEditsItNeeds) {
         // shows the first.
         {"a frame turned", [](Menu& m) { m.play->currentFrame = 2; }, "set 1.0 style; "},
         {"a frame without a file", [](Menu& m) { m.play->currentFrame = 3; }, ""},
-        {"an image given", [](Menu& m) { m.quit->image = "sync/panel.png"; }, "set 1.1 style; "},
+        // ... which gives its label a box to be centred in.
+        {"an image given", [](Menu& m) { m.quit->image = "sync/panel.png"; },
+         "set 1.1 style; inner 1.1; "},
         // The parent's scale sizes the button's image: its box follows.
-        {"a parent's scale", [](Menu& m) { m.panel->scaleX = 1; }, "set 1 style; set 1.0 style; "},
+        {"a parent's scale", [](Menu& m) { m.panel->scaleX = 1; },
+         "set 1 style; set 1.0 style; set 1.0.0 style; "},
+        // A styled label sits in its own box: its span is the box's child,
+        // and carries its focus colour itself.
+        {"a styled label's text", [](Menu& m) { setLabel(m.styled, u"Hello"); }, "inner 4.0.0; "},
+        {"a styled label focused",
+         [](Menu& m) { m.styled->propertyEntry(u"__focused") = NodeValue::fromBoolean(true); },
+         "set 4 class; set 4.0.0 style; "},
+        {"a style with a box given", [](Menu& m) { m.title->labelStyle = Menu::boxedStyle(); },
+         "inner 0; "},
         {"a list's scale (its item keeps its own)", [](Menu& m) { m.list->scaleX = 4; }, ""},
         {"a list item added", [](Menu& m) { setLabel(child(m.list, u"Item1", 0, 30), u"B"); },
          "inner 2; "},

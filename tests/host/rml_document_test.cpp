@@ -20,7 +20,8 @@ using shim::NodeValue;
 
 const std::string kHead =
     "<rml><head><style>body{font-family:Galvorine;font-size:18px;color:white;}.node{}"
-    ".label{color:white;white-space:nowrap;}.focused>.label{color:#ffff52;background-color:#"
+    ".label{color:white;white-space:nowrap;}.focused>.label,.focused>.labelbox>.label{"
+    "color:#ffff52;background-color:#"
     "6ea5ffa6;"
     "padding:6px 14px;margin:0px -14px;}</style></head>";
 
@@ -229,6 +230,95 @@ TEST(RmlDocument, ADirectoryImageShowsItsCurrentFrameAtTheFirstFramesSize) {
     EXPECT_EQ(firstStyle(nodeRml(n)),
               "position:absolute;left:0px;top:0px;width:8px;height:6px;"
               "decorator:image('turning/2.png');");
+}
+
+// A label sits where the direct renderer puts it: without a style, centred
+// in its node's image box (or at the node's origin without one); with one,
+// in its own box (scaled with the node) on its side, with its size and
+// colours on the span; a focused styled label carries its focus colour and
+// highlight itself.
+TEST(RmlDocument, LabelsSitInTheirBoxWithTheirStyle) {
+    mkdir("labels", 0755);
+    rendertest::writePng("labels/button.png", 40, 20, std::vector<std::uint8_t>(40 * 20 * 4));
+    shim::LabelStyle styled;
+    styled.hasSize = true;
+    styled.size = 20;
+    styled.hasColour = true;
+    styled.colour = shim::LabelColour{1, 0, 0, 1};
+    styled.hasFocusColour = true;
+    styled.focusColour = shim::LabelColour{0, 1, 0, 0.5f};
+    styled.align = shim::LabelAlign::Right;
+    styled.valign = shim::LabelVAlign::Bottom;
+    styled.hasBox = true;
+    styled.boxX = 2;
+    styled.boxY = 3;
+    styled.boxWidth = 100;
+    styled.boxHeight = 30;
+    styled.wrap = true;
+    shim::LabelStyle noHighlight = styled;
+    noHighlight.highlight = shim::LabelHighlight::None;
+    shim::LabelStyle ownHighlight = styled;
+    ownHighlight.highlight = shim::LabelHighlight::Colour;
+    ownHighlight.highlightColour = shim::LabelColour{0, 0, 1, 0.25f};
+    shim::LabelStyle bare;  // a style without keys: the span keeps the usual look
+
+    const std::string centred =
+        "<div class=\"labelbox\" style=\"position:absolute;left:0px;top:0px;width:80px;"
+        "height:40px;display:flex;flex-direction:column;justify-content:center;"
+        "align-items:center;\">";
+    const std::string ownBox =
+        "<div class=\"labelbox\" style=\"position:absolute;left:4px;top:6px;width:200px;"
+        "height:60px;display:flex;flex-direction:column;justify-content:flex-end;"
+        "align-items:flex-end;\">";
+    const std::string text = "text-align:right;line-height:1.2;white-space:pre-wrap;";
+    struct Case {
+        const char* what;
+        const char* image;
+        const shim::LabelStyle* style;
+        bool focused;
+        std::string label;  // what follows the node's opening tag
+    } cases[] = {
+        {"unstyled, no image", "", nullptr, false, "<span class=\"label\">Go</span>"},
+        {"unstyled, centred in its image", "labels/button.png", nullptr, false,
+         centred + "<span class=\"label\">Go</span></div>"},
+        {"unstyled and focused: the document's rule", "labels/button.png", nullptr, true,
+         centred + "<span class=\"label\">Go</span></div>"},
+        {"styled", "labels/button.png", &styled, false,
+         ownBox + "<span class=\"label\" style=\"font-size:40px;color:#ff0000ff;" + text +
+             "\">Go</span></div>"},
+        {"styled and focused", "", &styled, true,
+         ownBox +
+             "<span class=\"label\" style=\"font-size:40px;color:#00ff0080;"
+             "background-color:#6ea5ffa6;padding:6px 14px;margin:0px -14px;" +
+             text + "\">Go</span></div>"},
+        {"focused, no highlight", "", &noHighlight, true,
+         ownBox +
+             "<span class=\"label\" style=\"font-size:40px;color:#00ff0080;"
+             "background-color:#00000000;padding:0px;margin:0px;" +
+             text + "\">Go</span></div>"},
+        {"focused, its own highlight", "", &ownHighlight, true,
+         ownBox +
+             "<span class=\"label\" style=\"font-size:40px;color:#00ff0080;"
+             "background-color:#0000ff40;padding:6px 14px;margin:0px -14px;" +
+             text + "\">Go</span></div>"},
+        {"a style without keys", "labels/button.png", &bare, false,
+         centred + "<span class=\"label\" style=\"text-align:center;line-height:1.2;"
+                   "white-space:pre;\">Go</span></div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeRef root = shim::makeObjectNode();
+        NodeRef n = child(root, 1, 1);
+        n->scaleX = 2;
+        n->scaleY = 2;
+        n->image = c.image;
+        n->propertyEntry(u"label") = NodeValue::fromString(u"Go");
+        n->propertyEntry(u"__focused") = NodeValue::fromBoolean(c.focused);
+        if (c.style != nullptr) n->labelStyle = std::make_unique<shim::LabelStyle>(*c.style);
+        const std::string rml = nodeRml(n);
+        const std::size_t open = rml.find("\">") + 2;
+        EXPECT_EQ(rml.substr(open, rml.size() - open - 6), c.label) << rml;
+    }
 }
 
 TEST(RmlDocument, TheFocusedNodeCarriesTheFocusedClass) {

@@ -23,6 +23,7 @@
 #include "rml_backend.h"
 #include "rml_document.h"
 #include "rml_engine.h"
+#include "utf.h"
 #include "yoxi_shim.h"
 
 #include <RmlUi/Core.h>
@@ -240,7 +241,8 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
             ++playText;
             EXPECT_FLOAT_EQ(m.state.colour[0], 1.0f);  // white text
             EXPECT_FLOAT_EQ(m.state.colour[3], 1.0f);
-            EXPECT_LT(b.right, 480.0f + 100.0f);
+            // Centred in the button's 320-pixel image.
+            EXPECT_NEAR((b.left + b.right) / 2, 480.0f + 160.0f, 3.0f);
             EXPECT_EQ(m.vertices.size(), 4u * 4u);  // four glyphs, one quad each
         } else if (inQuit) {
             (isGlyphs(t) ? quitText : quitImage) += 1;
@@ -253,6 +255,106 @@ TEST_F(RmlWithRmlUi, LabelsAndTheirImagesArriveAsMeshes) {
     EXPECT_EQ(playText, 1);
     EXPECT_EQ(quitImage, 1);
     EXPECT_EQ(quitText, 1);
+    YoxiPlayerDestroy(p);
+}
+
+// Labels in RmlUi's layout sit where the quad presentation puts them: an
+// unstyled label centred in its node's image box, a styled one in its box on
+// its side, in its colour, wrapped when it wraps.
+TEST_F(RmlWithRmlUi, StyledLabelsSitInTheirBoxesInTheirColours) {
+    YoxiPlayer* p = createFromMovie(kMainMenu, "ui/MainMenu.swf");
+    ASSERT_NE(p, nullptr);
+    const auto style = [](shim::LabelAlign align, shim::LabelColour colour, bool wrap) {
+        auto s = std::make_unique<shim::LabelStyle>();
+        s->hasSize = true;
+        s->size = 24;
+        s->hasColour = true;
+        s->colour = colour;
+        s->align = align;
+        s->hasBox = true;
+        s->boxWidth = 320;
+        s->boxHeight = 64;
+        s->wrap = wrap;
+        return s;
+    };
+    struct Case {
+        const char16_t* node;
+        const char16_t* label;
+        float colour[3];  // 0 for an unstyled label (white)
+        shim::LabelAlign align;
+        bool wrap;
+        float boxLeft, boxTop;  // each box is 320 x 64
+    } cases[] = {
+        {u"PlayButton", u"Left", {1, 0, 0}, shim::LabelAlign::Left, false, 480, 250},
+        {u"OptionsButton", u"Centre", {0, 1, 0}, shim::LabelAlign::Center, false, 480, 330},
+        {u"CreditsButton", u"Right", {0, 0, 1}, shim::LabelAlign::Right, false, 480, 410},
+        {u"NewsButton",
+         u"wrapped words in a narrow box",
+         {1, 1, 0},
+         shim::LabelAlign::Left,
+         true,
+         920,
+         290},
+        {u"QuitButton", u"Quit", {0, 0, 0}, shim::LabelAlign::Center, false, 480, 490},
+    };
+    for (const Case& c : cases) {
+        shim::NodeRef n = p->root->findChild(c.node);
+        ASSERT_NE(n, nullptr);
+        n->propertyEntry(u"label") = shim::NodeValue::fromString(c.label);
+        if (c.colour[0] + c.colour[1] + c.colour[2] > 0) {
+            n->labelStyle =
+                style(c.align, shim::LabelColour{c.colour[0], c.colour[1], c.colour[2], 1}, c.wrap);
+        }
+    }
+    // The news panel's box is narrower than its words.
+    auto narrow =
+        std::make_unique<shim::LabelStyle>(*p->root->findChild(u"NewsButton")->labelStyle);
+    narrow->boxWidth = 150;
+    narrow->boxHeight = 140;
+    p->root->findChild(u"NewsButton")->labelStyle = std::move(narrow);
+    shim::buildPlayerDocument(p);
+    gdraw.meshes.clear();
+    YoxiPlayerDraw(p);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shim::utf16ToUtf8(c.label));
+        const bool wrapped = c.wrap;
+        const float width = wrapped ? 150.0f : 320.0f, height = wrapped ? 140.0f : 64.0f;
+        // The text meshes inside the node's box, in the label's colour.
+        Box text{1e30f, 1e30f, -1e30f, -1e30f};
+        int meshes = 0;
+        for (const auto& m : gdraw.meshes) {
+            const RecordingGDraw::Texture* t = gdraw.textureOf(m.state.texture);
+            if (t == nullptr || m.vertices.size() < 8) continue;  // images are one quad
+            const Box b = bounds(m);
+            if (b.left < c.boxLeft - 1 || b.top < c.boxTop - 1 || b.top > c.boxTop + height)
+                continue;
+            if (b.left > c.boxLeft + width) continue;
+            const float white = c.colour[0] + c.colour[1] + c.colour[2] == 0 ? 1.0f : 0.0f;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(m.state.colour[ch], std::max(c.colour[ch], white), 0.01f) << ch;
+            text.left = std::min(text.left, b.left);
+            text.top = std::min(text.top, b.top);
+            text.right = std::max(text.right, b.right);
+            text.bottom = std::max(text.bottom, b.bottom);
+            ++meshes;
+        }
+        ASSERT_GT(meshes, 0);
+        EXPECT_LE(text.right, c.boxLeft + width + 1);
+        EXPECT_LE(text.bottom, c.boxTop + height + 1);
+        // Vertically in the middle of the box.
+        EXPECT_NEAR((text.top + text.bottom) / 2, c.boxTop + height / 2, 6.0f);
+        const float centre = (text.left + text.right) / 2;
+        switch (c.align) {
+            case shim::LabelAlign::Left: EXPECT_NEAR(text.left, c.boxLeft, 4.0f); break;
+            case shim::LabelAlign::Center: EXPECT_NEAR(centre, c.boxLeft + width / 2, 4.0f); break;
+            case shim::LabelAlign::Right: EXPECT_NEAR(text.right, c.boxLeft + width, 4.0f); break;
+        }
+        // The wrapped label takes more than two lines of 24 pixels.
+        if (wrapped) {
+            EXPECT_GT(text.bottom - text.top, 2 * 24.0f);
+        }
+    }
     YoxiPlayerDestroy(p);
 }
 
@@ -343,7 +445,9 @@ TEST_F(RmlWithRmlUi, TreeChangesReachRmlUisElements) {
     ASSERT_NE(playElement, nullptr);
     EXPECT_TRUE(playElement->IsClassSet("focused"));
     ASSERT_GT(playElement->GetNumChildren(), 0);
-    EXPECT_EQ(playElement->GetChild(0)->GetInnerRML(), "Start");
+    // Its label's span sits in the box of its image.
+    ASSERT_GT(playElement->GetChild(0)->GetNumChildren(), 0);
+    EXPECT_EQ(playElement->GetChild(0)->GetChild(0)->GetInnerRML(), "Start");
     Rml::Element* quitElement = document->GetChild(indexOf(u"QuitButton"));
     ASSERT_NE(quitElement, nullptr);
     EXPECT_FALSE(quitElement->IsVisible());

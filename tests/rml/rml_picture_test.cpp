@@ -137,8 +137,9 @@ TEST(RmlPictures, ImageNodesAtTheirPlaceAndSize) {
               0);
 }
 
-// A label set after the player was made reaches the picture: white text at
-// the top left of the button's box, nothing outside it.
+// A label set after the player was made reaches the picture: white text
+// centred in the button's box (as the direct renderer centres it), nothing
+// outside it.
 TEST(RmlPictures, ALabelledButton) {
     const Picture plain = menuPicture("unlabelled", "");
     const Picture labelled = menuPicture("labelled", "--call PlayButton:SetLabel:Play");
@@ -146,8 +147,10 @@ TEST(RmlPictures, ALabelledButton) {
     ASSERT_GT(d.count, 40);
     EXPECT_GE(d.around.left, kPlay.left);
     EXPECT_GE(d.around.top, kPlay.top);
-    EXPECT_LE(d.around.right, kPlay.left + 60);
-    EXPECT_LE(d.around.bottom, kPlay.top + 30);
+    EXPECT_LE(d.around.right, kPlay.right);
+    EXPECT_LE(d.around.bottom, kPlay.bottom);
+    EXPECT_NEAR((d.around.left + d.around.right) / 2.0, (kPlay.left + kPlay.right) / 2.0, 4.0);
+    EXPECT_NEAR((d.around.top + d.around.bottom) / 2.0, (kPlay.top + kPlay.bottom) / 2.0, 4.0);
     EXPECT_GT(countIn(labelled, kPlay,
                       [](const std::uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }),
               10);
@@ -165,16 +168,18 @@ TEST(RmlPictures, AFocusedButtonAfterAKeyPress) {
     EXPECT_EQ(countIn(before, kCredits, yellowText), 0);
     EXPECT_EQ(countIn(after, kOptions, yellowText), 0);
     EXPECT_GT(countIn(after, kCredits, yellowText), 20);
-    // The highlight's blue reaches beyond the button's left edge.
+    // The highlight's blue reaches 14 pixels beyond the centred text on its
+    // left ("Options" is about 65 pixels wide at 18 pixels).
     const auto highlight = [](const std::uint8_t* p) { return p[2] > 170 && p[0] < 120; };
-    EXPECT_GT(countIn(before, Box{466, 324, 480, 356}, highlight), 100);
-    EXPECT_EQ(countIn(after, Box{466, 324, 480, 356}, highlight), 0);
-    // Only the two buttons changed (the highlight reaches 14 pixels to the
-    // left of them and 6 above).
+    const Box leftOfOptions{594, 348, 604, 376};
+    EXPECT_GT(countIn(before, leftOfOptions, highlight), 200);
+    EXPECT_EQ(countIn(after, leftOfOptions, highlight), 0);
+    // Only the two buttons changed.
     const Difference d = difference(before, after, kFrame);
     EXPECT_GT(d.count, 0);
-    EXPECT_GE(d.around.left, kOptions.left - 14);
-    EXPECT_GE(d.around.top, kOptions.top - 6);
+    EXPECT_GE(d.around.left, kOptions.left);
+    EXPECT_GE(d.around.top, kOptions.top);
+    EXPECT_LE(d.around.right, kOptions.right);
     EXPECT_LE(d.around.bottom, kCredits.bottom);
 }
 
