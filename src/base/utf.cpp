@@ -11,28 +11,11 @@ std::u16string utf8ToUtf16(const char* bytes, std::size_t size) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     while (i < size) {
-        const unsigned lead = b[i];
-        int continuation;
-        std::uint32_t v;
-        if (lead >= 0xF0) {
-            continuation = 3;
-            v = lead & 0x07u;
-        } else if (lead >= 0xE0) {
-            continuation = 2;
-            v = lead & 0x0Fu;
-        } else if (lead >= 0xC0) {
-            continuation = 1;
-            v = lead & 0x1Fu;
-        } else {
-            // ASCII, and stray continuation bytes, stand for themselves.
-            out.push_back(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        }
-        ++i;
-        // A truncated sequence keeps the bits gathered so far; the top bits of
-        // a continuation byte are not checked.
-        for (int k = 0; k < continuation && i < size; ++k, ++i) v = (v << 6) | (b[i] & 0x3Fu);
+        // ASCII, stray continuation bytes and malformed sequences alike are
+        // read the lenient way (the bits as they stand).
+        const Utf8Sequence sequence = readUtf8Sequence(b + i, size - i);
+        i += sequence.length;
+        const std::uint32_t v = sequence.value;
         if (v >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 | (v & 0x3FF)));
@@ -72,6 +55,25 @@ std::string utf16ToUtf8(const char16_t* units, std::size_t size) {
             out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
         ++i;
+    }
+    return out;
+}
+
+std::u32string utf8ToCodePoints(std::string_view text, char32_t replacement) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const Utf8Sequence sequence = readUtf8Sequence(b + i, text.size() - i);
+        if (sequence.wellFormed) {
+            out.push_back(static_cast<char32_t>(sequence.value));
+            i += sequence.length;
+        } else {
+            out.push_back(replacement == kMalformedByteItself ? static_cast<char32_t>(b[i])
+                                                              : replacement);
+            ++i;
+        }
     }
     return out;
 }

@@ -20,30 +20,9 @@ public:
     bool contains(const void* address) const { return table_.find(keyOf(address)) != nullptr; }
 
     void insert(const void* address) {
-        table_.reserve(table_.size() + reservedRoom_ + 1);
+        table_.reserve(table_.size() + 1);
         bool added = false;
         table_.place(keyOf(address), added);
-    }
-
-    // Room kept free for batches (see LiveNodeBatch): single inserts grow
-    // the table before they would eat into it.
-    void holdRoom(std::size_t count) {
-        table_.reserve(table_.size() + reservedRoom_ + count);
-        reservedRoom_ += count;
-    }
-    void releaseRoom(std::size_t count) { reservedRoom_ -= count; }
-
-    // Inserts addresses whose room was held; never grows the table. The slot
-    // of each address a few places ahead is fetched early, so the cache
-    // misses of a large table overlap instead of coming one after another.
-    void insertHeld(const void* const* addresses, std::size_t count) {
-        constexpr std::size_t kAhead = 8;
-        bool added = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) table_.prefetch(keyOf(addresses[i + kAhead]));
-            table_.place(keyOf(addresses[i]), added);
-        }
-        reservedRoom_ -= count;
     }
 
     void erase(const void* address) { table_.erase(keyOf(address)); }
@@ -55,7 +34,6 @@ private:
         std::uintptr_t key = 0;
     };
     AddressTable<Slot> table_;
-    std::size_t reservedRoom_ = 0;
 };
 
 // The nodes of one arena block: a bit for each place of the block a node can
@@ -186,22 +164,14 @@ void registerLiveNode(const YoxiObjectNode* node) {
     table.addresses.insert(node);
 }
 
-LiveNodeBatch::~LiveNodeBatch() {
-    registerListed();
-    giveBackRoom();
-}
+LiveNodeBatch::~LiveNodeBatch() { registerListed(); }
 
 void LiveNodeBatch::reserve(std::size_t count) {
     registerListed();
-    giveBackRoom();
     if (capacity_ < count) {
         nodes_.reset(new const void*[count]);
         capacity_ = count;
     }
-    LiveNodeTable& table = liveNodeTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.addresses.holdRoom(count);
-    room_ = count;
 }
 
 void LiveNodeBatch::registerListed() noexcept {
@@ -209,10 +179,8 @@ void LiveNodeBatch::registerListed() noexcept {
     LiveNodeTable& table = liveNodeTable();
     {
         std::lock_guard<std::mutex> lock(table.mutex);
-        // Nodes of arena blocks set their bit; the others, moved to the
-        // front of the list, take the room held for them in the address table.
-        // Nodes listed one after another are mostly of the same block.
-        std::size_t others = 0;
+        // Each node sets its bit in the record of its arena block; nodes
+        // listed one after another are mostly of the same block.
         NodeSpan* span = nullptr;
         for (std::size_t i = 0; i < listed_; ++i) {
             const void* address = nodes_[i];
@@ -220,25 +188,14 @@ void LiveNodeBatch::registerListed() noexcept {
             if (span == nullptr || at - span->start >= kLiveNodeSpanBytes) {
                 span = table.spans.find(address);
             }
-            if (span == nullptr || !span->holdsPlace(address)) {
-                nodes_[others++] = address;
-            } else if (span->setLive(address, true)) {
+            // A node of no arena block stays unregistered: value refs to it
+            // resolve to nothing, which is safe (see live_nodes.h).
+            if (span != nullptr && span->holdsPlace(address) && span->setLive(address, true)) {
                 ++table.spanNodes;
             }
         }
-        table.addresses.insertHeld(nodes_.get(), others);
-        table.addresses.releaseRoom(listed_ - others);
     }
-    room_ -= listed_;
     listed_ = 0;
-}
-
-void LiveNodeBatch::giveBackRoom() noexcept {
-    if (room_ == 0) return;
-    LiveNodeTable& table = liveNodeTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.addresses.releaseRoom(room_);
-    room_ = 0;
 }
 
 void unregisterLiveNode(const YoxiObjectNode* node) {

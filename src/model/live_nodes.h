@@ -39,40 +39,38 @@ void removeLiveNodeSpan(const void* start) noexcept;
 void registerLiveNode(const YoxiObjectNode* node);
 void unregisterLiveNode(const YoxiObjectNode* node);
 
-// Registering many nodes in one step (a loaded bundle's nodes): one lock, and
-// the table's memory touched in an order that overlaps its cache misses.
+// Registering many nodes of node arenas in one step (a loaded bundle's
+// nodes): one lock, and each node's bit set in the record of its block.
 //
-// A batch first reserves room for the nodes it will hold, so registering them
-// later cannot fail for want of memory; the nodes it lists must stay alive
-// until it registers them (a node released before that would leave its freed
-// address in the table). Until then the listed nodes are not live: a loader
-// uses a batch only for nodes nobody else can reach yet.
+// The nodes a batch lists must stay alive until it registers them (a node
+// released before that would leave its bit set for freed memory); until then
+// they are not live, so a loader uses a batch only for nodes nobody else can
+// reach yet. Only nodes a NodeArena made can be listed: any other node would
+// stay unregistered (value refs to it would resolve to nothing).
 class LiveNodeBatch {
 public:
     LiveNodeBatch() = default;
     LiveNodeBatch(const LiveNodeBatch&) = delete;
     LiveNodeBatch& operator=(const LiveNodeBatch&) = delete;
-    // Registers the nodes still listed and gives back the rest of the room.
+    // Registers the nodes still listed.
     ~LiveNodeBatch();
 
     // Whether add() needs a reserve() first.
-    bool full() const { return listed_ == room_; }
-    // Registers what is listed, then reserves room for `count` more nodes.
-    // May throw std::bad_alloc (nothing is lost: what was listed is
-    // registered first).
+    bool full() const { return listed_ == capacity_; }
+    // Registers what is listed, then makes room to list `count` nodes. May
+    // throw std::bad_alloc (nothing is lost: what was listed is registered
+    // first).
     void reserve(std::size_t count);
     // Lists a node; there must be room (full() is false). Never throws.
     void add(const YoxiObjectNode* node) { nodes_[listed_++] = node; }
-    // Registers the listed nodes now; the room left stays reserved.
+    // Registers the listed nodes now. Never fails: their blocks' records
+    // exist from the blocks' making.
     void registerListed() noexcept;
 
 private:
-    void giveBackRoom() noexcept;
-
     std::unique_ptr<const void*[]> nodes_;
     std::size_t capacity_ = 0;  // of nodes_
     std::size_t listed_ = 0;
-    std::size_t room_ = 0;  // held in the table for this batch, listed nodes included
 };
 
 // Whether the address is that of a node that exists now.

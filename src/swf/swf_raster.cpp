@@ -15,6 +15,7 @@
 #include "swf_error.h"
 #include "swf_layer.h"
 #include "swf_outline.h"
+#include "utf.h"
 
 namespace swf {
 namespace {
@@ -522,27 +523,8 @@ void SwfRenderer::text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m,
 namespace {
 
 // The code points of UTF-8 text; a malformed byte stands for itself.
-std::vector<std::uint32_t> codePoints(const std::string& s) {
-    std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        std::uint32_t c = n == 0 ? b : b & (0x3Fu >> n);
-        bool ok = i + static_cast<std::size_t>(n) < s.size();
-        for (int k = 1; ok && k <= n; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            ok = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (!ok) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += static_cast<std::size_t>(n) + 1;
-    }
-    return out;
+std::u32string codePoints(const std::string& s) {
+    return shim::utf8ToCodePoints(s, shim::kMalformedByteItself);
 }
 
 // A text split at line breaks (CR, LF or CR LF).

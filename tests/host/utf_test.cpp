@@ -63,4 +63,31 @@ TEST(Utf, ValidTextRoundTrips) {
     EXPECT_EQ(shim::utf8ToUtf16(shim::utf16ToUtf8(text)), text);
 }
 
+// The strict reading the movie reader and the preview use: each byte that
+// does not start a well-formed sequence is replaced, and reading goes on at
+// the next byte.
+TEST(Utf8ToCodePoints, ReplacesEachByteOfAMalformedSequence) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::u32string question;  // replacement '?'
+        std::u32string itself;    // the byte itself
+    } cases[] = {
+        {"ASCII and two to four bytes", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         U"a\u00E9\u20AC\U0001F600", U"a\u00E9\u20AC\U0001F600"},
+        {"a stray continuation byte", "\x80z", U"?z", U"\x80z"},
+        {"overlong slash", "\xC0\xAF", U"??", U"\xC0\xAF"},
+        {"overlong three bytes", "\xE0\x80\xAF", U"???", U"\xE0\x80\xAF"},
+        {"a surrogate", "\xED\xA0\x80", U"???", U"\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"????", U"\xF4\x90\x80\x80"},
+        {"cut short by the end", "x\xE2\x82", U"x??", U"x\xE2\x82"},
+        {"a lead byte before ASCII", "\xC3(", U"?(", U"\xC3("},
+        {"the largest code point", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", U"\U0010FFFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shim::utf8ToCodePoints(c.bytes, U'?'), c.question) << c.what;
+        EXPECT_EQ(shim::utf8ToCodePoints(c.bytes, shim::kMalformedByteItself), c.itself) << c.what;
+    }
+}
+
 }  // namespace

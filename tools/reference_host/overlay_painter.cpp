@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "utf.h"
+
 namespace refhost {
 
 namespace {
@@ -90,32 +92,7 @@ void linkSegments(const OverlayLink& l, std::vector<Segment>& out) {
 }
 
 // UTF-8 to code points; a broken sequence reads as '?'.
-std::vector<std::uint32_t> codePoints(const std::string& text) {
-    std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int extra = b < 0x80         ? 0
-                          : (b >> 5) == 6  ? 1
-                          : (b >> 4) == 14 ? 2
-                          : (b >> 3) == 30 ? 3
-                                           : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        std::uint32_t cp = extra == 0 ? b : (b & (0x3Fu >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        out.push_back(ok ? cp : '?');
-        i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
+std::u32string codePoints(const std::string& text) { return shim::utf8ToCodePoints(text, U'?'); }
 
 // A caption with its top-left corner at (x, y): white glyphs over a black
 // border one pixel wide.

@@ -1,4 +1,5 @@
-// Reading a TAB-separated line field by field in one pass.
+// Reading a TAB-separated line field by field in one pass: the scene-data
+// reader's internal, included by no header.
 //
 // The scene bundle's node lines are mostly numbers: splitting a line at its
 // TABs first and then reading each number field walks every byte twice and
