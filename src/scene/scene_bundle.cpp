@@ -61,6 +61,10 @@ void SceneBundleLoader::addLine(std::string_view line) {
             if (readTextLine(line, text)) addText(text);
             break;
         }
+        case BundleLineKind::Method:
+            behaviour_.methodAliases.push_back(readMethodAliasLine(line, nullptr));
+            break;
+        case BundleLineKind::Play: addPlay(readPlayLine(line, nullptr)); break;
         default: break;  // kinds this loader gives no meaning to
     }
 }
@@ -121,11 +125,9 @@ void SceneBundleLoader::addNavigation(const NavigationLineView& line) {
     }
 }
 
-void SceneBundleLoader::addText(const TextLineView& line) {
-    // Only nodes read before this line can be named; each step takes the
-    // first child of that name, as the game's own lookups do.
+NodeRef SceneBundleLoader::nodeAtPath(std::string_view path) const {
     NodeRef node;
-    std::string_view rest = line.path;
+    std::string_view rest = path;
     while (true) {
         const std::size_t dot = rest.find('.');
         const std::string_view step = rest.substr(0, dot);
@@ -133,9 +135,23 @@ void SceneBundleLoader::addText(const TextLineView& line) {
         if (!node || dot == std::string_view::npos) break;
         rest.remove_prefix(dot + 1);
     }
+    return node;
+}
+
+void SceneBundleLoader::addText(const TextLineView& line) {
+    // Only nodes read before this line can be named.
+    const NodeRef node = nodeAtPath(line.path);
     if (!node) return;
     node->propertyEntry(props::kLabel) =
         NodeValue::fromString(toUtf16(unescapeBundleText(line.escapedText)));
+}
+
+void SceneBundleLoader::addPlay(const PlayLine& line) {
+    // A rate that is not above 0 (or not a number) plays nothing.
+    if (!(line.fps > 0.0)) return;
+    NodeRef node = nodeAtPath(line.path);
+    if (!node) return;
+    behaviour_.plays.push_back(NodePlay{std::move(node), line.fps, line.mode == PlayMode::Loop});
 }
 
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
@@ -144,7 +160,8 @@ std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
     return loader.nodeCount();
 }
 
-bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root,
+                     SceneBehaviourLines* behaviour) {
     if (sceneName.empty() || !root) return false;
     const std::string path = sceneBundlePath(sceneName);
     // A name with a NUL byte cannot name a file: opening it would open a
@@ -161,6 +178,7 @@ bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
     FileLineReader reader(file.get());
     std::string_view line;
     while (reader.next(line)) loader.addLine(line);
+    if (behaviour != nullptr) *behaviour = std::move(loader.behaviour());
     shimLog("bundle loaded: %s (%d nodes)", sceneName.c_str(), loader.nodeCount());
     return true;
 }

@@ -26,9 +26,27 @@
 
 namespace shim {
 
-// Reads the scene's bundle into `root` (the player's root node). True when the
-// bundle file was opened and read; logs "bundle loaded" or "bundle missing".
-bool loadSceneBundle(const std::string& sceneName, const NodeRef& root);
+// A node whose frames a "P" line plays.
+struct NodePlay {
+    NodeRef node;
+    double framesPerSecond = 0.0;
+    bool loop = false;
+};
+
+// What a bundle says about the scene's behaviour rather than its tree: the
+// game's own method names ("M" lines, in file order) and the nodes whose
+// frames play ("P" lines naming a node read before them, with a rate above
+// 0). The player sets them up.
+struct SceneBehaviourLines {
+    std::vector<MethodAliasLine> methodAliases;
+    std::vector<NodePlay> plays;
+};
+
+// Reads the scene's bundle into `root` (the player's root node), and its
+// behaviour lines into `behaviour` when given. True when the bundle file was
+// opened and read; logs "bundle loaded" or "bundle missing".
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root,
+                     SceneBehaviourLines* behaviour = nullptr);
 
 // The bundle path of a scene: "uiassets/scenes/<name>.scene".
 std::string sceneBundlePath(const std::string& sceneName);
@@ -45,6 +63,9 @@ public:
 
     // One line without its line end.
     void addLine(std::string_view line);
+
+    // The M and P lines read so far.
+    SceneBehaviourLines& behaviour() { return behaviour_; }
 
     // Registers the nodes made so far in the live-node table, so value refs
     // to them are accepted. Done by the destructor as well; call it before
@@ -63,6 +84,10 @@ private:
     void addNode(const NodeLineView& line);
     void addNavigation(const NavigationLineView& line);
     void addText(const TextLineView& line);
+    void addPlay(const PlayLine& line);
+    // The node a dotted path names among the nodes read so far: each step
+    // the first child of that name, as the game's own lookups do.
+    NodeRef nodeAtPath(std::string_view path) const;
 
     NodeRef root_;
     // The load's nodes share heap blocks instead of taking one each.
@@ -78,6 +103,7 @@ private:
     // The UTF-16 name of the node line being read.
     std::u16string nameUnits_;
     std::int32_t nodeCount_ = 0;
+    SceneBehaviourLines behaviour_;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond
     // the current nesting costs one entry, not one per level. The nodes are
