@@ -355,8 +355,14 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     SwfLayer layer = drawLayer(cr, [&](cairo_t* c) { content(c, p, parent, inner, mode); });
     if (layer.empty()) return;
     if (filtered) {
-        layer = layerImage(layer, filterMargin(p.filters));
-        applyFilters(layer.surface.get(), p.filters, filterWorkLeft_);
+        std::vector<SwfFilter> filters = p.filters;
+        for (SwfFilter& f : filters) {
+            f.blurX *= deviceScale;
+            f.blurY *= deviceScale;
+            f.distance *= deviceScale;
+        }
+        layer = layerImage(layer, filterMargin(filters));
+        applyFilters(layer.surface.get(), filters, filterWorkLeft_);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
     }
@@ -591,15 +597,15 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
     const bool differentCaps = style.startCap != style.endCap;
     cairo_new_path(cr);
     for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
-    // The pen: the shape's scale, or a pixel's twentieth along an axis whose
-    // scale the style refuses; a hairline (width 0) or a pen thinner than a
-    // pixel both ways is one pixel wide.
+    // The pen: the shape's scale, or a twip of the stage (deviceScale / 20
+    // device pixels) along an axis whose scale the style refuses; a hairline
+    // (width 0) or a pen thinner than a pixel both ways is one pixel wide.
     cairo_matrix_t pen = shapeMatrix;
     if (style.noHScale || style.noVScale) {
         const double sx = std::hypot(shapeMatrix.xx, shapeMatrix.yx);
         const double sy = std::hypot(shapeMatrix.xy, shapeMatrix.yy);
-        cairo_matrix_init_scale(&pen, style.noHScale ? 1 / kTwipsPerPixel : sx,
-                                style.noVScale ? 1 / kTwipsPerPixel : sy);
+        cairo_matrix_init_scale(&pen, style.noHScale ? deviceScale / kTwipsPerPixel : sx,
+                                style.noVScale ? deviceScale / kTwipsPerPixel : sy);
     }
     double width = style.width;
     double wx = width, wy = 0, hx = 0, hy = width;
@@ -880,7 +886,8 @@ SwfImage rasterize(const std::function<void(cairo_t*)>& draw) {
 SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale, bool withBackground) {
     const int w = static_cast<int>(std::lround(movie.width() * scale));
     const int h = static_cast<int>(std::lround(movie.height() * scale));
-    const SwfRenderer renderer(movie);
+    SwfRenderer renderer(movie);
+    renderer.deviceScale = scale;
     return rasterize(
         [&](cairo_t* cr) {
             if (withBackground && movie.hasBackground) {
