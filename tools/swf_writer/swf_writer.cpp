@@ -718,6 +718,13 @@ Bytes defineSprite(std::uint16_t id, std::uint16_t frames, const TagList& tags) 
 
 Bytes setBackground(Color c) { return {c.r, c.g, c.b}; }
 
+Bytes defineScalingGrid(std::uint16_t id, const Rect& grid) {
+    BitWriter w;
+    w.u16(id);
+    writeRect(w, grid);
+    return w.data();
+}
+
 Bytes linkage(const std::vector<std::pair<std::uint16_t, std::string>>& names) {
     BitWriter w;
     w.u16(static_cast<std::uint32_t>(names.size()));
@@ -883,7 +890,8 @@ Bytes defineText(std::uint16_t id, int version, const Rect& bounds, const Matrix
         }
     }
     const int glyphBits = std::max(1, unsignedBits(maxIndex));
-    const int advanceBits = signedBits(maxAdvance) + 1;
+    // Room for the negative of the largest magnitude; 32 bits hold any.
+    const int advanceBits = std::min(32, signedBits(maxAdvance) + 1);
     b.u8(static_cast<std::uint32_t>(glyphBits));
     b.u8(static_cast<std::uint32_t>(advanceBits));
     for (const TextRun& r : runs) {

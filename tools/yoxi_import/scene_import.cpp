@@ -131,9 +131,11 @@ private:
         flushRun(run, base, level, ox, oy, path);
     }
 
-    void noteFlattened(const swf::SwfPlacement& p, const std::string& path, const char* why) {
+    void noteFlattened(const swf::SwfPlacement& p, const std::string& path,
+                       const std::string& why) {
         if (p.name.empty()) return;
         std::string shown = join(path, p.name);
+        if (shown.size() > 200) shown = "..." + shown.substr(shown.size() - 197);
         std::replace_if(
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
             ' ');
@@ -243,11 +245,19 @@ private:
     void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
                    double oy, const std::string& path) {
         const std::string nodePath = join(path, p.name);
-        if (!expressible(p.matrix)) {
+        // A scaled 9-slice sprite is drawn at its size: a node's scale
+        // would stretch its corners.
+        const bool nineSlice = movie_.scalingGrids.count(p.characterId) != 0 &&
+                               movie_.kindOf(p.characterId) == swf::SwfCharacterKind::Sprite &&
+                               movie_.sprites.at(p.characterId).timeline.frameCount() <= 1 &&
+                               (p.matrix.a != 1 || p.matrix.d != 1);
+        if (!expressible(p.matrix) || nineSlice) {
             const swf::SwfImage img = drawPlacement(p, base);
-            out_.baked.push_back(
-                nodePath + " (" +
-                (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew" : "mirrored") + ")");
+            out_.baked.push_back(nodePath + " (" +
+                                 (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
+                                  : !expressible(p.matrix)           ? "mirrored"
+                                                                     : "scaling grid") +
+                                 ")");
             emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
             return;
         }
@@ -281,7 +291,15 @@ private:
             const bool inside = std::find(containers_.begin(), containers_.end(), p.characterId) !=
                                 containers_.end();
             if (hasNames && inside) noteFlattened(p, path, "a sprite inside itself");
-            if (hasNames && !inside) {
+            // Nesting deeper than any menu's: the deepest container is drawn
+            // as an image with what it holds, so no movie can make the
+            // import recurse without end.
+            const bool tooDeep = level + 1 >= kMaxNodeDepth;
+            if (hasNames && !inside && tooDeep) {
+                noteFlattened(p, path,
+                              "nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            }
+            if (hasNames && !inside && !tooDeep) {
                 // A container: its content becomes child nodes, relative to
                 // its registration point, under its colour transform... which
                 // a bundle cannot carry, so a transformed container is baked.
