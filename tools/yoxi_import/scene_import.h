@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "field_style.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 
@@ -48,6 +49,9 @@ struct ImportedScene {
     // Initial texts of named text fields (node path, text): each is a "T"
     // line of the bundle, the node's label at load.
     std::vector<std::pair<std::string, std::string>> texts;
+    // Styles of named text fields (node path, style): each is an "S" line
+    // of the bundle, after the text lines.
+    std::vector<std::pair<std::string, shim::TextStyle>> styles;
     // Unnamed text fields drawn into the images: from their embedded font's
     // glyphs, or in a plain font of the system.
     // Named text fields whose name path cannot be written in a "T" line (a
@@ -84,6 +88,10 @@ ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneN
 // Node lines go at most this deep (depths 0 to kMaxNodeDepth - 1): a
 // container deeper than that is drawn as an image with its content.
 constexpr int kMaxNodeDepth = 256;
+
+// The images one import makes, together (4 bytes a pixel): a movie whose
+// images would take more is refused, naming the place.
+constexpr std::uint64_t kMaxImageBytes = 512ull << 20;
 
 // Names made safe are at most this long (a cut name ends in the whole
 // name's CRC-32).
