@@ -17,6 +17,7 @@
 #include "swf_bitmap.h"
 #include "swf_button.h"
 #include "swf_container.h"
+#include "swf_morph.h"
 #include "swf_records.h"
 #include "swf_shape.h"
 #include "swf_tag.h"
@@ -39,7 +40,17 @@ struct SwfSprite {
     SwfTimeline timeline;
 };
 
-enum class SwfCharacterKind { Shape, Bitmap, Font, StaticText, EditText, Button, Sprite, Other };
+enum class SwfCharacterKind {
+    Shape,
+    MorphShape,
+    Bitmap,
+    Font,
+    StaticText,
+    EditText,
+    Button,
+    Sprite,
+    Other
+};
 
 // A tag as it stood in the movie (for listings and tests).
 struct SwfTagInfo {
@@ -59,12 +70,15 @@ struct SwfMovie {
 
     std::map<std::uint16_t, SwfCharacterKind> characters;
     std::map<std::uint16_t, SwfShape> shapes;
+    std::map<std::uint16_t, SwfMorphShape> morphShapes;
     std::map<std::uint16_t, SwfBitmap> bitmaps;
     std::map<std::uint16_t, SwfFont> fonts;
     std::map<std::uint16_t, SwfStaticText> texts;
     std::map<std::uint16_t, SwfEditText> editTexts;
     std::map<std::uint16_t, SwfButton> buttons;
     std::map<std::uint16_t, SwfSprite> sprites;
+    // DefineScalingGrid: a sprite's 9-slice grid (twips, its own space).
+    std::map<std::uint16_t, SwfRect> scalingGrids;
 
     // Linkage: SymbolClass (class names) and ExportAssets (export names),
     // in the movie's order.

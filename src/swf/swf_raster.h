@@ -58,12 +58,17 @@ public:
 
 private:
     struct Mode {
-        bool mask = false;  // every fill opaque: the shape's coverage only
-        int level = 0;      // nesting, against sprites that contain themselves
+        bool mask = false;        // every fill opaque: the shape's coverage only
+        int level = 0;            // nesting, against sprites that contain themselves
+        std::uint16_t ratio = 0;  // of the placement being drawn (morph shapes)
     };
     // One placement with its blend mode (and filters).
     void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                 const SwfColorTransform& cx, Mode mode) const;
+    // A placement's character under `parent`, in nine slices when it is a
+    // sprite with a scaling grid placed scaled.
+    void content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                 const SwfColorTransform& cx, Mode mode) const;
     void placements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                     const SwfColorTransform& cx, Mode mode) const;
     void character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m, const SwfColorTransform& cx,

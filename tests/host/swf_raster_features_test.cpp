@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_import.h"
 #include "swf_error.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
@@ -585,5 +586,242 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
 }
 
 }  // namespace filters
+
+// ---------------------------------------------------------------------------
+// Morph shapes
+
+TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
+    // A red square (10..30) with a red-to-red gradient square beside it
+    // becomes a blue square (50..90) with a blue gradient; a line below
+    // widens from 2 to 10 px.
+    struct Case {
+        const char* what;
+        int version;
+        int ratio;
+        std::vector<Probe> probes;
+    };
+    const Px half = {128, 0, 127, 255};
+    const std::vector<Case> cases = {
+        {"start", 1, 0, {{20, 20, kRed}, {70, 70, kClear}, {50, 92, kClear}, {35, 5, kRed}}},
+        {"end", 1, 65535, {{70, 70, kBlue}, {20, 20, kClear}, {50, 92, kBlack}, {75, 5, kBlue}}},
+        // Halfway: the square at 30..60, the colours halfway, the line 6 px.
+        {"halfway", 1, 32768, {{45, 45, half}, {20, 20, kClear}, {50, 92, kBlack}, {55, 5, half}}},
+        {"halfway, DefineMorphShape2", 2, 32768, {{45, 45, half}, {50, 92, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder start(3), end(3);
+        for (w::ShapeBuilder* b : {&start, &end}) {
+            b->solidFill({});
+            b->solidFill({});
+            b->lineStyle(20, {});
+        }
+        start.setFill1(1);
+        start.rectangle(px(10), px(10), px(20), px(20));
+        end.rectangle(px(50), px(50), px(40), px(40));
+        start.setFill1(2);
+        start.rectangle(px(30), px(0), px(10), px(10));
+        end.rectangle(px(70), px(0), px(10), px(10));
+        start.setFill1(0);
+        start.setLine(1);
+        start.moveTo(px(10), px(90));
+        start.lineTo(px(90), px(90));
+        end.moveTo(px(10), px(90));
+        end.lineTo(px(90), px(90));
+        w::MorphFill square;
+        square.start = {255, 0, 0, 255};
+        square.end = {0, 0, 255, 255};
+        w::MorphFill gradient;
+        gradient.kind = 0x10;
+        gradient.startMatrix = {0.001, 0, 0, 0.001, px(35), px(5)};
+        gradient.endMatrix = {0.001, 0, 0, 0.001, px(75), px(5)};
+        gradient.startStops = {{0, {255, 0, 0, 255}}, {255, {255, 0, 0, 255}}};
+        gradient.endStops = {{0, {0, 0, 255, 255}}, {255, {0, 0, 255, 255}}};
+        w::MorphLine line;
+        line.startWidth = px(2);
+        line.endWidth = px(10);
+        line.start = line.end = {0, 0, 0, 255};
+        w::TagList t;
+        t.add(c.version == 1 ? 46 : 84,
+              w::defineMorphShape(1, c.version, {px(10), px(90), 0, px(91)},
+                                  {px(10), px(90), 0, px(95)}, {square, gradient}, {line}, start,
+                                  end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.ratio = c.ratio;
+        t.add(26, w::placeObject2or3(p));
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 9-slice
+
+// A 40 x 40 px panel sprite: a 5 px black frame around red, its scaling
+// grid at 5..35 both ways, placed at (10,10) with a scale.
+w::TagList panelMovie(double sx, double sy, bool withGrid) {
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+    w::TagList inner;
+    place(inner, 1, 1);
+    place(inner, 2, 2);
+    inner.showFrame();
+    t.add(39, w::defineSprite(3, 1, inner));
+    if (withGrid) t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+    place(t, 3, 1, w::Matrix::scale(sx, sy, px(10), px(10)));
+    return t;
+}
+
+TEST(SwfDrawing, ScalingGridsKeepCornersAndScaleEdgesAlongOneAxis) {
+    struct Case {
+        const char* what;
+        double sx, sy;
+        bool grid;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        // 80 x 40: the frame stays 5 px (x 10..15 and 85..90).
+        {"twice as wide",
+         2,
+         1,
+         true,
+         {{12, 30, kBlack},
+          {17, 30, kRed},
+          {83, 30, kRed},
+          {87, 30, kBlack},
+          {50, 12, kBlack},
+          {50, 30, kRed},
+          {92, 30, kClear}}},
+        // 40 x 80: the frame stays 5 px (y 10..15 and 85..90).
+        {"twice as tall",
+         1,
+         2,
+         true,
+         {{30, 12, kBlack}, {30, 17, kRed}, {30, 83, kRed}, {30, 87, kBlack}, {12, 50, kBlack}}},
+        {"twice as large",
+         2,
+         2,
+         true,
+         {{17, 17, kRed}, {12, 50, kBlack}, {83, 83, kRed}, {87, 87, kBlack}}},
+        // Without a grid the frame is stretched: 10 px at the sides.
+        {"no grid", 2, 1, false, {{17, 30, kBlack}, {83, 30, kBlack}, {50, 30, kRed}}},
+        {"not scaled", 1, 1, true, {{12, 30, kBlack}, {17, 30, kRed}, {47, 30, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProbes(flatten(panelMovie(c.sx, c.sy, c.grid)), c.probes);
+    }
+}
+
+TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
+    // A node's scale would stretch the corners again: the importer draws
+    // the named panel at its placed size, the node unscaled.
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+    w::TagList inner;
+    place(inner, 1, 1);
+    place(inner, 2, 2);
+    inner.showFrame();
+    t.add(39, w::defineSprite(3, 1, inner));
+    t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+    place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Panel");
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+    ASSERT_EQ(scene.images.size(), 1u);
+    const swf::SwfImage& img = scene.images[0].image;
+    EXPECT_EQ(img.width, 80);
+    EXPECT_EQ(img.height, 40);
+    EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
+    EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), kRed));
+    EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
+    ASSERT_EQ(scene.baked.size(), 1u);
+    EXPECT_EQ(scene.baked[0], "Panel (scaling grid)");
+    const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
+    EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+TEST(SwfDrawing, ButtonsImportTheirUpAndOverStatesAsTheMovieDrawsThem) {
+    // A 20 x 20 red square at (30,30) shown up; over: the square with a
+    // green glow, or lightened by a blend; a large hit area never drawn.
+    struct Case {
+        const char* what;
+        bool overGlows, overAdds, overSame;
+        std::size_t images;           // 1: no frame directory
+        std::vector<Probe> up, over;  // in stage pixels
+    };
+    const Px lighter = {255, 100, 100, 255};
+    const std::vector<Case> cases = {
+        {"over glows",
+         true,
+         false,
+         false,
+         2,
+         {{40, 40, kRed}, {28, 40, kClear}},
+         {{40, 40, kRed}, {28, 40, {0, 102, 0, 102}}}},
+        {"over adds a colour", false, true, false, 2, {{40, 40, kRed}}, {{40, 40, lighter}}},
+        {"over the same as up", false, false, true, 1, {{40, 40, kRed}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(2, {0, 100, 100, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(3, {0, 0, 255, 255}, -50, -50, 120, 120));  // hit area
+        w::ButtonRecord up, over, hit, tint;
+        up.up = true;
+        up.over = c.overSame;
+        up.character = 1;
+        over.over = !c.overSame;
+        over.character = 1;
+        if (c.overGlows) over.filters = {w::glowFilter({0, 255, 0, 255}, 5, 5, 2, false, false, 1)};
+        hit.hit = true;
+        hit.character = 3;
+        hit.depth = 3;
+        std::vector<w::ButtonRecord> records = {up, over, hit};
+        if (c.overAdds) {
+            tint.over = true;
+            tint.character = 2;
+            tint.depth = 2;
+            tint.blendMode = 8;  // add
+            records.push_back(tint);
+        }
+        t.add(34, w::defineButton(4, 2, records));
+        place(t, 4, 1, w::Matrix::translate(px(30), px(30)), "Btn");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+        ASSERT_EQ(scene.images.size(), c.images);
+        EXPECT_EQ(scene.frameDirectories, c.images == 2 ? 1 : 0);
+        // Both frames on one canvas: the node's place is the registration
+        // point of both, so nothing jumps.
+        // Images are drawn about the button's origin, (30,30) on the stage.
+        const swf::SwfImage& upImage = scene.images[0].image;
+        auto probe = [&](const swf::SwfImage& img, const std::vector<Probe>& probes) {
+            for (const Probe& pr : probes) {
+                SCOPED_TRACE("at " + std::to_string(pr.x) + "," + std::to_string(pr.y));
+                EXPECT_TRUE(near(at(img, pr.x - 30, pr.y - 30), pr.want));
+            }
+        };
+        probe(upImage, c.up);
+        // Never the hit area: the image is no larger than the glow needs.
+        EXPECT_LT(upImage.width, 60);
+        if (c.images == 2) {
+            const swf::SwfImage& overImage = scene.images[1].image;
+            EXPECT_EQ(overImage.x, upImage.x);
+            EXPECT_EQ(overImage.y, upImage.y);
+            EXPECT_EQ(overImage.width, upImage.width);
+            probe(overImage, c.over);
+        }
+    }
+}
 
 }  // namespace

@@ -739,7 +739,7 @@ TEST(SwfTimeline, ReadsLinkageAndCountsWhatIsNotDrawn) {
     t.add(swf::tag::DoAbc, Bytes(10, 0));
     t.add(swf::tag::DoAction, Bytes{0});
     t.add(swf::tag::DefineSound, Bytes(8, 0));
-    t.add(swf::tag::DefineMorphShape, Bytes(4, 0));
+    t.add(swf::tag::DefineBinaryData, Bytes(6, 0));
     t.add(200, Bytes{1, 2, 3});
     t.add(swf::tag::FileAttributes, Bytes{0, 0, 0, 0});
     const swf::SwfMovie m = read(oneFrame(t));
@@ -749,7 +749,7 @@ TEST(SwfTimeline, ReadsLinkageAndCountsWhatIsNotDrawn) {
     EXPECT_EQ(m.symbolClasses[0], (std::pair<std::uint16_t, std::string>{1, "ui.Square"}));
     EXPECT_EQ(m.symbolClasses[1].second, "ui.Main");
     const std::map<std::string, int> skipped = {
-        {"code", 2}, {"sound", 1}, {"morph shape", 1}, {"unknown tag", 1}};
+        {"code", 2}, {"sound", 1}, {"binary data", 1}, {"unknown tag", 1}};
     EXPECT_EQ(m.skipped, skipped);
 }
 
@@ -759,6 +759,43 @@ TEST(SwfTimeline, ADefinitionTwiceIsAnError) {
     t.add(swf::tag::DefineShape3, redSquareShape(1));
     EXPECT_EQ(errorOf(oneFrame(t)).substr(0, 60),
               "tag DefineShape3 at byte 51: character 1 is defined twice");
+}
+
+}  // namespace
+
+namespace {
+
+// Glyph advances a movie declares at the edge of 32 bits: 255 of them in a
+// record once overflowed the sum (undefined behaviour, found by the movie
+// fuzz target). The next record starts where the last ended, kept in range.
+TEST(SwfText, GlyphAdvancesCannotOverflowTheRecordStart) {
+    struct Case {
+        std::int32_t advance;
+        std::int32_t secondX;
+        std::int32_t thirdX;
+    } cases[] = {
+        {2147483647, 2147483647, 2147483647},
+        {-2147483647, -2147483647 - 1, -2147483647 - 1},
+        {1000, 40 + 255 * 1000, 40 + 510 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        w::TextRun run;
+        run.font = 1;
+        run.height = 400;
+        run.hasX = true;
+        run.x = 40;
+        run.glyphs.assign(255, {0, c.advance});
+        w::TextRun more;  // no X: continues
+        more.glyphs.assign(255, {0, c.advance});
+        w::TagList t;
+        t.add(swf::tag::DefineText, w::defineText(4, 1, {0, 1000, 0, 400}, {}, {run, more, more}));
+        const swf::SwfMovie m = read(oneFrame(t));
+        const auto& records = m.texts.at(4).records;
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[1].x, c.secondX);
+        EXPECT_EQ(records[2].x, c.thirdX);
+    }
 }
 
 }  // namespace

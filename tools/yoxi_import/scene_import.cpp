@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bundle_line_writer.h"
 #include "game_path.h"
-#include "scene_bundle.h"
 #include "swf_error.h"
 
 namespace yoxi_import {
@@ -25,14 +25,20 @@ constexpr std::size_t kMaxFrames = 300;
 // billions of nodes: beyond this many node lines the movie is refused.
 constexpr std::size_t kMaxNodeLines = 100000;
 
-std::string number(double v) {
-    if (std::fabs(v) < 0.0005) v = 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", v);
-    std::string s = buffer;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+// Positions and scales to the thousandth of a pixel: closer than a movie's
+// twentieths, and short in the bundle.
+double thousandths(double v) {
+    const double r = std::round(v * 1000) / 1000;
+    return r == 0 ? 0.0 : r;  // no "-0"
+}
+
+// A bundle line through the scene-data writer, which refuses what a line
+// cannot hold: the names and paths given to it have been made safe, so a
+// refusal here is the importer's own fault, reported as the movie's failure.
+std::string lineText(const shim::BundleLine& record) {
+    const shim::WrittenLine written = shim::writeBundleLine(record);
+    if (!written.ok()) throw swf::SwfError("a bundle line cannot be written: " + written.refusal);
+    return written.text;
 }
 
 bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
@@ -82,7 +88,7 @@ public:
         for (const auto& t : out_.texts) {
             std::string dotted = t.first;
             std::replace(dotted.begin(), dotted.end(), '/', '.');
-            out_.bundleLines.push_back("T\t" + dotted + "\t" + shim::escapeBundleText(t.second));
+            out_.bundleLines.push_back(lineText(shim::TextLine{dotted, t.second}));
         }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
@@ -125,9 +131,11 @@ private:
         flushRun(run, base, level, ox, oy, path);
     }
 
-    void noteFlattened(const swf::SwfPlacement& p, const std::string& path, const char* why) {
+    void noteFlattened(const swf::SwfPlacement& p, const std::string& path,
+                       const std::string& why) {
         if (p.name.empty()) return;
         std::string shown = join(path, p.name);
+        if (shown.size() > 200) shown = "..." + shown.substr(shown.size() - 197);
         std::replace_if(
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
             ' ');
@@ -197,11 +205,18 @@ private:
                 cls = c->second;
             }
         }
-        out_.bundleLines.push_back("N\t" + std::to_string(level) + "\t" + id + "\t" + cls + "\t" +
-                                   (name.empty() ? "-" : name) + "\t" +
-                                   (image.empty() ? "-" : image) + "\t" + std::to_string(frames) +
-                                   "\t" + number(x) + "\t" + number(y) + "\t" + number(sx) + "\t" +
-                                   number(sy));
+        shim::NodeLine line;
+        line.depth = level;
+        line.reserved1 = id;
+        line.reserved2 = cls;
+        line.name = name.empty() ? "-" : name;
+        line.image = image.empty() ? "-" : image;
+        line.totalFrames = static_cast<std::int32_t>(frames);
+        line.x = thousandths(x);
+        line.y = thousandths(y);
+        line.scaleX = thousandths(sx);
+        line.scaleY = thousandths(sy);
+        out_.bundleLines.push_back(lineText(line));
         ++out_.nodes;
         if (!name.empty()) ++out_.namedNodes;
     }
@@ -230,11 +245,19 @@ private:
     void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
                    double oy, const std::string& path) {
         const std::string nodePath = join(path, p.name);
-        if (!expressible(p.matrix)) {
+        // A scaled 9-slice sprite is drawn at its size: a node's scale
+        // would stretch its corners.
+        const bool nineSlice = movie_.scalingGrids.count(p.characterId) != 0 &&
+                               movie_.kindOf(p.characterId) == swf::SwfCharacterKind::Sprite &&
+                               movie_.sprites.at(p.characterId).timeline.frameCount() <= 1 &&
+                               (p.matrix.a != 1 || p.matrix.d != 1);
+        if (!expressible(p.matrix) || nineSlice) {
             const swf::SwfImage img = drawPlacement(p, base);
-            out_.baked.push_back(
-                nodePath + " (" +
-                (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew" : "mirrored") + ")");
+            out_.baked.push_back(nodePath + " (" +
+                                 (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
+                                  : !expressible(p.matrix)           ? "mirrored"
+                                                                     : "scaling grid") +
+                                 ")");
             emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
             return;
         }
@@ -268,7 +291,15 @@ private:
             const bool inside = std::find(containers_.begin(), containers_.end(), p.characterId) !=
                                 containers_.end();
             if (hasNames && inside) noteFlattened(p, path, "a sprite inside itself");
-            if (hasNames && !inside) {
+            // Nesting deeper than any menu's: the deepest container is drawn
+            // as an image with what it holds, so no movie can make the
+            // import recurse without end.
+            const bool tooDeep = level + 1 >= kMaxNodeDepth;
+            if (hasNames && !inside && tooDeep) {
+                noteFlattened(p, path,
+                              "nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            }
+            if (hasNames && !inside && !tooDeep) {
                 // A container: its content becomes child nodes, relative to
                 // its registration point, under its colour transform... which
                 // a bundle cannot carry, so a transformed container is baked.
@@ -375,6 +406,13 @@ private:
         return kMaxFrames;
     }
 
+    // A button's up and over images, the same pixels at the same place.
+    static bool overIsUp(const std::vector<swf::SwfImage>& images) {
+        return images.size() == 2 && images[0].x == images[1].x && images[0].y == images[1].y &&
+               images[0].width == images[1].width && images[0].height == images[1].height &&
+               images[0].rgba == images[1].rgba;
+    }
+
     void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
                     const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
                     double sy, double ox, double oy, const std::string& nodePath) {
@@ -383,6 +421,14 @@ private:
             frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath);
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
+            return;
+        }
+        if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+            // Nothing changes under the pointer: one image, no frames.
+            const std::string file = dir_ + uniqueFile(nodePath) + ".png";
+            out_.images.push_back({file, images[0]});
+            addLine(level, &p, p.name, file, 1, rx + sx * images[0].x - ox,
+                    ry + sy * images[0].y - oy, sx, sy);
             return;
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
@@ -446,6 +492,10 @@ public:
         std::vector<swf::SwfImage> images;
         if (frames > 1) {
             images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+            if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+                images.resize(1);
+                frames = 1;
+            }
         } else {
             swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
                 renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
