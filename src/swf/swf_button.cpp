@@ -28,7 +28,10 @@ SwfButton readDefineButton(SwfBitReader& in, int version) {
         r.matrix = readMatrix(in);
         if (version >= 2) {
             r.colorTransform = readColorTransform(in, true);
-            if (hasFilters) r.filterCount = skipFilterList(in);
+            if (hasFilters) {
+                r.filters = readFilterList(in);
+                r.filterCount = static_cast<int>(r.filters.size());
+            }
             if (hasBlend) r.blendMode = in.u8();
         }
         b.records.push_back(r);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "swf_bit_reader.h"
+#include "swf_filter.h"
 #include "swf_records.h"
 
 namespace swf {
@@ -16,6 +17,7 @@ struct SwfButtonRecord {
     SwfMatrix matrix;
     SwfColorTransform colorTransform;
     int filterCount = 0;
+    std::vector<SwfFilter> filters;
     std::uint8_t blendMode = 0;  // 0 or 1: normal
 };
 

@@ -13,7 +13,7 @@ const std::vector<SwfFeature>& swfFeatures() {
         {"colour transform", true},
         {"morph shape", false},
         {"scaling grid", false},
-        {"filter", false},
+        {"filter", true},
         {"blend mode", true},
         {"button colour transform", false},
         {"embedded CFF font", false},

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "swf_error.h"
+#include "swf_raster.h"
 
 namespace swf {
 namespace {
@@ -45,9 +50,55 @@ void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, dou
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, layer.x, layer.y, layer.width, layer.height);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, layer.surface.get(), 0, 0);
+    cairo_set_source_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
     cairo_set_operator(cr, op);
     cairo_paint_with_alpha(cr, alpha);
+}
+
+SwfLayer layerImage(const SwfLayer& layer, int margin) {
+    SwfLayer out;
+    out.x = out.sourceX = layer.x - margin;
+    out.y = out.sourceY = layer.y - margin;
+    out.width = layer.width + 2 * margin;
+    out.height = layer.height + 2 * margin;
+    checkImageSize(out.width, out.height);
+    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height));
+    if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) {
+        throw SwfError("out of memory for an image of " + std::to_string(out.width) + "x" +
+                       std::to_string(out.height) + " pixels");
+    }
+    const CairoContext c(cairo_create(out.surface.get()));
+    cairo_set_source_surface(c.get(), layer.surface.get(), layer.sourceX - out.x,
+                             layer.sourceY - out.y);
+    cairo_paint(c.get());
+    return out;
+}
+
+SwfLayer cropped(SwfLayer image) {
+    cairo_surface_t* s = image.surface.get();
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
+        for (int x = 0; x < image.width; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) {
+        image.width = image.height = 0;
+        return image;
+    }
+    image.x += x0;
+    image.y += y0;
+    image.width = x1 - x0 + 1;
+    image.height = y1 - y0 + 1;
+    return image;
 }
 
 bool targetRect(cairo_t* cr, int& x, int& y, int& width, int& height) {

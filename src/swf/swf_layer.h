@@ -14,8 +14,9 @@
 namespace swf {
 
 struct SwfLayer {
-    CairoSurface surface;                     // a recording surface
+    CairoSurface surface;                     // a recording surface, or an image
     int x = 0, y = 0, width = 0, height = 0;  // device pixels; width 0: nothing inked
+    int sourceX = 0, sourceY = 0;             // where the surface's origin lies
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
@@ -25,6 +26,13 @@ SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw);
 // Paints a layer onto `cr` with an operator, at `alpha`, within the layer's
 // pixels.
 void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, double alpha);
+
+// The layer drawn into an image `margin` pixels larger on every side (what
+// filters draw beyond the object), or null when that is beyond the image
+// limits (then a SwfError).
+SwfLayer layerImage(const SwfLayer& layer, int margin);
+// The same image cut to the pixels that are not transparent.
+SwfLayer cropped(SwfLayer image);
 
 // The device rectangle of what `cr` draws onto: the inked pixels of a
 // recording surface, the clip of any other. False when it is empty.

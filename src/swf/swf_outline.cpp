@@ -12,17 +12,21 @@ namespace {
 std::vector<SwfContour> loopsOf(const std::vector<SwfSegment>& segments) {
     std::vector<SwfContour> loops;
     if (segments.empty()) return loops;
-    // The segments by start point; `next[k]` is the first entry of k's run of
+    // The segments by start point, made when first needed (most outlines
+    // come in drawing order); `next[k]` is the first entry of k's run of
     // equal starts not yet used, so every lookup skips used entries once.
-    std::vector<std::size_t> byStart(segments.size());
-    for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
-    std::stable_sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
-        return segments[a].from < segments[b].from;
-    });
-    std::vector<std::size_t> next(byStart.size());
-    for (std::size_t k = 0; k < byStart.size(); ++k) next[k] = k;
+    std::vector<std::size_t> byStart, next;
     std::vector<bool> used(segments.size(), false);
     auto take = [&](const SwfPoint& at) -> std::size_t {
+        if (byStart.empty()) {
+            byStart.resize(segments.size());
+            for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+            std::stable_sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+                return segments[a].from < segments[b].from;
+            });
+            next.resize(byStart.size());
+            for (std::size_t k = 0; k < next.size(); ++k) next[k] = k;
+        }
         auto it = std::lower_bound(
             byStart.begin(), byStart.end(), at,
             [&](std::size_t i, const SwfPoint& p) { return segments[i].from < p; });
@@ -45,7 +49,13 @@ std::vector<SwfContour> loopsOf(const std::vector<SwfSegment>& segments) {
                 loop.closed = true;
                 break;
             }
-            cur = take(segments[cur].to);
+            // The next segment in the movie's order, when it goes on from here.
+            if (cur + 1 < segments.size() && !used[cur + 1] &&
+                segments[cur + 1].from == segments[cur].to) {
+                ++cur;
+            } else {
+                cur = take(segments[cur].to);
+            }
         }
         loops.push_back(std::move(loop));
     }

@@ -13,6 +13,7 @@
 
 #include "swf_cairo.h"
 #include "swf_error.h"
+#include "swf_filtering.h"
 #include "swf_layer.h"
 #include "swf_outline.h"
 #include "utf.h"
@@ -217,6 +218,7 @@ void SwfRenderer::drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& 
 void SwfRenderer::startDrawing() const {
     charactersLeft_ = kMaxCharactersPerDrawing;
     edgesLeft_ = kMaxEdgesPerDrawing;
+    filterWorkLeft_ = kMaxFilterWork;
     drawing_.clear();
 }
 
@@ -288,23 +290,31 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     if (!p.visible) return;
     const SwfMatrix m = multiply(parent, p.matrix);
     const SwfColorTransform t = combine(cx, p.colorTransform);
-    const std::uint8_t blend = mode.mask ? kBlendNormal : p.blendMode;
-    if (blend <= kBlendNormal || blend > kBlendHardLight) {
+    std::uint8_t blend = mode.mask ? kBlendNormal : p.blendMode;
+    if (blend > kBlendHardLight) blend = kBlendNormal;
+    const bool filtered = !mode.mask && !p.filters.empty();
+    if (blend <= kBlendNormal && !filtered) {
         character(cr, p.characterId, m, t, mode);
         return;
     }
-    // Any other mode draws the object as one layer first, so that its own
-    // alpha applies to the whole (where its children overlap, only the top
-    // one shows through).
+    // Any other mode, and filters, draw the object as one layer first, so
+    // that its own alpha applies to the whole (where its children overlap,
+    // only the top one shows through) and the filters see all of it.
     double alpha = 1;
     SwfColorTransform inner = t;
     if (t.addA == 0) {
         alpha = std::clamp(t.multA / 256.0, 0.0, 1.0);
         inner.multA = 256;
     }
-    const SwfLayer layer =
+    SwfLayer layer =
         drawLayer(cr, [&](cairo_t* c) { character(c, p.characterId, m, inner, mode); });
     if (layer.empty()) return;
+    if (filtered) {
+        layer = layerImage(layer, filterMargin(p.filters));
+        applyFilters(layer.surface.get(), p.filters, filterWorkLeft_);
+        layer = cropped(std::move(layer));
+        if (layer.empty()) return;
+    }
     switch (blend) {
         case kBlendInvert: {
             // The colours below turned over wherever the object covers.
@@ -314,7 +324,7 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             cairo_clip(cr);
             cairo_set_source_rgba(cr, 1, 1, 1, alpha);
             cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
-            cairo_mask_surface(cr, layer.surface.get(), 0, 0);
+            cairo_mask_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
             return;
         }
         case kBlendErase:
@@ -387,6 +397,7 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                 p.matrix = r.matrix;
                 p.colorTransform = r.colorTransform;
                 p.blendMode = r.blendMode;
+                p.filters = r.filters;
                 list[r.depth] = p;
             }
             placements(cr, placementsOf(list), m, cx, inner);

@@ -87,6 +87,7 @@ private:
     void startDrawing() const;
     mutable std::uint32_t charactersLeft_ = 0;
     mutable std::size_t edgesLeft_ = 0;
+    mutable double filterWorkLeft_ = 0;  // of kMaxFilterWork
     mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;
@@ -104,6 +105,9 @@ std::vector<SwfPlacement> placementsOf(const SwfDisplayList& list);
 // describe a shape of any size; beyond these the drawing is a SwfError.
 constexpr int kMaxImageSide = 16384;
 constexpr std::size_t kMaxImagePixels = 16u << 20;
+
+// Throws SwfError when an image of this size is beyond the limits above.
+void checkImageSize(double width, double height);
 
 // Runs `draw` on a context whose user space is pixels and returns what it
 // inked, cropped to the inked pixels (empty image when nothing was drawn).

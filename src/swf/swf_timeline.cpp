@@ -37,7 +37,10 @@ void apply(const SwfDisplayChange& c, SwfDisplayList& list) {
     if (c.hasClassName) p.className = n.className;
     if (c.hasClipDepth) p.clipDepth = n.clipDepth;
     if (c.hasRatio) p.ratio = n.ratio;
-    if (c.hasFilters) p.filterCount = n.filterCount;
+    if (c.hasFilters) {
+        p.filterCount = n.filterCount;
+        p.filters = n.filters;
+    }
     if (c.hasBlendMode) p.blendMode = n.blendMode;
     if (c.hasVisible) p.visible = n.visible;
 }
@@ -106,7 +109,10 @@ SwfDisplayChange readDisplayChange(const SwfTag& t) {
     if (c.hasRatio) p.ratio = in.u16();
     if (c.hasName) p.name = in.string();
     if (c.hasClipDepth) p.clipDepth = in.u16();
-    if (c.hasFilters) p.filterCount = skipFilterList(in);
+    if (c.hasFilters) {
+        p.filters = readFilterList(in);
+        p.filterCount = static_cast<int>(p.filters.size());
+    }
     if (c.hasBlendMode) p.blendMode = in.u8();
     if (hasCacheAsBitmap) in.u8();
     if (c.hasVisible) p.visible = in.u8() != 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "swf_filter.h"
 #include "swf_records.h"
 #include "swf_tag.h"
 
@@ -42,6 +43,7 @@ struct SwfPlacement {
     std::uint16_t clipDepth = 0;  // non-zero: a mask over depths up to this one
     std::uint16_t ratio = 0;
     int filterCount = 0;
+    std::vector<SwfFilter> filters;
     std::uint8_t blendMode = 0;  // 0 or 1: normal
     bool visible = true;
     bool hasClipActions = false;

@@ -190,7 +190,8 @@ TEST(ExampleGame, TheScenesAreWhatTheImporterMakesOfTheMovies) {
         EXPECT_EQ(bundle.substr(eol + 1, body.size()), body) << scene;
         // The record of the import holds the same lines, so that the next
         // import tells the author's lines from the importer's.
-        const yoxi_import::ImportEntry* entry = record.find(0, 0, "movies/" + scene + ".swf");
+        const yoxi_import::ImportEntry* entry =
+            record.find(0, 0, "movies/" + scene + ".swf", [](const std::string&) { return true; });
         ASSERT_NE(entry, nullptr) << scene;
         EXPECT_EQ(entry->bundleLines, imported.bundleLines) << scene;
         EXPECT_EQ(entry->imageFolder, "uiassets/scenes/" + scene + "/");

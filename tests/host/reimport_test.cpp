@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -266,6 +267,20 @@ TEST_F(ReimportFiles, TheRecordFollowsTheMovieNotTheName) {
     EXPECT_EQ(rows(game_)[0].name, "Title");
     EXPECT_TRUE(load(game_ / "uiassets/scenes/Title.scene")->findChild(u"New"));
 
+    // The row renamed again, its bundle not: the lines follow the row.
+    append(game_ / "uiassets/scenes/Title.scene", "V\tPlay\t-\tNew\t-\t-\n");
+    edit(game_ / "uiassets/scenes.tsv", "Title\t", "Start\t");
+    const yoxi_import::MovieResult carried = import();
+    ASSERT_TRUE(carried.ok) << carried.line;
+    EXPECT_NE(
+        carried.line.find("; uiassets/scenes/Title.scene is named by no row now: its lines go "
+                          "to uiassets/scenes/Start.scene"),
+        std::string::npos)
+        << carried.line;
+    EXPECT_EQ(property(load(game_ / "uiassets/scenes/Start.scene"), u"Play", u"navDown"), u"New");
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/Title.scene"));
+    ASSERT_EQ(rows(game_).size(), 1u);
+
     const std::string other = (root_ / "Other.swf").string();
     const w::Bytes bytes = menu(1);
     spit(other, std::string(bytes.begin(), bytes.end()));
@@ -275,7 +290,7 @@ TEST_F(ReimportFiles, TheRecordFollowsTheMovieNotTheName) {
     const yoxi_import::ImportRecord record =
         yoxi_import::parseImportRecord(slurp(game_ / yoxi_import::kImportRecordPath));
     ASSERT_EQ(record.entries.size(), 2u);
-    EXPECT_EQ(record.entries[0].row.name, "Title");
+    EXPECT_EQ(record.entries[0].row.name, "Start");
     EXPECT_EQ(record.entries[0].movieFile, fs::weakly_canonical(movie_).string());
 }
 
@@ -374,6 +389,47 @@ TEST_F(ReimportFiles, AMovieFileNameCannotAddLines) {
     ASSERT_EQ(record.entries.size(), 1u);
     EXPECT_EQ(record.entries[0].movieFile, evil);
     EXPECT_EQ(record.entries[0].bundleLines.size(), 5u);
+}
+
+// Which entry of the record is a movie's: by its identity, else by its file,
+// else by its file name when the recorded file is gone (the movie moved), but
+// never one of two of that name, nor one whose file is still there.
+TEST(Reimport, TheRecordFindsAMovieByIdentityOrFile) {
+    yoxi_import::ImportRecord record;
+    auto entry = [](const std::string& file, std::uint32_t size, std::uint32_t crc) {
+        yoxi_import::ImportEntry e;
+        e.movieFile = file;
+        e.movieSize = size;
+        e.movieCrc = crc;
+        e.row.name = file;
+        return e;
+    };
+    record.entries = {entry("movies/Menu.swf", 10, 0xA), entry("movies/Intro.swf", 20, 0xB),
+                      entry("a/Twice.swf", 30, 0xC), entry("b/Twice.swf", 40, 0xD)};
+    // Through the text of the file, as the importer reads it.
+    record = yoxi_import::parseImportRecord(yoxi_import::formatImportRecord(record));
+    ASSERT_EQ(record.entries.size(), 4u);
+    const auto gone = [](const std::string&) { return false; };
+    const auto there = [](const std::string&) { return true; };
+    struct Case {
+        std::uint32_t size, crc;
+        const char* file;
+        bool movedAway;
+        const char* want;  // the entry's movie file, or "" for none
+    };
+    const Case cases[] = {
+        {20, 0xB, "elsewhere/Other.swf", false, "movies/Intro.swf"},
+        {99, 0x1, "movies/Menu.swf", false, "movies/Menu.swf"},
+        {99, 0x1, "/moved/Menu.swf", true, "movies/Menu.swf"},
+        {99, 0x1, "/moved/Menu.swf", false, ""},
+        {99, 0x1, "c/Twice.swf", true, ""},
+        {99, 0x1, "movies/New.swf", true, ""},
+    };
+    for (const Case& c : cases) {
+        const yoxi_import::ImportEntry* e = record.find(
+            c.size, c.crc, c.file, c.movedAway ? std::function(gone) : std::function(there));
+        EXPECT_EQ(e == nullptr ? "" : e->movieFile, c.want) << c.file;
+    }
 }
 
 // The merge alone, on small bundles: where the movie's new lines go, and

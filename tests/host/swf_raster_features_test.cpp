@@ -422,4 +422,168 @@ TEST(SwfDrawing, ShapesOfVeryManyEdgesDrawOrAreRefusedInBoundedTime) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Filters
+
+namespace filters {
+
+// A red square (x and y 40..60) placed with the filters on a transparent
+// 100 x 100 stage.
+swf::SwfImage filtered(const std::vector<w::Bytes>& list) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 40, 40, 20, 20));
+    w::Place p;
+    p.character = 1;
+    p.depth = 1;
+    p.filters = list;
+    t.add(70, w::placeObject2or3(p));
+    return flatten(t);
+}
+
+constexpr double kQuarterTurn = 3.14159265358979 / 4;  // 45 degrees: down and right
+
+TEST(SwfDrawing, FiltersAsTheirFlagsSay) {
+    const Px black = kBlack;
+    struct Case {
+        const char* what;
+        w::Bytes filter;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        // A box of 9 px centred on each pixel: 2 of its 9 columns lie inside
+        // the square at x = 37.
+        {"blur",
+         w::blurFilter(9, 9, 1),
+         {{50, 50, kRed}, {37, 50, {57, 0, 0, 57}}, {30, 50, kClear}}},
+        // Offset (7,7): the shadow covers 47..67 below the square.
+        {"drop shadow",
+         w::dropShadowFilter({0, 0, 0, 255}, 2, 2, kQuarterTurn, 10, 1, false, false, false, 1),
+         {{50, 50, kRed}, {63, 63, black}, {43, 63, kClear}}},
+        {"drop shadow, knocked out",
+         w::dropShadowFilter({0, 0, 0, 255}, 2, 2, kQuarterTurn, 10, 1, false, true, false, 1),
+         {{50, 50, kClear}, {63, 63, black}}},
+        {"drop shadow, object hidden",
+         w::dropShadowFilter({0, 0, 0, 255}, 2, 2, kQuarterTurn, 10, 1, false, false, true, 1),
+         {{50, 50, black}, {63, 63, black}, {42, 42, kClear}}},
+        // Inside, along the top and left edges, where the outside falls.
+        {"inner shadow",
+         w::dropShadowFilter({0, 0, 0, 255}, 2, 2, kQuarterTurn, 10, 1, true, false, false, 1),
+         {{43, 50, black}, {55, 55, kRed}, {63, 63, kClear}}},
+        // 2 of a 5 px box inside at x = 39: alpha 102 of green.
+        {"glow",
+         w::glowFilter({0, 255, 0, 255}, 5, 5, 1, false, false, 1),
+         {{50, 50, kRed}, {39, 50, {0, 102, 0, 102}}, {30, 50, kClear}}},
+        {"glow at strength 2",
+         w::glowFilter({0, 255, 0, 255}, 5, 5, 2, false, false, 1),
+         {{39, 50, {0, 204, 0, 204}}}},
+        {"glow, knocked out",
+         w::glowFilter({0, 255, 0, 255}, 5, 5, 1, false, true, 1),
+         {{50, 50, kClear}, {39, 50, {0, 102, 0, 102}}}},
+        // 1 of the box's 5 columns outside at x = 41: a fifth of green over red.
+        {"inner glow",
+         w::glowFilter({0, 255, 0, 255}, 5, 5, 1, true, false, 1),
+         {{50, 50, kRed}, {41, 50, {204, 51, 0, 255}}, {38, 50, kClear}}},
+        // Red and blue swapped.
+        {"colour matrix",
+         w::colorMatrixFilter({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}),
+         {{50, 50, kBlue}}},
+        {"colour matrix offsets",
+         w::colorMatrixFilter({1, 0, 0, 0, 0, 0, 1, 0, 0, 100, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}),
+         {{50, 50, {255, 100, 0, 255}}}},
+        // A 1 x 1 kernel of one half, the alpha kept.
+        {"convolution",
+         w::convolutionFilter(1, 1, 1, 0, {0.5f}, {0, 0, 0, 0}, true, true),
+         {{50, 50, {128, 0, 0, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProbes(filtered({c.filter}), c.probes);
+    }
+}
+
+TEST(SwfDrawing, BlurPassesBevelsAndGradientGlows) {
+    // A second pass spreads the blur twice as far.
+    const swf::SwfImage once = filtered({w::blurFilter(9, 9, 1)});
+    const swf::SwfImage twice = filtered({w::blurFilter(9, 9, 2)});
+    EXPECT_EQ(at(once, 33, 50)[3], 0);
+    EXPECT_GT(at(twice, 33, 50)[3], 0);
+    EXPECT_TRUE(near(at(twice, 50, 50), kRed));
+    // An inner bevel lit from the top left: lighter there, darker at the
+    // bottom right, the middle as it was.
+    const swf::SwfImage bevel = filtered({w::bevelFilter(
+        {0, 0, 0, 255}, {255, 255, 255, 255}, 4, 4, kQuarterTurn, 4, 1, true, false, false, 1)});
+    EXPECT_TRUE(near(at(bevel, 50, 50), kRed));
+    EXPECT_GT(at(bevel, 41, 41)[1], 100);  // white over red
+    EXPECT_LT(at(bevel, 58, 58)[0], 160);  // black over red
+    EXPECT_EQ(at(bevel, 58, 58)[1], 0);
+    EXPECT_EQ(at(bevel, 36, 36)[3], 0);  // nothing outside
+    // A gradient glow colours the glow's strength through its gradient:
+    // transparent far out, green near.
+    const swf::SwfImage glow = filtered({w::gradientFilter(
+        4, {{0, {0, 255, 0, 0}}, {255, {0, 255, 0, 255}}}, 5, 5, 0, 0, 1, false, false, false, 1)});
+    EXPECT_TRUE(near(at(glow, 39, 50), {0, 102, 0, 102}));
+    EXPECT_TRUE(near(at(glow, 30, 50), kClear));
+    EXPECT_TRUE(near(at(glow, 50, 50), kRed));
+    // Two filters in their order: a blur, then a glow of what it blurred.
+    const swf::SwfImage both = filtered(
+        {w::blurFilter(4, 4, 1), w::glowFilter({0, 255, 0, 255}, 4, 4, 1, false, true, 1)});
+    EXPECT_TRUE(near(at(both, 50, 50), kClear));
+    EXPECT_GT(at(both, 38, 50)[1], 0);
+}
+
+TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
+    // The format caps blurs at 255 px and 15 passes: larger values are taken
+    // at the caps; where the work would still take too long (or the image
+    // would be too large), the drawing is refused with a message instead.
+    // (The large glow, 2.5e8 taps of blur, took 1.3 s here.)
+    struct Case {
+        const char* what;
+        int side;  // of the square, pixels
+        w::Bytes filter;
+        const char* error;  // empty: drawn
+    };
+    const Case cases[] = {
+        {"a moderate blur", 200, w::blurFilter(20, 20, 3), ""},
+        {"a large glow within the budget", 1000,
+         w::glowFilter({0, 255, 0, 255}, 50, 50, 1, false, false, 2), ""},
+        {"blur and passes beyond the caps on a small square", 10, w::blurFilter(1000, 1000, 31),
+         "exceeds the work one drawing may take"},
+        {"the largest glow on a large square", 1000,
+         w::glowFilter({0, 255, 0, 255}, 255, 255, 1, false, false, 15), "exceeds the limit"},
+        {"a convolution of 255 x 255", 200,
+         w::convolutionFilter(255, 255, 1, 0, std::vector<float>(255 * 255, 0.0f), {}, true, false),
+         "exceeds the work one drawing may take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, c.side, c.side));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.filters = {c.filter};
+        t.add(70, w::placeObject2or3(p));
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        try {
+            const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+            swf::renderFrame(movie, 0, 1, true);
+        } catch (const swf::SwfError& e) {
+            error = e.what();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (*c.error == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        EXPECT_LT(seconds, 10.0);
+    }
+}
+
+}  // namespace filters
+
 }  // namespace

@@ -727,7 +727,7 @@ TEST(SwfTimeline, BuildsDisplayListsOfTheMainTimelineAndSprites) {
     EXPECT_EQ(sprite.timeline.displayList(0).at(1).name, "dot");
     EXPECT_EQ(sprite.timeline.displayList(1).count(1), 0u);
     EXPECT_EQ(sprite.timeline.displayList(1).count(2), 1u);
-    EXPECT_EQ(m.skipped.at("filter"), 2);
+    EXPECT_EQ(m.skipped.count("filter"), 0u);      // filters are drawn
     EXPECT_EQ(m.skipped.count("blend mode"), 0u);  // blend modes are drawn
 }
 

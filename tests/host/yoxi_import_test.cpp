@@ -735,7 +735,7 @@ TEST(SceneImport, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
 }
 
 TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
-    const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn"};
+    const char* const names[] = {"Bad\tName", "Two\nLines", "Car\rReturn", "End\x1aOfFile"};
     for (const char* bad : names) {
         SCOPED_TRACE(bad);
         w::TagList t;
@@ -760,7 +760,8 @@ TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
             ' ');
         ASSERT_EQ(scene.flattenedNames.size(), 1u);
-        EXPECT_EQ(scene.flattenedNames[0], shown + " (a tab or line break in its name)");
+        EXPECT_EQ(scene.flattenedNames[0],
+                  shown + " (a tab, line break or other control character in its name)");
     }
 }
 

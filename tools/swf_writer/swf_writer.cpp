@@ -1,5 +1,7 @@
 #include "swf_writer.h"
 
+#include <cstring>
+
 #include <lzma.h>
 #include <zlib.h>
 
@@ -429,8 +431,8 @@ void TagList::add(std::uint16_t code, const Bytes& body, bool forceLong) {
 }
 
 std::uint16_t placeTag(const Place& p) {
-    const bool three =
-        !p.className.empty() || p.blendMode >= 0 || p.blurFilters > 0 || p.visible >= 0;
+    const bool three = !p.className.empty() || p.blendMode >= 0 || p.blurFilters > 0 ||
+                       !p.filters.empty() || p.visible >= 0;
     return three ? 70 : 26;
 }
 
@@ -451,7 +453,7 @@ Bytes placeObject2or3(const Place& p) {
         if (p.visible >= 0) f2 |= 0x20;
         if (!p.className.empty()) f2 |= 0x08;
         if (p.blendMode >= 0) f2 |= 0x02;
-        if (p.blurFilters > 0) f2 |= 0x01;
+        if (p.blurFilters > 0 || !p.filters.empty()) f2 |= 0x01;
         w.u8(f2);
     }
     w.u16(p.depth);
@@ -462,17 +464,148 @@ Bytes placeObject2or3(const Place& p) {
     if (p.ratio >= 0) w.u16(static_cast<std::uint32_t>(p.ratio));
     if (!p.name.empty()) w.string(p.name);
     if (p.clipDepth != 0) w.u16(p.clipDepth);
-    if (p.blurFilters > 0) {
-        w.u8(static_cast<std::uint32_t>(p.blurFilters));
+    if (p.blurFilters > 0 || !p.filters.empty()) {
+        w.u8(static_cast<std::uint32_t>(p.blurFilters) +
+             static_cast<std::uint32_t>(p.filters.size()));
         for (int i = 0; i < p.blurFilters; ++i) {
             w.u8(1);         // blur
             w.u32(0x40000);  // 4.0 horizontally
             w.u32(0x40000);  // and vertically
             w.u8(1 << 3);    // one pass
         }
+        for (const Bytes& f : p.filters) w.bytes(f);
     }
     if (p.blendMode >= 0) w.u8(static_cast<std::uint32_t>(p.blendMode));
     if (p.visible >= 0) w.u8(static_cast<std::uint32_t>(p.visible));
+    return w.data();
+}
+
+namespace {
+
+void fixed16(BitWriter& w, double v) {
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536))));
+}
+void fixed8(BitWriter& w, double v) {
+    w.u16(static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(v * 256))) & 0xFFFF);
+}
+void float32(BitWriter& w, float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    w.u32(bits);
+}
+void rgba(BitWriter& w, const Color& c) {
+    w.u8(c.r);
+    w.u8(c.g);
+    w.u8(c.b);
+    w.u8(c.a);
+}
+
+}  // namespace
+
+Bytes blurFilter(double blurX, double blurY, int passes) {
+    BitWriter w;
+    w.u8(1);
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    w.ub(5, static_cast<std::uint32_t>(passes));
+    w.ub(3, 0);
+    return w.data();
+}
+
+Bytes dropShadowFilter(Color c, double blurX, double blurY, double angle, double distance,
+                       double strength, bool inner, bool knockout, bool hideObject, int passes) {
+    BitWriter w;
+    w.u8(0);
+    rgba(w, c);
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    fixed16(w, angle);
+    fixed16(w, distance);
+    fixed8(w, strength);
+    w.ub(1, inner ? 1 : 0);
+    w.ub(1, knockout ? 1 : 0);
+    w.ub(1, hideObject ? 0 : 1);
+    w.ub(5, static_cast<std::uint32_t>(passes));
+    return w.data();
+}
+
+Bytes glowFilter(Color c, double blurX, double blurY, double strength, bool inner, bool knockout,
+                 int passes) {
+    BitWriter w;
+    w.u8(2);
+    rgba(w, c);
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    fixed8(w, strength);
+    w.ub(1, inner ? 1 : 0);
+    w.ub(1, knockout ? 1 : 0);
+    w.ub(1, 1);
+    w.ub(5, static_cast<std::uint32_t>(passes));
+    return w.data();
+}
+
+Bytes bevelFilter(Color shadow, Color highlight, double blurX, double blurY, double angle,
+                  double distance, double strength, bool inner, bool knockout, bool onTop,
+                  int passes) {
+    BitWriter w;
+    w.u8(3);
+    rgba(w, shadow);
+    rgba(w, highlight);
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    fixed16(w, angle);
+    fixed16(w, distance);
+    fixed8(w, strength);
+    w.ub(1, inner ? 1 : 0);
+    w.ub(1, knockout ? 1 : 0);
+    w.ub(1, 1);
+    w.ub(1, onTop ? 1 : 0);
+    w.ub(4, static_cast<std::uint32_t>(passes));
+    return w.data();
+}
+
+Bytes gradientFilter(int id, const std::vector<GradientStop>& stops, double blurX, double blurY,
+                     double angle, double distance, double strength, bool inner, bool knockout,
+                     bool onTop, int passes) {
+    BitWriter w;
+    w.u8(static_cast<std::uint32_t>(id));
+    w.u8(static_cast<std::uint32_t>(stops.size()));
+    for (const GradientStop& s : stops) rgba(w, s.color);
+    for (const GradientStop& s : stops) w.u8(s.ratio);
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    fixed16(w, angle);
+    fixed16(w, distance);
+    fixed8(w, strength);
+    w.ub(1, inner ? 1 : 0);
+    w.ub(1, knockout ? 1 : 0);
+    w.ub(1, 1);
+    w.ub(1, onTop ? 1 : 0);
+    w.ub(4, static_cast<std::uint32_t>(passes));
+    return w.data();
+}
+
+Bytes colorMatrixFilter(const std::vector<float>& matrix) {
+    BitWriter w;
+    w.u8(6);
+    for (std::size_t i = 0; i < 20; ++i) float32(w, i < matrix.size() ? matrix[i] : 0.0f);
+    return w.data();
+}
+
+Bytes convolutionFilter(int matrixX, int matrixY, float divisor, float bias,
+                        const std::vector<float>& matrix, Color defaultColor, bool clamp,
+                        bool preserveAlpha) {
+    BitWriter w;
+    w.u8(5);
+    w.u8(static_cast<std::uint32_t>(matrixX));
+    w.u8(static_cast<std::uint32_t>(matrixY));
+    float32(w, divisor);
+    float32(w, bias);
+    for (float v : matrix) float32(w, v);
+    rgba(w, defaultColor);
+    w.ub(6, 0);
+    w.ub(1, clamp ? 1 : 0);
+    w.ub(1, preserveAlpha ? 1 : 0);
     return w.data();
 }
 
@@ -760,11 +893,19 @@ Bytes defineButton(std::uint16_t id, int version, const std::vector<ButtonRecord
         b.u16(0);  // no actions
     }
     for (const ButtonRecord& r : records) {
-        b.u8((r.hit ? 8u : 0u) | (r.down ? 4u : 0u) | (r.over ? 2u : 0u) | (r.up ? 1u : 0u));
+        const bool filters = version >= 2 && !r.filters.empty();
+        const bool blend = version >= 2 && r.blendMode >= 0;
+        b.u8((blend ? 0x20u : 0u) | (filters ? 0x10u : 0u) | (r.hit ? 8u : 0u) |
+             (r.down ? 4u : 0u) | (r.over ? 2u : 0u) | (r.up ? 1u : 0u));
         b.u16(r.character);
         b.u16(r.depth);
         writeMatrix(b, r.matrix);
         if (version >= 2) writeColorTransform(b, r.colorTransform, true);
+        if (filters) {
+            b.u8(static_cast<std::uint32_t>(r.filters.size()));
+            for (const Bytes& f : r.filters) b.bytes(f);
+        }
+        if (blend) b.u8(static_cast<std::uint32_t>(r.blendMode));
     }
     b.u8(0);
     if (version < 2) b.u8(0);  // empty action list

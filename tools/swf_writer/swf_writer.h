@@ -160,9 +160,30 @@ struct Place {
     // PlaceObject3 extras (any of them makes the tag a PlaceObject3).
     std::string className;
     int blendMode = -1;
-    int blurFilters = 0;  // number of blur filters in a filter list
+    int blurFilters = 0;         // number of blur filters in a filter list
+    std::vector<Bytes> filters;  // more filters after those (the functions below)
     int visible = -1;
 };
+
+// Filters for Place::filters and ButtonRecord::filters: each its id and
+// fields. Lengths in pixels, angles in radians; hideObject clears the
+// composite-source flag.
+Bytes blurFilter(double blurX, double blurY, int passes);
+Bytes dropShadowFilter(Color c, double blurX, double blurY, double angle, double distance,
+                       double strength, bool inner, bool knockout, bool hideObject, int passes);
+Bytes glowFilter(Color c, double blurX, double blurY, double strength, bool inner, bool knockout,
+                 int passes);
+Bytes bevelFilter(Color shadow, Color highlight, double blurX, double blurY, double angle,
+                  double distance, double strength, bool inner, bool knockout, bool onTop,
+                  int passes);
+// Gradient glow (id 4) or gradient bevel (id 7).
+Bytes gradientFilter(int id, const std::vector<GradientStop>& stops, double blurX, double blurY,
+                     double angle, double distance, double strength, bool inner, bool knockout,
+                     bool onTop, int passes);
+Bytes colorMatrixFilter(const std::vector<float>& matrix);  // 20 values
+Bytes convolutionFilter(int matrixX, int matrixY, float divisor, float bias,
+                        const std::vector<float>& matrix, Color defaultColor, bool clamp,
+                        bool preserveAlpha);
 
 // Tag bodies with their codes.
 std::uint16_t placeTag(const Place& p);  // 26 or 70
@@ -238,6 +259,9 @@ struct ButtonRecord {
     std::uint16_t depth = 1;
     Matrix matrix;
     ColorTransform colorTransform;
+    // DefineButton2 only.
+    std::vector<Bytes> filters;
+    int blendMode = -1;
 };
 // DefineButton (version 1) or DefineButton2 (version 2).
 Bytes defineButton(std::uint16_t id, int version, const std::vector<ButtonRecord>& records);

@@ -231,7 +231,11 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         Registry registry(registryText);
         ImportRecord record = parseImportRecord(recordText);
         const std::string movieKey = recordedMovieFile(gameDir, movieFile);
-        const ImportEntry* last = record.find(fromMovie.movieSize, fromMovie.crc, movieKey);
+        const ImportEntry* last =
+            record.find(fromMovie.movieSize, fromMovie.crc, movieKey, [&](const std::string& m) {
+                std::error_code ec;
+                return fs::exists(fs::path(gameDir) / m, ec);
+            });
         auto sameMovie = [](std::uint32_t size, std::uint32_t crc) {
             return [=](const shim::SceneRecord& r) { return r.movieSize == size && r.crc == crc; };
         };
@@ -265,7 +269,16 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         const std::string bundleName = "uiassets/scenes/" + sceneName + ".scene";
         const fs::path bundlePath = inside(gameDir, bundleName);
         std::string existing;
-        const bool exists = readFile(bundlePath, existing);
+        bool exists = readFile(bundlePath, existing);
+        // The author renamed the row but not its bundle: the bundle the last
+        // import wrote, which no row names now, holds the author's lines.
+        std::string carriedFrom;
+        if (!exists && last != nullptr && !last->row.name.empty() && last->row.name != sceneName &&
+            registry.find(named(last->row.name)) < 0) {
+            const std::string earlierName = "uiassets/scenes/" + last->row.name + ".scene";
+            exists = readFile(inside(gameDir, earlierName), existing);
+            if (exists) carriedFrom = earlierName;
+        }
         std::vector<std::string> base, current;
         std::string folder = last != nullptr && !last->imageFolder.empty()
                                  ? last->imageFolder
@@ -364,6 +377,10 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (exists) {
+            if (!carriedFrom.empty()) {
+                line += "; " + carriedFrom + " is named by no row now: its lines go to " +
+                        bundleName + " (the file stays; remove it when you no longer need it)";
+            }
             line += "; " + bundleName + ": kept " + std::to_string(merged.authorsKept) +
                     " of your lines (" + std::to_string(merged.authorsChanged) + " changed), " +
                     std::to_string(merged.updated) + " updated, " + std::to_string(merged.added) +

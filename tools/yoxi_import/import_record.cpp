@@ -1,5 +1,6 @@
 #include "import_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "scene_bundle.h"
 #include "scene_row.h"
+#include "text_lines.h"
 
 namespace yoxi_import {
 
@@ -33,7 +35,8 @@ std::string fileNameOf(const std::string& path) {
 }  // namespace
 
 const ImportEntry* ImportRecord::find(std::uint32_t size, std::uint32_t crc,
-                                      const std::string& movieFile) const {
+                                      const std::string& movieFile,
+                                      const std::function<bool(const std::string&)>& exists) const {
     for (const ImportEntry& e : entries) {
         if (e.movieSize == size && e.movieCrc == crc) return &e;
     }
@@ -46,7 +49,7 @@ const ImportEntry* ImportRecord::find(std::uint32_t size, std::uint32_t crc,
         if (same != nullptr) return nullptr;  // two movies of that name: neither is surely it
         same = &e;
     }
-    return same;
+    return same != nullptr && !exists(same->movieFile) ? same : nullptr;
 }
 
 void ImportRecord::put(const ImportEntry* replaced, ImportEntry entry) {
@@ -61,27 +64,24 @@ void ImportRecord::put(const ImportEntry* replaced, ImportEntry entry) {
 
 ImportRecord parseImportRecord(const std::string& text) {
     ImportRecord record;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t eol = text.find('\n', at);
-        if (eol == std::string::npos) eol = text.size();
-        std::string_view line(text.data() + at, eol - at);
-        at = eol + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    shim::forEachLine(text, [&](std::string_view line) {
         if (startsWith(line, kMovie)) {
             ImportEntry e;
             const std::string_view fields = line.substr(kMovie.size());
-            const std::size_t t1 = fields.find('\t');
-            const std::size_t t2 = t1 == std::string_view::npos ? t1 : fields.find('\t', t1 + 1);
-            if (t2 == std::string_view::npos) continue;
+            // A line cut short still starts an entry (of no movie), so that
+            // the lines after it are not taken for the entry above.
+            const std::size_t t1 = std::min(fields.find('\t'), fields.size());
+            const std::size_t t2 = std::min(fields.find('\t', t1 + 1), fields.size());
             e.movieFile = shim::unescapeBundleText(fields.substr(0, t1));
-            e.movieSize = static_cast<std::uint32_t>(
-                std::strtoul(std::string(fields.substr(t1 + 1, t2 - t1 - 1)).c_str(), nullptr, 10));
-            e.movieCrc = static_cast<std::uint32_t>(
-                std::strtoul(std::string(fields.substr(t2 + 1)).c_str(), nullptr, 16));
+            if (t2 < fields.size()) {
+                e.movieSize = static_cast<std::uint32_t>(std::strtoul(
+                    std::string(fields.substr(t1 + 1, t2 - t1 - 1)).c_str(), nullptr, 10));
+                e.movieCrc = static_cast<std::uint32_t>(
+                    std::strtoul(std::string(fields.substr(t2 + 1)).c_str(), nullptr, 16));
+            }
             record.entries.push_back(std::move(e));
         } else if (record.entries.empty()) {
-            continue;  // the header, or lines of no entry
+            return;  // the header, or lines of no entry
         } else if (startsWith(line, kRow)) {
             record.entries.back().row = shim::parseSceneRow(line.substr(kRow.size()));
         } else if (startsWith(line, kImages)) {
@@ -90,7 +90,7 @@ ImportRecord parseImportRecord(const std::string& text) {
         } else if (startsWith(line, kLine)) {
             record.entries.back().bundleLines.emplace_back(line.substr(kLine.size()));
         }
-    }
+    });
     return record;
 }
 

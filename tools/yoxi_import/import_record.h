@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct ImportRecord {
 
     // The entry of a movie: the one of the same identity, else the one whose
     // movie file is `movieFile`, else the only one whose movie file has the
-    // same file name. Null when none is.
-    const ImportEntry* find(std::uint32_t size, std::uint32_t crc,
-                            const std::string& movieFile) const;
+    // same file name and is gone (`exists` says whether a recorded movie
+    // file is still there: a movie moved elsewhere). Null when none is.
+    const ImportEntry* find(std::uint32_t size, std::uint32_t crc, const std::string& movieFile,
+                            const std::function<bool(const std::string&)>& exists) const;
     // Puts `entry` in place of `replaced` (an entry of this record, or null
     // to add it).
     void put(const ImportEntry* replaced, ImportEntry entry);

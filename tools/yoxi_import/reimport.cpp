@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "scene_import.h"
+#include "text_lines.h"
 
 namespace yoxi_import {
 namespace {
@@ -39,56 +43,107 @@ std::string_view lastComponent(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The key of each line (see the header), with "#2", "#3", ... for the later
-// lines of an equal key.
-std::vector<std::string> keysOf(const std::vector<std::string>& lines) {
-    std::vector<std::string> keys;
-    keys.reserve(lines.size());
-    std::map<long, std::string> parents;  // the loader's depth stack, sparse
-    std::map<std::string, int> seen;
-    for (const std::string& line : lines) {
-        std::string key;
-        if (isNodeLine(line)) {
-            const long depth = depthOf(line);
-            const auto parent = depth == 0 ? parents.end() : parents.find(depth - 1);
-            const std::string_view name = field(line, 4), image = field(line, 5);
-            key = (parent == parents.end() ? std::string() : parent->second) + "/";
-            if (!name.empty() && name != "-") {
-                key += "n:" + std::string(name);
+// Keys as numbers, shared by the three versions of a bundle: each key is a
+// step (what names the line: "n:" and the node's name, "i:" and its image's
+// file name, or a line's kind and target) below a parent key, so that a key
+// takes the same room however deep its node lies.
+class KeyTable {
+public:
+    static constexpr int kRoot = -1;     // the parent of the nodes at depth 0
+    static constexpr int kNotNode = -2;  // the parent of every other line
+
+    int key(int parent, std::string step) {
+        const auto added =
+            ids_.emplace(std::make_pair(parent, std::move(step)), static_cast<int>(steps_.size()));
+        if (added.second) steps_.push_back(&added.first->first);
+        return added.first->second;
+    }
+
+    // The keys of each line, with "#2", "#3", ... added to the later lines
+    // of an equal step below the same parent.
+    std::vector<int> keysOf(const std::vector<std::string>& lines) {
+        std::vector<int> keys;
+        keys.reserve(lines.size());
+        std::map<long, int> parents;  // the loader's depth stack, sparse
+        std::map<std::pair<int, std::string>, int> seen;
+        for (const std::string& line : lines) {
+            int parent = kNotNode;
+            std::string step;
+            if (isNodeLine(line)) {
+                const long depth = depthOf(line);
+                const auto p = depth == 0 ? parents.end() : parents.find(depth - 1);
+                parent = p == parents.end() ? kRoot : p->second;
+                const std::string_view name = field(line, 4);
+                step = !name.empty() && name != "-"
+                           ? "n:" + std::string(name)
+                           : "i:" + std::string(lastComponent(field(line, 5)));
             } else {
-                key += "i:" + std::string(lastComponent(image));
+                const std::string_view kind = field(line, 0);
+                step = kind.size() == 1 && kind[0] >= 'A' && kind[0] <= 'Z'
+                           ? std::string(kind) + "\t" + std::string(field(line, 1))
+                           : "\t" + line;  // a comment, or a line no kind reads
             }
-            parents.erase(parents.lower_bound(depth), parents.end());
-            parents[depth] = key;
-        } else {
-            const std::string_view kind = field(line, 0);
-            if (kind.size() == 1 && kind[0] >= 'A' && kind[0] <= 'Z') {
-                key = std::string(kind) + "\t" + std::string(field(line, 1));
-            } else {
-                key = "\t" + line;  // a comment, or a line no kind reads
+            const int n = ++seen[std::make_pair(parent, step)];
+            if (n > 1) step += "#" + std::to_string(n);
+            keys.push_back(key(parent, std::move(step)));
+            if (parent != kNotNode) {
+                const long depth = depthOf(line);
+                parents.erase(parents.lower_bound(depth), parents.end());
+                parents[depth] = keys.back();
             }
         }
-        const int n = ++seen[key];
-        if (n > 1) key += "#" + std::to_string(n);
-        keys.push_back(std::move(key));
+        return keys;
     }
-    return keys;
-}
 
-// How a node is named in the report: its name path, or its image's file name.
-std::string shownName(const std::string& key) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < key.size()) {
-        std::size_t end = key.find('/', at + 1);
-        if (end == std::string::npos) end = key.size();
-        std::string step = key.substr(at + 1, end - at - 1);
-        if (step.compare(0, 2, "n:") == 0 || step.compare(0, 2, "i:") == 0) step.erase(0, 2);
-        out += (out.empty() ? "" : ".") + step;
-        at = end;
+    // How a node is named in the report: its name path (the last steps of
+    // it when it lies deep), each step a name or an image's file name.
+    std::string shown(int key) const {
+        std::string out;
+        for (int steps = 0; key >= 0; ++steps) {
+            if (steps == 8) return "..." + out;
+            const std::pair<int, std::string>& s = *steps_[static_cast<std::size_t>(key)];
+            out = s.second.substr(
+                      s.second.compare(0, 2, "n:") == 0 || s.second.compare(0, 2, "i:") == 0 ? 2
+                                                                                             : 0) +
+                  (out.empty() ? "" : "." + out);
+            key = s.first;
+        }
+        return out;
     }
-    return out;
-}
+
+private:
+    std::map<std::pair<int, std::string>, int> ids_;
+    std::vector<const std::pair<int, std::string>*> steps_;
+};
+
+// The first index at or after `from` whose value is at most `limit`
+// (the number of values when there is none), through a tree of minimums.
+class FirstAtMost {
+public:
+    explicit FirstAtMost(const std::vector<long>& values) : size_(values.size()) {
+        while (leaves_ < size_) leaves_ *= 2;
+        tree_.assign(2 * leaves_, LONG_MAX);
+        for (std::size_t i = 0; i < size_; ++i) tree_[leaves_ + i] = values[i];
+        for (std::size_t i = leaves_ - 1; i > 0; --i)
+            tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
+    }
+    std::size_t find(std::size_t from, long limit) const {
+        return find(1, 0, leaves_, from, limit);
+    }
+
+private:
+    std::size_t find(std::size_t node, std::size_t lo, std::size_t hi, std::size_t from,
+                     long limit) const {
+        if (hi <= from || tree_[node] > limit) return size_;
+        if (hi - lo == 1) return lo;
+        const std::size_t mid = (lo + hi) / 2;
+        const std::size_t left = find(2 * node, lo, mid, from, limit);
+        return left != size_ ? left : find(2 * node + 1, mid, hi, from, limit);
+    }
+
+    std::size_t size_, leaves_ = 1;
+    std::vector<long> tree_;
+};
 
 enum class Fate {
     Author,   // the author's own line: kept
@@ -104,27 +159,20 @@ enum class Fate {
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t eol = text.find('\n', at);
-        if (eol == std::string::npos) eol = text.size();
-        std::string line = text.substr(at, eol - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        at = eol + 1;
-    }
+    shim::forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 MergedBundle mergeBundle(const std::vector<std::string>& base,
                          const std::vector<std::string>& current,
                          const std::vector<std::string>& fresh, bool force) {
-    const std::vector<std::string> baseKeys = keysOf(base), curKeys = keysOf(current),
-                                   freshKeys = keysOf(fresh);
-    std::map<std::string, std::size_t> inBase, inFresh;
+    KeyTable table;
+    const std::vector<int> baseKeys = table.keysOf(base), curKeys = table.keysOf(current),
+                           freshKeys = table.keysOf(fresh);
+    std::map<int, std::size_t> inBase, inFresh;
     for (std::size_t i = 0; i < base.size(); ++i) inBase.emplace(baseKeys[i], i);
     for (std::size_t i = 0; i < fresh.size(); ++i) inFresh.emplace(freshKeys[i], i);
-    std::set<std::string> inCurrent(curKeys.begin(), curKeys.end());
+    const std::set<int> inCurrent(curKeys.begin(), curKeys.end());
 
     MergedBundle out;
     std::vector<Fate> fate(current.size(), Fate::Author);
@@ -149,24 +197,33 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         }
         if (changed && force) ++out.replacedByForce;
     }
-    // A node that goes takes the nodes below it along: one that holds a line
-    // that stays stays too (from the last line up, so that this holds at
-    // every level).
-    for (std::size_t i = current.size(); i-- > 0;) {
-        if (fate[i] != Fate::Drop || !isNodeLine(current[i])) continue;
-        const long depth = depthOf(current[i]);
-        for (std::size_t j = i + 1; j < current.size(); ++j) {
-            if (isNodeLine(current[j]) && depthOf(current[j]) <= depth) break;
-            if (isNodeLine(current[j]) && fate[j] != Fate::Drop) {
-                fate[i] = Fate::Holds;
-                break;
-            }
+    // A node that goes takes the nodes below it along: one that holds a node
+    // that stays stays too. Each node, when the lines below it end, passes
+    // on to its parent whether it stays.
+    {
+        std::vector<std::size_t> open;  // the node lines whose lines below are being read
+        std::vector<char> holds(current.size(), 0);
+        auto close = [&] {
+            const std::size_t k = open.back();
+            open.pop_back();
+            if (!open.empty() && (fate[k] != Fate::Drop || holds[k])) holds[open.back()] = 1;
+        };
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            if (!isNodeLine(current[i])) continue;
+            const long depth = depthOf(current[i]);
+            while (!open.empty() && depthOf(current[open.back()]) >= depth) close();
+            open.push_back(i);
+        }
+        while (!open.empty()) close();
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            if (fate[i] == Fate::Drop && holds[i]) fate[i] = Fate::Holds;
         }
     }
 
     // The bundle as it stands, with each line's fate; then the movie's new
     // lines, each after the line that precedes it in the movie's version.
     std::vector<std::string> kept;
+    std::vector<long> keptDepth;  // a node line's depth, -1 for other lines
     std::vector<std::size_t> placedAt(fresh.size(), SIZE_MAX);  // index in `kept`
     for (std::size_t i = 0; i < current.size(); ++i) {
         switch (fate[i]) {
@@ -174,10 +231,10 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
             case Fate::Changed: ++out.authorsKept, ++out.authorsChanged; break;
             case Fate::Gone:
                 ++out.authorsKept, ++out.authorsChanged;
-                out.keptGone.push_back(shownName(curKeys[i]) + " (you changed it)");
+                out.keptGone.push_back(table.shown(curKeys[i]) + " (you changed it)");
                 break;
             case Fate::Holds:
-                out.keptGone.push_back(shownName(curKeys[i]) + " (it holds lines that stay)");
+                out.keptGone.push_back(table.shown(curKeys[i]) + " (it holds lines that stay)");
                 break;
             case Fate::Same: break;
             case Fate::Update: ++out.updated; break;
@@ -185,8 +242,12 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         }
         if (freshOf[i] < fresh.size()) placedAt[freshOf[i]] = kept.size();
         kept.push_back(fate[i] == Fate::Update ? fresh[freshOf[i]] : current[i]);
+        keptDepth.push_back(isNodeLine(kept.back()) ? depthOf(kept.back()) : -1);
     }
 
+    // The record: the movie's lines, and after the movie's line that
+    // precedes each in the bundle, the base's lines of the nodes kept
+    // though the movie no longer has them.
     std::map<std::size_t, std::vector<std::string>> goneAfter;  // fresh index (or SIZE_MAX)
     std::size_t lastFresh = SIZE_MAX;
     for (std::size_t i = 0; i < current.size(); ++i) {
@@ -206,13 +267,18 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         recordGone(n);
     }
 
-    // The movie's lines that the bundle lacks.
-    std::map<std::size_t, std::vector<std::string>> after;  // kept index + 1 -> lines
-    std::size_t group = 0;                                  // where the last new line went
+    // The movie's lines that the bundle lacks, in groups: a group goes after
+    // the nearest earlier line of the movie's version that is in the
+    // bundle, and after the nodes below it deeper than the group's first
+    // line (they are not its children).
+    const FirstAtMost notDeeper(keptDepth);
+    std::map<std::size_t, std::vector<std::string>> after;  // index in `kept` -> lines before it
+    std::size_t group = 0, anchor = 0;  // anchor: just past the last placed line
     bool haveGroup = false;
     for (std::size_t n = 0; n < fresh.size(); ++n) {
         if (placedAt[n] != SIZE_MAX) {
             haveGroup = false;
+            anchor = placedAt[n] + 1;
             continue;
         }
         // Lines the author removed stay removed, unless forced.
@@ -220,23 +286,7 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
             continue;
         }
         if (!haveGroup) {
-            // After the nearest earlier line of the movie's version that is
-            // in the bundle, and after the nodes below it that are deeper
-            // than this line (they are not this line's children).
-            std::size_t at = 0;
-            for (std::size_t p = n; p-- > 0;) {
-                if (placedAt[p] != SIZE_MAX) {
-                    at = placedAt[p] + 1;
-                    break;
-                }
-            }
-            if (isNodeLine(fresh[n])) {
-                const long depth = depthOf(fresh[n]);
-                while (at < kept.size() && isNodeLine(kept[at]) && depthOf(kept[at]) > depth) {
-                    ++at;
-                }
-            }
-            group = at;
+            group = isNodeLine(fresh[n]) ? notDeeper.find(anchor, depthOf(fresh[n])) : anchor;
             haveGroup = true;
         }
         after[group].push_back(fresh[n]);
@@ -252,8 +302,9 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
 
 std::string currentImageFolder(const std::vector<std::string>& base,
                                const std::vector<std::string>& current, const std::string& folder) {
-    const std::vector<std::string> baseKeys = keysOf(base), curKeys = keysOf(current);
-    std::map<std::string, std::size_t> inCurrent;
+    KeyTable table;
+    const std::vector<int> baseKeys = table.keysOf(base), curKeys = table.keysOf(current);
+    std::map<int, std::size_t> inCurrent;
     for (std::size_t i = 0; i < current.size(); ++i) inCurrent.emplace(curKeys[i], i);
     std::map<std::string, int> votes;
     int images = 0;

@@ -110,7 +110,8 @@ private:
             if (!isNodeName(p.name) || !p.visible) {
                 if (p.visible) run.push_back(p);
                 if (p.visible && !p.name.empty()) {
-                    noteFlattened(p, path, "a tab or line break in its name");
+                    noteFlattened(p, path,
+                                  "a tab, line break or other control character in its name");
                 }
                 continue;
             }
@@ -132,8 +133,14 @@ private:
     // A name a node line can hold: its fields are tab-separated, one per
     // line, so an instance name with a tab or line break cannot be a node's
     // name (the placement is drawn into the unnamed image around it).
-    static bool isNodeName(const std::string& name) {
-        return !name.empty() && name.find_first_of("\t\r\n") == std::string::npos;
+    static bool isNodeName(const std::string& name) { return !name.empty() && !holdsControl(name); }
+
+    // A TAB or a line break would split the line; other control characters
+    // (0x1A ends a file read in text mode) have no place in a name either.
+    static bool holdsControl(const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
     }
 
     static std::string join(const std::string& path, const std::string& name) {
@@ -158,7 +165,7 @@ private:
         if (p != nullptr) {
             id = std::to_string(p->characterId);
             const auto c = classes_.find(p->characterId);
-            if (c != classes_.end() && c->second.find_first_of("\t\r\n") == std::string::npos) {
+            if (c != classes_.end() && !holdsControl(c->second)) {
                 cls = c->second;
             }
         }

@@ -1,0 +1,367 @@
+#include "swf_filtering.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "swf_cairo.h"
+#include "swf_error.h"
+
+namespace swf {
+namespace {
+
+// Premultiplied ARGB pixels (pixman's a8r8g8b8, cairo's ARGB32), rows of
+// `width`.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> p;
+    Pixels(int w, int h) : width(w), height(h), p(static_cast<std::size_t>(w) * h, 0) {}
+    PixmanImage image() {
+        return PixmanImage(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, p.data(), width * 4));
+    }
+};
+
+inline std::uint32_t alphaOf(std::uint32_t v) { return v >> 24; }
+inline std::uint32_t pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+double clampedBlur(double b) { return std::clamp(b, 0.0, kMaxBlur); }
+int clampedPasses(int n) { return std::clamp(n, 1, kMaxPasses); }
+
+// One box pass of `width` pixels along one axis, from `from` into `to`.
+void boxPass(Pixels& from, Pixels& to, double width, bool horizontal) {
+    const PixmanImage src = from.image();
+    const PixmanImage dst = to.image();
+    int n = 0;
+    const pixman_fixed_t along = pixman_double_to_fixed(width);
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, horizontal ? along : pixman_fixed_1, horizontal ? pixman_fixed_1 : along,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
+    if (params == nullptr) throw SwfError("out of memory for a filter's blur");
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    std::free(params);
+    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0,
+                             from.width, from.height);
+}
+
+// The box blur of a filter: `passes` times along x, then along y.
+void blur(Pixels& img, double bx, double by, int passes, double& work) {
+    bx = clampedBlur(bx);
+    by = clampedBlur(by);
+    passes = clampedPasses(passes);
+    const double cost =
+        static_cast<double>(img.p.size()) * passes * (std::ceil(bx) + std::ceil(by) + 2);
+    if (cost > work) {
+        throw SwfError("a filter's blur of " + std::to_string(static_cast<int>(bx)) + "x" +
+                       std::to_string(static_cast<int>(by)) + " px over " +
+                       std::to_string(img.width) + "x" + std::to_string(img.height) +
+                       " pixels exceeds the work one drawing may take");
+    }
+    work -= cost;
+    Pixels other(img.width, img.height);
+    for (int axis = 0; axis < 2; ++axis) {
+        const double w = axis == 0 ? bx : by;
+        if (w <= 1) continue;  // a box of one pixel changes nothing
+        for (int i = 0; i < passes; ++i) {
+            boxPass(img, other, w, axis == 0);
+            std::swap(img.p, other.p);
+        }
+    }
+}
+
+// A copy of the object's alpha (or of its inverse) in a colour.
+Pixels tint(const Pixels& src, const SwfColor& c, bool inverse) {
+    Pixels out(src.width, src.height);
+    for (std::size_t i = 0; i < src.p.size(); ++i) {
+        const std::uint32_t a0 = inverse ? 255 - alphaOf(src.p[i]) : alphaOf(src.p[i]);
+        const std::uint32_t a = (a0 * c.a + 127) / 255;
+        out.p[i] = pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
+    }
+    return out;
+}
+
+// Every channel times the filter's strength, at most opaque.
+void strengthen(Pixels& img, double s) {
+    if (s == 1) return;
+    for (std::uint32_t& v : img.p) {
+        auto k = [&](int shift) {
+            return static_cast<std::uint32_t>(
+                std::clamp(std::lround(((v >> shift) & 0xFF) * s), 0L, 255L));
+        };
+        v = pack(k(24), k(16), k(8), k(0));
+    }
+}
+
+// `img` moved by (dx, dy) whole pixels.
+Pixels shifted(Pixels& img, int dx, int dy) {
+    if (dx == 0 && dy == 0) return img;
+    Pixels out(img.width, img.height);
+    const PixmanImage src = img.image();
+    const PixmanImage dst = out.image();
+    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, dx, dy,
+                             img.width, img.height);
+    return out;
+}
+
+// dst = src `op` dst, pixel by pixel.
+void composite(pixman_op_t op, Pixels& src, Pixels& dst) {
+    const PixmanImage s = src.image();
+    const PixmanImage d = dst.image();
+    pixman_image_composite32(op, s.get(), nullptr, d.get(), 0, 0, 0, 0, 0, 0, dst.width,
+                             dst.height);
+}
+
+// The filter's offset, whole pixels.
+void offsetOf(const SwfFilter& f, int& dx, int& dy) {
+    const double d = std::clamp(f.distance, -kMaxBlur, kMaxBlur);
+    dx = static_cast<int>(std::lround(d * std::cos(f.angle)));
+    dy = static_cast<int>(std::lround(d * std::sin(f.angle)));
+}
+
+// A gradient of up to 16 stops as 256 premultiplied colours.
+std::vector<std::uint32_t> gradientTable(const SwfFilter& f) {
+    std::vector<std::uint32_t> table(256, 0);
+    const std::size_t n = std::min(f.colors.size(), f.ratios.size());
+    if (n == 0) return table;
+    for (int i = 0; i < 256; ++i) {
+        std::size_t k = 0;
+        while (k + 1 < n && f.ratios[k + 1] <= i) ++k;
+        SwfColor c = f.colors[k];
+        if (i > f.ratios[k] && k + 1 < n && f.ratios[k + 1] > f.ratios[k]) {
+            const double t = double(i - f.ratios[k]) / (f.ratios[k + 1] - f.ratios[k]);
+            const SwfColor& e = f.colors[k + 1];
+            auto mix = [&](int a, int b) {
+                return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+            };
+            c = SwfColor{mix(c.r, e.r), mix(c.g, e.g), mix(c.b, e.b), mix(c.a, e.a)};
+        }
+        table[static_cast<std::size_t>(i)] =
+            pack(c.a, (c.r * c.a + 127) / 255, (c.g * c.a + 127) / 255, (c.b * c.a + 127) / 255);
+    }
+    return table;
+}
+
+// Puts an effect (shadow, glow, bevel) together with the object: inside
+// it (inner), around it (outer) or over it (full), the object kept or
+// knocked out or hidden.
+void combine(Pixels& object, Pixels& effect, const SwfFilter& f, bool full) {
+    const bool objectShown = f.compositeSource && !f.knockout;
+    if (f.inner && !full) {
+        composite(PIXMAN_OP_IN_REVERSE, object, effect);  // the effect within the object
+        if (objectShown) composite(PIXMAN_OP_ATOP, effect, object);
+        if (!objectShown) object.p = effect.p;
+        return;
+    }
+    if (f.knockout) {
+        composite(PIXMAN_OP_OUT_REVERSE, object, effect);  // the effect outside the object
+        object.p = effect.p;
+    } else if (!f.compositeSource) {
+        object.p = effect.p;
+    } else if (full) {
+        composite(PIXMAN_OP_OVER, effect, object);
+    } else {
+        composite(PIXMAN_OP_OVER, object, effect);  // the object over its effect
+        object.p = effect.p;
+    }
+}
+
+void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
+    const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
+    Pixels effect = tint(img, color, f.inner);
+    blur(effect, f.blurX, f.blurY, f.passes, work);
+    strengthen(effect, f.strength);
+    int dx = 0, dy = 0;
+    if (f.kind == SwfFilterKind::DropShadow) offsetOf(f, dx, dy);
+    Pixels moved = shifted(effect, dx, dy);
+    if (f.inner) {
+        // Shifting opened an edge on the far side: there the inverse is opaque.
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                const bool beyond =
+                    x - dx < 0 || x - dx >= img.width || y - dy < 0 || y - dy >= img.height;
+                if (beyond) {
+                    const std::uint32_t a = color.a;
+                    moved.p[static_cast<std::size_t>(y) * img.width + x] =
+                        pack(a, (color.r * a + 127) / 255, (color.g * a + 127) / 255,
+                             (color.b * a + 127) / 255);
+                }
+            }
+        }
+    }
+    combine(img, moved, f, false);
+}
+
+// Bevels: the blurred alpha seen from the light's side minus from the
+// shadow's side; positive lights, negative shades. Gradient bevels map that
+// difference onto their gradient (ratio 128 at none).
+void bevel(Pixels& img, const SwfFilter& f, double& work) {
+    Pixels alpha = tint(img, SwfColor{255, 255, 255, 255}, false);
+    blur(alpha, f.blurX, f.blurY, f.passes, work);
+    int dx = 0, dy = 0;
+    offsetOf(f, dx, dy);
+    const bool gradient = f.kind == SwfFilterKind::GradientBevel;
+    const std::vector<std::uint32_t> table =
+        gradient ? gradientTable(f) : std::vector<std::uint32_t>();
+    const SwfColor shadow = f.colors.size() > 0 ? f.colors[0] : SwfColor{0, 0, 0, 255};
+    const SwfColor light = f.colors.size() > 1 ? f.colors[1] : SwfColor{255, 255, 255, 255};
+    Pixels effect(img.width, img.height);
+    auto sample = [&](int x, int y) -> double {
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) return 0;
+        return alphaOf(alpha.p[static_cast<std::size_t>(y) * img.width + x]) / 255.0;
+    };
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const double v = std::clamp(
+                (sample(x + dx, y + dy) - sample(x - dx, y - dy)) * f.strength, -1.0, 1.0);
+            std::uint32_t out = 0;
+            if (gradient) {
+                out = table[static_cast<std::size_t>(std::lround(127.5 - v * 127.5))];
+            } else {
+                const SwfColor& c = v >= 0 ? light : shadow;
+                const auto a = static_cast<std::uint32_t>(std::lround(std::fabs(v) * c.a));
+                out = pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
+            }
+            effect.p[static_cast<std::size_t>(y) * img.width + x] = out;
+        }
+    }
+    combine(img, effect, f, f.onTop);
+}
+
+void gradientGlow(Pixels& img, const SwfFilter& f, double& work) {
+    Pixels alpha = tint(img, SwfColor{255, 255, 255, 255}, f.inner);
+    blur(alpha, f.blurX, f.blurY, f.passes, work);
+    strengthen(alpha, f.strength);
+    int dx = 0, dy = 0;
+    offsetOf(f, dx, dy);
+    Pixels moved = shifted(alpha, dx, dy);
+    const std::vector<std::uint32_t> table = gradientTable(f);
+    for (std::uint32_t& v : moved.p) v = table[alphaOf(v)];
+    combine(img, moved, f, f.onTop);
+}
+
+// Straight colour of a premultiplied pixel, 0..255 each.
+void straight(std::uint32_t v, double c[4]) {
+    const double a = alphaOf(v);
+    c[3] = a;
+    for (int k = 0; k < 3; ++k) {
+        const double p = (v >> (16 - 8 * k)) & 0xFF;
+        c[k] = a > 0 ? p * 255 / a : 0;
+    }
+}
+
+std::uint32_t premultiplied(const double c[4]) {
+    const double a = std::clamp(c[3], 0.0, 255.0);
+    auto ch = [&](double v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 255.0) * a / 255));
+    };
+    return pack(static_cast<std::uint32_t>(std::lround(a)), ch(c[0]), ch(c[1]), ch(c[2]));
+}
+
+void colorMatrix(Pixels& img, const SwfFilter& f) {
+    const auto& m = f.colorMatrix;
+    for (std::uint32_t& v : img.p) {
+        double c[4];
+        straight(v, c);
+        double o[4];
+        for (int r = 0; r < 4; ++r) {
+            o[r] = m[r * 5] * c[0] + m[r * 5 + 1] * c[1] + m[r * 5 + 2] * c[2] +
+                   m[r * 5 + 3] * c[3] + m[r * 5 + 4];
+        }
+        v = premultiplied(o);
+    }
+}
+
+void convolution(Pixels& img, const SwfFilter& f, double& work) {
+    const int mx = f.matrixX, my = f.matrixY;
+    if (mx <= 0 || my <= 0 || f.matrix.size() < static_cast<std::size_t>(mx) * my) return;
+    const double cost = static_cast<double>(img.p.size()) * mx * my;
+    if (cost > work) {
+        throw SwfError("a convolution filter of " + std::to_string(mx) + "x" + std::to_string(my) +
+                       " over " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                       " pixels exceeds the work one drawing may take");
+    }
+    work -= cost;
+    const double divisor = f.divisor != 0 ? f.divisor : 1;
+    std::vector<double> straightPixels(img.p.size() * 4);
+    for (std::size_t i = 0; i < img.p.size(); ++i) straight(img.p[i], &straightPixels[i * 4]);
+    const double outside[4] = {double(f.defaultColor.r), double(f.defaultColor.g),
+                               double(f.defaultColor.b), double(f.defaultColor.a)};
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < my; ++j) {
+                for (int i = 0; i < mx; ++i) {
+                    int sx = x + i - mx / 2, sy = y + j - my / 2;
+                    const double* c = outside;
+                    if (f.clamp) {
+                        sx = std::clamp(sx, 0, img.width - 1);
+                        sy = std::clamp(sy, 0, img.height - 1);
+                    }
+                    if (sx >= 0 && sy >= 0 && sx < img.width && sy < img.height) {
+                        c = &straightPixels[(static_cast<std::size_t>(sy) * img.width + sx) * 4];
+                    }
+                    const double k = f.matrix[static_cast<std::size_t>(j) * mx + i];
+                    for (int ch = 0; ch < 4; ++ch) sum[ch] += c[ch] * k;
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(y) * img.width + x;
+            double o[4];
+            for (int ch = 0; ch < 4; ++ch) o[ch] = sum[ch] / divisor + f.bias;
+            if (f.preserveAlpha) o[3] = straightPixels[at * 4 + 3];
+            img.p[at] = premultiplied(o);
+        }
+    }
+}
+
+}  // namespace
+
+int filterMargin(const std::vector<SwfFilter>& filters) {
+    double margin = 0;
+    for (const SwfFilter& f : filters) {
+        const double spread =
+            (std::ceil(std::max(clampedBlur(f.blurX), clampedBlur(f.blurY))) / 2 + 1) *
+            clampedPasses(f.passes);
+        const double offset = std::fabs(std::clamp(f.distance, -kMaxBlur, kMaxBlur));
+        if (f.kind != SwfFilterKind::ColorMatrix) margin += spread + offset;
+        if (f.kind == SwfFilterKind::Convolution) margin += std::max(f.matrixX, f.matrixY) / 2 + 1;
+    }
+    return static_cast<int>(std::ceil(margin));
+}
+
+void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, double& work) {
+    cairo_surface_flush(image);
+    Pixels img(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < img.height; ++y) {
+        std::memcpy(&img.p[static_cast<std::size_t>(y) * img.width],
+                    data + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(img.width) * 4);
+    }
+    for (const SwfFilter& f : filters) {
+        switch (f.kind) {
+            case SwfFilterKind::Blur: blur(img, f.blurX, f.blurY, f.passes, work); break;
+            case SwfFilterKind::DropShadow:
+            case SwfFilterKind::Glow: shadowOrGlow(img, f, work); break;
+            case SwfFilterKind::Bevel:
+            case SwfFilterKind::GradientBevel: bevel(img, f, work); break;
+            case SwfFilterKind::GradientGlow: gradientGlow(img, f, work); break;
+            case SwfFilterKind::ColorMatrix: colorMatrix(img, f); break;
+            case SwfFilterKind::Convolution: convolution(img, f, work); break;
+        }
+    }
+    for (int y = 0; y < img.height; ++y) {
+        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
+                    &img.p[static_cast<std::size_t>(y) * img.width],
+                    static_cast<std::size_t>(img.width) * 4);
+    }
+    cairo_surface_mark_dirty(image);
+}
+
+}  // namespace swf

@@ -1,0 +1,32 @@
+// Drawing display filters onto an object's pixels: the blurs are box blurs
+// repeated per pass (pixman's separable convolution, one axis at a time);
+// shadows, glows and bevels are blurred, tinted copies of the object's
+// alpha composited with it as the filter's flags say; colour matrices and
+// convolutions work on each pixel's straight colour.
+//
+// The format caps a blur at 255 px and 15 passes; a movie's values beyond
+// are taken at those caps, and a filter list whose work (pixels times taps)
+// exceeds kMaxFilterWork is a SwfError instead of minutes of drawing.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "swf_filter.h"
+
+namespace swf {
+
+constexpr double kMaxBlur = 255;
+constexpr int kMaxPasses = 15;
+constexpr double kMaxFilterWork = 4e8;
+
+// How far (pixels) the filters may draw beyond the object's own pixels.
+int filterMargin(const std::vector<SwfFilter>& filters);
+
+// Applies the filters in order to a premultiplied ARGB32 image surface, in
+// place. `work` is what the drawing has left of kMaxFilterWork.
+void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, double& work);
+
+}  // namespace swf
