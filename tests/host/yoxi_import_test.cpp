@@ -767,7 +767,7 @@ TEST(SceneImport, NamesWithTabsOrLineBreaksAreDrawnNotNamed) {
 
 TEST(SceneImport, SafeNamesStayInTheirDirectory) {
     EXPECT_EQ(yoxi_import::safeName("Main Menu"), "Main_Menu");
-    EXPECT_EQ(yoxi_import::safeName(".."), "_.");
+    EXPECT_EQ(yoxi_import::safeName(".."), "__");  // Windows drops a trailing dot
     EXPECT_EQ(yoxi_import::safeName("a/b\\c"), "a_b_c");
     EXPECT_EQ(yoxi_import::safeName("#x\t"), "_x_");
     EXPECT_EQ(yoxi_import::safeName(""), "movie");

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "game_dir_writer.h"
 #include "import_record.h"
 #include "movie_identity.h"
 #include "png_writer.h"
@@ -45,36 +46,12 @@ std::string commentText(const std::string& s) {
 }
 
 bool readFile(const fs::path& p, std::string& out) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return false;  // written over later, with a message
     std::ifstream f(p, std::ios::binary);
     if (!f) return false;
     out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     return true;
-}
-
-// A path under the game directory, or an error when it would lead outside
-// (through "..", or a link pointing elsewhere).
-fs::path inside(const fs::path& gameDir, const std::string& relative) {
-    const fs::path root = fs::weakly_canonical(gameDir);
-    const fs::path p = fs::weakly_canonical(gameDir / relative);
-    const std::string r = root.string(), s = p.string();
-    if (s.size() <= r.size() || s.compare(0, r.size(), r) != 0 || s[r.size()] != '/') {
-        throw std::runtime_error(relative + " would be written outside the game directory");
-    }
-    return p;
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << text;
-    if (!f) throw std::runtime_error("cannot write " + p.string());
-}
-
-void writeImage(const fs::path& p, const swf::SwfImage& img) {
-    fs::create_directories(p.parent_path());
-    if (!pngwriter::writePng(p.string(), img.width, img.height, swf::unpremultiplied(img))) {
-        throw std::runtime_error("cannot write " + p.string());
-    }
 }
 
 // How a movie is named in the import record: relative to the game
@@ -178,17 +155,20 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
     std::string bytes;
     try {
         if (!fs::is_directory(gameDir)) throw std::runtime_error("no game directory " + gameDir);
+        // Every write goes through it and lands at the end, all together.
+        GameDirWriter writer(gameDir, options.dryRun);
         if (!readFile(movieFile, bytes)) throw std::runtime_error("cannot be read");
         if (bytes.size() > 0xFFFFFFFFu) throw std::runtime_error("larger than 4 GiB");
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const swf::SwfMovie movie = swf::readSwfMovie(data, bytes.size());
-        const std::string name = safeName(fs::path(movieFile).stem().string());
+        std::string nameChanged;
+        const std::string name = safeName(fs::path(movieFile).stem().string(), &nameChanged);
         const std::string sceneDir = "uiassets/scenes/" + name;
 
         if (options.flatten) {
             const swf::SwfImage frame = swf::renderFrame(movie, 0, 1, true);
-            const fs::path target = inside(gameDir, sceneDir + "/flatten.png");
-            if (!options.dryRun) writeImage(target, frame);
+            writer.writeImage(sceneDir + "/flatten.png", frame);
+            writer.commit();
             result.ok = true;
             result.line = name + ": " + movieFile + ": first frame flattened to " + sceneDir +
                           "/flatten.png (" + std::to_string(frame.width) + "x" +
@@ -200,12 +180,9 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             // One symbol for a quick look: its image only, the bundle and the
             // registry as they are.
             const ImportedScene one = importSymbol(movie, name, options.symbol);
-            std::vector<fs::path> paths;
-            for (const ImportedImage& img : one.images) paths.push_back(inside(gameDir, img.path));
-            if (!options.dryRun) {
-                for (std::size_t i = 0; i < one.images.size(); ++i)
-                    writeImage(paths[i], one.images[i].image);
-            }
+            for (const ImportedImage& img : one.images) writer.place(img.path);
+            for (const ImportedImage& img : one.images) writer.writeImage(img.path, img.image);
+            writer.commit();
             result.ok = true;
             result.line = name + ": " + movieFile + ": " + symbolLine(one.symbols.at(0)) +
                           (options.dryRun ? " (dry run)" : "");
@@ -223,8 +200,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
 
         // The movie's row: by its identity, else by the identity or the name
         // the last import recorded for it; without a record, by the name.
-        const fs::path registryPath = inside(gameDir, "uiassets/scenes.tsv");
-        const fs::path recordPath = inside(gameDir, kImportRecordPath);
+        const fs::path registryPath = writer.place("uiassets/scenes.tsv");
+        const fs::path recordPath = writer.place(kImportRecordPath);
         std::string registryText, recordText;
         readFile(registryPath, registryText);
         readFile(recordPath, recordText);
@@ -267,7 +244,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         // it is now, and as the movie gives it now (in the image folder the
         // bundle uses now).
         const std::string bundleName = "uiassets/scenes/" + sceneName + ".scene";
-        const fs::path bundlePath = inside(gameDir, bundleName);
+        const fs::path bundlePath = writer.place(bundleName);
         std::string existing;
         bool exists = readFile(bundlePath, existing);
         // The author renamed the row but not its bundle: the bundle the last
@@ -347,17 +324,13 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         entry.bundleLines = merged.record;
         record.put(last, std::move(entry));
 
-        std::vector<fs::path> imagePaths;
-        for (const ImportedImage& img : scene.images)
-            imagePaths.push_back(inside(gameDir, img.path));
-        if (!options.dryRun) {
-            for (std::size_t i = 0; i < scene.images.size(); ++i) {
-                writeImage(imagePaths[i], scene.images[i].image);
-            }
-            writeText(bundlePath, bundle);
-            writeText(registryPath, registry.text());
-            writeText(recordPath, formatImportRecord(record));
-        }
+        // Every place is checked before anything is written.
+        for (const ImportedImage& img : scene.images) writer.place(img.path);
+        for (const ImportedImage& img : scene.images) writer.writeImage(img.path, img.image);
+        writer.writeText(bundleName, bundle);
+        writer.writeText("uiassets/scenes.tsv", registry.text());
+        writer.writeText(kImportRecordPath, formatImportRecord(record));
+        writer.commit();
         std::string line =
             sceneName + ": " + movieFile + ": " + std::to_string(scene.nodes) + " nodes (" +
             std::to_string(scene.namedNodes) + " named), " + std::to_string(scene.images.size()) +
@@ -376,6 +349,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             result.symbolLines.push_back("  " + symbolLine(s));
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
+        if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";
+        for (const std::string& f : scene.renamedFiles) line += "; file named " + f;
         if (exists) {
             if (!carriedFrom.empty()) {
                 line += "; " + carriedFrom + " is named by no row now: its lines go to " +

@@ -1,12 +1,16 @@
 #include "scene_import.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
 #include <string>
 
+#include "game_path.h"
 #include "scene_bundle.h"
 #include "swf_error.h"
 
@@ -147,11 +151,35 @@ private:
         return path.empty() ? name : path + "/" + name;
     }
 
+    // A file name of the scene's folder, unique there also to a file system
+    // that ignores case (Windows'). The same name again is a repeated
+    // instance and gets "_2"; a name changed for any other reason (a device
+    // name, a cut, a clash of case) is reported.
     std::string uniqueFile(const std::string& stem) {
-        std::string base = safeName(stem);
+        std::string changed;
+        const std::string base = safeName(stem, &changed);
         std::string name = base;
-        for (int n = 2; !files_.insert(name).second; ++n) name = base + "_" + std::to_string(n);
+        for (int n = 2; !claimFile(name); ++n) {
+            if (changed.empty() && !sameNameTaken(name)) {
+                changed = "another file name differs only by case";
+            }
+            name = base + "_" + std::to_string(n);
+        }
+        if (!changed.empty())
+            out_.renamedFiles.push_back(stem + " -> " + name + " (" + changed + ")");
         return name;
+    }
+
+    // Claims a file name, compared as Windows compares names (case-blind).
+    bool claimFile(const std::string& name) {
+        const bool fresh = files_.insert(lower(name)).second;
+        if (fresh) exactFiles_.insert(name);
+        return fresh;
+    }
+    bool sameNameTaken(const std::string& name) const { return exactFiles_.count(name) != 0; }
+    static std::string lower(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
     }
 
     void addLine(int level, const swf::SwfPlacement* p, const std::string& name,
@@ -397,9 +425,17 @@ public:
         ImportedSymbol sym;
         sym.id = id;
         sym.name = name.empty() ? "char" + std::to_string(id) : name;
-        std::string file = "symbols/" + safeName(sym.name);
-        for (int k = 2; !files_.insert(file).second; ++k) {
-            file = "symbols/" + safeName(sym.name) + "_" + std::to_string(k);
+        std::string changed;
+        const std::string base = safeName(sym.name, &changed);
+        std::string file = "symbols/" + base;
+        for (int k = 2; !claimFile(file); ++k) {
+            if (changed.empty() && !sameNameTaken(file)) {
+                changed = "another file name differs only by case";
+            }
+            file = "symbols/" + base + "_" + std::to_string(k);
+        }
+        if (!changed.empty()) {
+            out_.renamedFiles.push_back(sym.name + " -> " + file + " (" + changed + ")");
         }
         std::size_t frames = 1;
         if (kind == swf::SwfCharacterKind::Button) frames = 2;
@@ -442,7 +478,8 @@ private:
     swf::SwfRenderer renderer_;
     ImportedScene out_;
     std::string dir_;
-    std::set<std::string> files_;
+    std::set<std::string> files_;       // lower case
+    std::set<std::string> exactFiles_;  // as written
     std::map<std::uint16_t, std::string> classes_;
     std::vector<std::uint16_t> containers_;  // the sprites whose content is being emitted
 };
@@ -461,7 +498,7 @@ int characterIdOf(const std::string& text) {
 
 }  // namespace
 
-std::string safeName(const std::string& name) {
+std::string safeName(const std::string& name, std::string* changed) {
     std::string out;
     for (char c : name) {
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -469,7 +506,23 @@ std::string safeName(const std::string& name) {
         out += keep ? c : '_';
     }
     while (!out.empty() && out.front() == '.') out.front() = '_';
+    // Windows drops a trailing dot: "a." would name the file "a".
+    while (!out.empty() && out.back() == '.') out.back() = '_';
     if (out.empty()) out = "movie";
+    if (out.size() > kMaxSafeNameBytes) {
+        // Cut, with the whole name's CRC-32 so that names alike at the start
+        // stay apart.
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "-%08X",
+                      static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
+                                                  static_cast<uInt>(name.size()))));
+        out = out.substr(0, kMaxSafeNameBytes - 9) + crc;
+        if (changed != nullptr) *changed = "shortened";
+    }
+    if (shim::isWindowsDeviceName(out)) {
+        out.insert(out.begin(), '_');
+        if (changed != nullptr) *changed = "a Windows device name";
+    }
     return out;
 }
 

@@ -59,6 +59,10 @@ struct ImportedScene {
     // into an image (inside a mask, or below a baked or multi-frame node).
     std::vector<std::string> baked;
     std::vector<std::string> flattenedNames;
+    // File names made other than a node's or symbol's name gives them, and
+    // why ("COM1 -> _COM1 (a Windows device name)"); the nodes keep their
+    // own names in the bundle.
+    std::vector<std::string> renamedFiles;
     std::vector<ImportedSymbol> symbols;
     int shapesDrawn = 0;
 };
@@ -77,8 +81,16 @@ ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneNa
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
                            const std::string& symbol);
 
-// A name made safe as a scene or file name: letters, digits, '_', '-' and
-// '.' kept, everything else '_', no leading '.' or '#'; "movie" when empty.
-std::string safeName(const std::string& name);
+// Names made safe are at most this long (a cut name ends in the whole
+// name's CRC-32).
+constexpr std::size_t kMaxSafeNameBytes = 100;
+
+// A name made safe as a scene or file name on every system: letters,
+// digits, '_', '-' and '.' kept, everything else '_', no leading or trailing
+// '.'; "movie" when empty; at most kMaxSafeNameBytes; a Windows device name
+// (CON, aux.png, COM1 ...) gets a leading '_'. `changed`, when given, is set
+// to why the name is other than its characters alone make it ("shortened",
+// "a Windows device name").
+std::string safeName(const std::string& name, std::string* changed = nullptr);
 
 }  // namespace yoxi_import

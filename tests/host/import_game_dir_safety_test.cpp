@@ -1,0 +1,177 @@
+// The importer and a game directory from a stranger: it never writes through
+// a link that leaves the game directory or leads to nothing (a link from
+// inside to inside stays usable), never writes a name Windows cannot hold
+// (device names, names alike but for case, names beyond the file system's
+// limit), and an import that fails leaves the game directory as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game_dir.h"
+#include "game_dir_fixture.h"
+#include "game_path.h"
+#include "swf_test_movies.h"
+#include "swf_writer.h"
+
+namespace {
+
+namespace w = swfwriter;
+namespace fs = std::filesystem;
+
+// Every entry below `dir`: files with their bytes, folders and links marked.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string name = fs::relative(it->path(), dir).string();
+        const fs::file_status status = fs::symlink_status(it->path());
+        if (fs::is_symlink(status)) {
+            out[name] = "<link to " + fs::read_symlink(it->path()).string() + ">";
+        } else if (fs::is_directory(status)) {
+            out[name] = "<folder>";
+        } else {
+            out[name] = slurp(it->path());
+        }
+    }
+    return out;
+}
+
+// A movie of one red square placed under each of `names`, and linked as
+// symbols under `symbols`.
+std::string namedSquares(const std::vector<std::string>& names,
+                         const std::vector<std::string>& symbols = {}) {
+    w::TagList t;
+    t.add(32, swftest::rectShape(1, {255, 0, 0, 255}, 0, 0, 4, 4));
+    std::vector<std::pair<std::uint16_t, std::string>> linked;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const auto id = static_cast<std::uint16_t>(10 + i);
+        t.add(32, swftest::rectShape(id, {0, 0, 255, 255}, 0, 0, 2, 2));
+        linked.push_back({id, symbols[i]});
+    }
+    if (!linked.empty()) t.add(76, w::linkage(linked));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        swftest::place(t, 1, static_cast<std::uint16_t>(i + 1),
+                       w::Matrix::translate(swftest::px(static_cast<int>(5 * i)), 0), names[i]);
+    }
+    t.showFrame();
+    const w::Bytes bytes = w::movie(10, 200, 100, 30, 1, t, w::Compression::None);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ImportSafety : public GameDirTest {
+protected:
+    yoxi_import::MovieResult import(const std::string& movieName, const std::string& bytes,
+                                    bool allSymbols = false) {
+        const fs::path movie = root_ / movieName;
+        spit(movie, bytes);
+        yoxi_import::ImportOptions options;
+        options.allSymbols = allSymbols;
+        return yoxi_import::importMovieFile(game_.string(), movie.string(), options);
+    }
+};
+
+TEST_F(ImportSafety, NeverWritesThroughALinkOutOrToNothing) {
+    struct Case {
+        const char* link;    // in the game directory
+        const char* target;  // relative to the folder beside it, "outside"
+        const char* message;
+    } cases[] = {
+        {"uiassets/scenes.tsv", "rows.tsv",
+         "uiassets/scenes.tsv is not written: uiassets/scenes.tsv is a link to nothing"},
+        {"uiassets/scenes/M.scene", "M.scene",
+         "uiassets/scenes/M.scene is not written: uiassets/scenes/M.scene is a link to nothing"},
+        {"uiassets/scenes", "scenes",
+         "would be written outside the game directory: uiassets/scenes is a link that leads out "
+         "of it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove_all(game_);
+        fs::remove_all(root_ / "outside");
+        fs::create_directories(root_ / "outside");
+        fs::create_directories((game_ / c.link).parent_path());
+        if (std::string(c.target) == "scenes") fs::create_directories(root_ / "outside/scenes");
+        fs::create_symlink(root_ / "outside" / c.target, game_ / c.link);
+        const auto before = snapshot(game_);
+        const yoxi_import::MovieResult r = import("M.swf", namedSquares({"Play"}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.line.find(c.message), std::string::npos) << r.line;
+        EXPECT_EQ(snapshot(game_), before);
+        EXPECT_EQ(snapshot(root_ / "outside").count("rows.tsv") +
+                      snapshot(root_ / "outside").count("M.scene") +
+                      snapshot(root_ / "outside").count("scenes/M.scene"),
+                  0u);
+    }
+}
+
+TEST_F(ImportSafety, ALinkFromInsideToInsideStaysUsable) {
+    spit(game_ / "data/scenes.tsv", "# rows\n");
+    fs::create_directories(game_ / "uiassets");
+    fs::create_symlink(game_ / "data/scenes.tsv", game_ / "uiassets/scenes.tsv");
+    const yoxi_import::MovieResult r = import("M.swf", namedSquares({"Play"}));
+    ASSERT_TRUE(r.ok) << r.line;
+    EXPECT_TRUE(fs::is_symlink(game_ / "uiassets/scenes.tsv"));
+    EXPECT_EQ(slurp(game_ / "data/scenes.tsv").rfind("# rows\nM\t", 0), 0u);
+}
+
+// Names from the movie that Windows cannot hold as files: device names,
+// names alike but for case, and long names used twice, from a movie named
+// CON.swf with every symbol linked. The game directory copies to Windows
+// intact, and each node keeps its own name in the bundle.
+TEST_F(ImportSafety, WritesOnlyNamesWindowsCanHold) {
+    const std::string longName(251, 'n');
+    const std::vector<std::string> names = {"COM1", "NUL", "aux.png", "aux",    "lpt1.txt", "Foo",
+                                            "foo",  "FOO", "CON",     longName, longName};
+    const yoxi_import::MovieResult r = import(
+        "CON.swf", namedSquares(names, {"CON", "Nul", "aux.png", "Foo", "foo", "FOO"}), true);
+    ASSERT_TRUE(r.ok) << r.line;
+    EXPECT_NE(r.line.find("; scene named _CON (a Windows device name)"), std::string::npos)
+        << r.line;
+    EXPECT_NE(r.line.find("; file named COM1 -> _COM1 (a Windows device name)"), std::string::npos)
+        << r.line;
+    EXPECT_NE(r.line.find("; file named foo -> foo_2 (another file name differs only by case)"),
+              std::string::npos)
+        << r.line;
+
+    std::map<std::string, std::set<std::string>> folders;  // folder -> names in lower case
+    for (auto it = fs::recursive_directory_iterator(game_);
+         it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        SCOPED_TRACE(fs::relative(it->path(), game_).string());
+        EXPECT_FALSE(shim::isWindowsDeviceName(name));
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_NE(name.back(), '.');
+        std::string lower = name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(folders[it->path().parent_path().string()].insert(lower).second)
+            << "two names alike but for case";
+    }
+    const std::string bundle = slurp(game_ / "uiassets/scenes/_CON.scene");
+    for (const std::string& n : {std::string("COM1"), std::string("aux.png"), longName}) {
+        EXPECT_NE(bundle.find("\t" + n + "\tuiassets/scenes/_CON/"), std::string::npos) << n;
+    }
+    EXPECT_EQ(slurp(game_ / "uiassets/scenes.tsv").rfind("_CON\t", 0), 0u);
+}
+
+// A step that fails at the end (here the import record cannot take the place
+// of the folder in its way) leaves every file as it was: the images and the
+// bundle written before it are taken back with the folders made for them,
+// and the row is not added.
+TEST_F(ImportSafety, AFailedImportLeavesTheGameDirectoryAsItWas) {
+    spit(game_ / "uiassets/scenes.tsv", "# the author's rows\nOld\t1\t0\t1\t1\t1\tkept\n");
+    spit(game_ / "uiassets/scenes/M/Play.png", "the author's old image");
+    fs::create_directories(game_ / "uiassets/yoxi_import.tsv/in the way");
+    const auto before = snapshot(game_);
+    const yoxi_import::MovieResult r = import("M.swf", namedSquares({"Play", "Quit", "Menu/Deep"}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.line.find("uiassets/yoxi_import.tsv is not written: a folder is in its place"),
+              std::string::npos)
+        << r.line;
+    EXPECT_EQ(snapshot(game_), before);
+}
+
+}  // namespace
