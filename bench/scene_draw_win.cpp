@@ -1,19 +1,26 @@
-// scene_draw_win: the cost of drawing a scene with the library's quad
-// pipeline, next to the floor set by the device itself.
+// scene_draw_win: the cost of drawing scenes with the library's batched quad
+// pipeline, next to drawing the same quads one at a time.
 //
-// On one Direct3D 11 device, in one run, it times
-//   - YoxiPlayerDraw of a 200-node scene whose nodes show image files,
-//   - the same scene with directory images (frame files probed every draw),
-//   - a bare loop of the same number of constant-buffer maps and 4-vertex
-//     draws with the same shaders and states,
-// each frame ended by waiting for the device, and prints the time per frame
-// and the ratio of each scene to the bare loop.
+// On one Direct3D 11 device, in one run, with the variants interleaved, it
+// times
+//   - the per-quad loop: the quads a scene draws, replayed with one map of a
+//     constant buffer and one draw per quad (the pipeline before batching),
+//   - the library's YoxiPlayerDraw of the same scene,
+// for a 200-node image scene and for a scene of about 1,000 glyphs in
+// labels (the game's bitmap font: DejaVu Sans through the reference host's
+// provider). For each it gives the submit time (the draw call returning,
+// without waiting) and the frame time (submit and wait for the device), and
+// the ratio R of the library's time over the per-quad loop's. It also times
+// the image scene with directory images beside the one with image files,
+// counts the device draws of a frame beside the texture changes in drawing
+// order, and times the first drawn frame of a new player.
 //
-//   wine-run.sh build/win build/win/bin/scene_draw_win.exe [frames]
-// (cmake --build build/win --target scene_draw_win builds it; it runs in a
-// scratch directory it makes under the working directory.)
+//   cmake --build build/win --target scene_draw_win
+//   export
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
+//   tools/wine-run.sh build/win build/win/bin/scene_draw_win.exe [frames]
+// (it runs in a scratch directory it makes under the working directory.)
 #include <d3d11.h>
-#include <d3dcompiler.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -22,16 +29,24 @@
 #include <string>
 #include <vector>
 
+#include "fonts.h"
+#include "frame_directory.h"
+#include "per_quad_pipeline_win32.h"
 #include "player.h"
+#include "player_record.h"
 #include "png_writer.h"
-#include "quad_shader.h"
+#include "quad_renderer.h"
+#include "recording_quads.h"
 #include "reference_gdraw.h"
 #include "shim_state.h"
+#include "truetype_font_provider.h"
 
 namespace {
 
 constexpr int kNodes = 200;
+constexpr int kLabels = 40;
 constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kRounds = 3;
 
 double nowSeconds() {
     static LARGE_INTEGER frequency = [] {
@@ -64,124 +79,89 @@ void writeImage(const std::string& path, int w, int h, unsigned char shade) {
     pngwriter::writePng(path, w, h, px);
 }
 
-YoxiPlayer* makeScene(bool directoryImages) {
-    YoxiPlayer* player = shim::createPlayer(nullptr, 0, directoryImages ? "dirs" : "files");
+YoxiPlayer* makePlayer(const char* name) {
+    YoxiPlayer* player = shim::createPlayer(nullptr, 0, name);
     player->stageWidth = kWidth;
     player->stageHeight = kHeight;
     player->displayWidth = kWidth;
     player->displayHeight = kHeight;
+    return player;
+}
+
+// 200 nodes of 16 x 16 images, each its own file (or frame directory).
+YoxiPlayer* makeImageScene(const char* name, const std::string& folder, bool directories) {
+    YoxiPlayer* player = makePlayer(name);
     for (int i = 0; i < kNodes; ++i) {
         shim::NodeRef n = shim::makeObjectNode();
         n->x = (i % 20) * 60;
         n->y = (i / 20) * 60;
-        n->image =
-            directoryImages ? "frames/n" + std::to_string(i) : "img/" + std::to_string(i) + ".png";
+        n->image = directories ? folder + "/n" + std::to_string(i)
+                               : folder + "/" + std::to_string(i) + ".png";
         player->root->appendChild(n);
     }
     return player;
 }
 
-// The floor: per quad one map of a 48-byte constant buffer and one draw of
-// four vertices, with the library's shaders and states.
-struct BareLoop {
-    ID3D11VertexShader* vs = nullptr;
-    ID3D11PixelShader* ps = nullptr;
-    ID3D11Buffer* cb = nullptr;
-    ID3D11BlendState* blend = nullptr;
-    ID3D11SamplerState* sampler = nullptr;
-    ID3D11RasterizerState* rasterizer = nullptr;
-    ID3D11DepthStencilState* depth = nullptr;
-
-    bool init(ID3D11Device* device) {
-        ID3DBlob* v = nullptr;
-        ID3DBlob* p = nullptr;
-        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr,
-                   nullptr, "vs_main", "vs_4_0", 0, 0, &v, nullptr);
-        D3DCompile(shim::kQuadShaderHlsl, sizeof shim::kQuadShaderHlsl - 1, nullptr, nullptr,
-                   nullptr, "ps_main", "ps_4_0", 0, 0, &p, nullptr);
-        if (v == nullptr || p == nullptr) return false;
-        device->CreateVertexShader(v->GetBufferPointer(), v->GetBufferSize(), nullptr, &vs);
-        device->CreatePixelShader(p->GetBufferPointer(), p->GetBufferSize(), nullptr, &ps);
-        v->Release();
-        p->Release();
-        D3D11_BUFFER_DESC bd{
-            48, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
-        device->CreateBuffer(&bd, nullptr, &cb);
-        D3D11_BLEND_DESC bl{};
-        bl.RenderTarget[0] = {TRUE,
-                              D3D11_BLEND_ONE,
-                              D3D11_BLEND_INV_SRC_ALPHA,
-                              D3D11_BLEND_OP_ADD,
-                              D3D11_BLEND_ONE,
-                              D3D11_BLEND_INV_SRC_ALPHA,
-                              D3D11_BLEND_OP_ADD,
-                              D3D11_COLOR_WRITE_ENABLE_ALL};
-        device->CreateBlendState(&bl, &blend);
-        D3D11_SAMPLER_DESC sd{};
-        sd.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-        sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-        sd.MaxLOD = 3.402823466e+38f;
-        device->CreateSamplerState(&sd, &sampler);
-        D3D11_RASTERIZER_DESC rd{};
-        rd.FillMode = D3D11_FILL_SOLID;
-        rd.CullMode = D3D11_CULL_NONE;
-        rd.DepthClipEnable = TRUE;
-        device->CreateRasterizerState(&rd, &rasterizer);
-        D3D11_DEPTH_STENCIL_DESC dd{};
-        device->CreateDepthStencilState(&dd, &depth);
-        return vs && ps && cb && blend && sampler && rasterizer;
+// Labels of a menu with a few lists: about 1,000 glyphs.
+YoxiPlayer* makeGlyphScene() {
+    YoxiPlayer* player = makePlayer("glyphs");
+    for (int i = 0; i < kLabels; ++i) {
+        shim::NodeRef n = shim::makeObjectNode();
+        n->x = (i % 4) * 320 + 8;
+        n->y = (i / 4) * 64 + 8;
+        const std::string text = "Menu entry " + std::to_string(100 + i) + ": Options & Quit";
+        n->propertyEntry(u"label") =
+            shim::NodeValue::fromString(std::u16string(text.begin(), text.end()));
+        player->root->appendChild(n);
     }
+    return player;
+}
 
-    void frame(ID3D11DeviceContext* ctx, ID3D11ShaderResourceView* const* views) {
-        ctx->IASetInputLayout(nullptr);
-        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-        ctx->VSSetShader(vs, nullptr, 0);
-        ctx->PSSetShader(ps, nullptr, 0);
-        ctx->PSSetSamplers(0, 1, &sampler);
-        const float factor[4] = {0, 0, 0, 0};
-        ctx->OMSetBlendState(blend, factor, 0xffffffffu);
-        ctx->RSSetState(rasterizer);
-        ctx->OMSetDepthStencilState(depth, 0);
-        for (int i = 0; i < kNodes; ++i) {
-            D3D11_MAPPED_SUBRESOURCE m{};
-            if (FAILED(ctx->Map(cb, 0, D3D11_MAP_WRITE_DISCARD, 0, &m))) continue;
-            const float c[12] = {1,
-                                 1,
-                                 1,
-                                 1,
-                                 float((i % 20) * 60),
-                                 float((i / 20) * 60),
-                                 16,
-                                 16,
-                                 float(kWidth),
-                                 float(kHeight),
-                                 0,
-                                 0};
-            std::memcpy(m.pData, c, sizeof c);
-            ctx->Unmap(cb, 0);
-            ctx->VSSetConstantBuffers(0, 1, &cb);
-            ctx->PSSetConstantBuffers(0, 1, &cb);
-            ctx->PSSetShaderResources(0, 1, &views[i]);
-            ctx->Draw(4, 0);
-        }
+// The quads a scene asks for, recorded without a device.
+std::vector<shim::RecordedQuad> recordQuads(YoxiPlayer* player) {
+    shim::RecordingQuadRenderer recorder;
+    recorder.isReady = true;
+    shim::setQuadRendererForTesting(&recorder);
+    YoxiPlayerDraw(player);
+    shim::setQuadRendererForTesting(nullptr);
+    return recorder.quads;
+}
+
+int textureChanges(const std::vector<shim::RecordedQuad>& quads) {
+    int changes = 0;
+    const void* previous = nullptr;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (i == 0 || quads[i].view != previous) ++changes;
+        previous = quads[i].view;
     }
+    return changes;
+}
+
+struct Times {
+    double submit = 0;
+    double frame = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
     CreateDirectoryA("scene_draw_bench", nullptr);
     SetCurrentDirectoryA("scene_draw_bench");
-    CreateDirectoryA("img", nullptr);
-    CreateDirectoryA("frames", nullptr);
+    for (const char* folder : {"img", "frames", "fresh"}) CreateDirectoryA(folder, nullptr);
     for (int i = 0; i < kNodes; ++i) {
         const unsigned char shade = static_cast<unsigned char>(40 + i);
         writeImage("img/" + std::to_string(i) + ".png", 16, 16, shade);
+        writeImage("fresh/" + std::to_string(i) + ".png", 16, 16, shade);
         const std::string dir = "frames/n" + std::to_string(i);
         CreateDirectoryA(dir.c_str(), nullptr);
         writeImage(dir + "/1.png", 16, 16, shade);
     }
+
+    // A frame directory changed less than a few seconds ago is listed again
+    // at every draw (its time may not show the next change yet); a game's
+    // directories are older than that.
+    Sleep(static_cast<DWORD>(shim::kFrameDirectorySettleSeconds * 1000 + 500));
 
     refhost::Device device;
     refhost::RenderTarget target;
@@ -191,74 +171,116 @@ int main(int argc, char** argv) {
     }
     refhost::ReferenceGDraw gdraw(device.device, device.context);
     YoxiSetGDraw(gdraw.table());
-    YoxiPlayer* files = makeScene(false);
-    YoxiPlayer* dirs = makeScene(true);
-
-    // Textures for the bare loop, one per quad like the scene's.
-    std::vector<ID3D11ShaderResourceView*> views;
-    for (int i = 0; i < kNodes; ++i) {
-        std::vector<std::uint8_t> px(16 * 16 * 4, static_cast<std::uint8_t>(40 + i));
-        D3D11_TEXTURE2D_DESC td{16,
-                                16,
-                                1,
-                                1,
-                                DXGI_FORMAT_R8G8B8A8_UNORM,
-                                {1, 0},
-                                D3D11_USAGE_IMMUTABLE,
-                                D3D11_BIND_SHADER_RESOURCE,
-                                0,
-                                0};
-        D3D11_SUBRESOURCE_DATA init{px.data(), 64, 0};
-        ID3D11Texture2D* t = nullptr;
-        ID3D11ShaderResourceView* v = nullptr;
-        device.device->CreateTexture2D(&td, &init, &t);
-        device.device->CreateShaderResourceView(t, nullptr, &v);
-        t->Release();
-        views.push_back(v);
-    }
-    BareLoop bare;
-    if (!bare.init(device.device)) {
-        std::fprintf(stderr, "bare loop shaders failed\n");
+    refhost::TruetypeFontProvider font;
+    if (!font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf")) {
+        std::fprintf(stderr, "no DejaVu Sans (fonts-dejavu-core)\n");
         return 1;
     }
+    const BitmapFontProvider provider = font.provider();
+    YoxiFontInstallBitmapUTF8(&provider, "Galvorine_11", -1, 0);
+
+    // The time to the first drawn frame of a new player: its tree, its
+    // images decoded and uploaded, the pipeline made, drawn and finished.
+    double firstFrame = 0;
+    {
+        const double start = nowSeconds();
+        YoxiPlayer* fresh = makeImageScene("fresh", "fresh", false);
+        target.bind(device.context);
+        YoxiPlayerDraw(fresh);
+        finish(device.device, device.context);
+        firstFrame = nowSeconds() - start;
+        YoxiPlayerDestroy(fresh);
+    }
+
+    YoxiPlayer* files = makeImageScene("files", "img", false);
+    YoxiPlayer* dirs = makeImageScene("dirs", "frames", true);
+    YoxiPlayer* glyphs = makeGlyphScene();
+    target.bind(device.context);
+    YoxiPlayerDraw(files);  // textures and glyphs made before recording
+    YoxiPlayerDraw(glyphs);
+    const std::vector<shim::RecordedQuad> imageQuads = recordQuads(files);
+    const std::vector<shim::RecordedQuad> glyphQuads = recordQuads(glyphs);
+
+    perquad::PerQuadPipeline perQuad;
+    if (!perQuad.create(device.device)) {
+        std::fprintf(stderr, "per-quad shaders failed\n");
+        return 1;
+    }
+    auto replay = [&](const std::vector<shim::RecordedQuad>& quads) {
+        perQuad.begin(device.context, kWidth, kHeight);
+        perQuad.drawRecorded(device.context, quads);
+    };
 
     auto timeIt = [&](auto&& drawFrame) {
-        for (int i = 0; i < 20; ++i) {  // warm-up: textures, pipeline, caches
+        for (int i = 0; i < 20; ++i) {  // warm-up
             target.bind(device.context);
             drawFrame();
             finish(device.device, device.context);
         }
-        const double start = nowSeconds();
+        Times t;
         for (int i = 0; i < frames; ++i) {
             target.bind(device.context);
+            const double start = nowSeconds();
             drawFrame();
+            const double submitted = nowSeconds();
             finish(device.device, device.context);
+            const double done = nowSeconds();
+            t.submit += submitted - start;
+            t.frame += done - start;
         }
-        return (nowSeconds() - start) / frames;
+        t.submit /= frames;
+        t.frame /= frames;
+        return t;
     };
-    // Interleaved rounds, so drift in the machine's load affects all three.
-    double tFiles = 0, tDirs = 0, tBare = 0;
-    const int rounds = 3;
-    for (int r = 0; r < rounds; ++r) {
+
+    enum Variant { PerQuadImages, LibraryImages, LibraryDirectories, PerQuadGlyphs, LibraryGlyphs };
+    constexpr int kVariants = 5;
+    Times totals[kVariants];
+    int imageDraws = 0, glyphDraws = 0;
+    for (int r = 0; r < kRounds; ++r) {
         // The order rotates from round to round, so no variant always runs
         // first or last.
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
-                case 0: tBare += timeIt([&] { bare.frame(device.context, views.data()); }); break;
-                case 1: tFiles += timeIt([&] { YoxiPlayerDraw(files); }); break;
-                default: tDirs += timeIt([&] { YoxiPlayerDraw(dirs); }); break;
+        for (int k = 0; k < kVariants; ++k) {
+            const int v = (r + k) % kVariants;
+            Times t;
+            switch (v) {
+                case PerQuadImages: t = timeIt([&] { replay(imageQuads); }); break;
+                case LibraryImages:
+                    t = timeIt([&] { YoxiPlayerDraw(files); });
+                    imageDraws = shim::lastQuadBatchDeviceDraws();
+                    break;
+                case LibraryDirectories: t = timeIt([&] { YoxiPlayerDraw(dirs); }); break;
+                case PerQuadGlyphs: t = timeIt([&] { replay(glyphQuads); }); break;
+                default:
+                    t = timeIt([&] { YoxiPlayerDraw(glyphs); });
+                    glyphDraws = shim::lastQuadBatchDeviceDraws();
+                    break;
             }
+            totals[v].submit += t.submit / kRounds;
+            totals[v].frame += t.frame / kRounds;
         }
     }
-    tBare /= rounds;
-    tFiles /= rounds;
-    tDirs /= rounds;
-    std::printf("%d nodes, %d frames x %d rounds, display %dx%d\n", kNodes, frames, rounds, kWidth,
-                kHeight);
-    std::printf("bare loop (maps + draws)   %9.1f us/frame\n", tBare * 1e6);
-    std::printf("scene, file images         %9.1f us/frame   ratio %.2f\n", tFiles * 1e6,
-                tFiles / tBare);
-    std::printf("scene, directory images    %9.1f us/frame   ratio %.2f\n", tDirs * 1e6,
-                tDirs / tBare);
+
+    std::printf("%d frames x %d rounds, display %dx%d\n", frames, kRounds, kWidth, kHeight);
+    auto line = [](const char* scene, const char* measure, double perQuadTime, double library) {
+        std::printf("%-28s %-6s per-quad %9.1f us  library %9.1f us  ratio %.4f (1/%.1f)\n", scene,
+                    measure, perQuadTime * 1e6, library * 1e6, library / perQuadTime,
+                    perQuadTime / library);
+    };
+    char imageScene[64], glyphScene[64];
+    std::snprintf(imageScene, sizeof imageScene, "image scene (%zu quads)", imageQuads.size());
+    std::snprintf(glyphScene, sizeof glyphScene, "glyph scene (%zu glyphs)", glyphQuads.size());
+    line(imageScene, "submit", totals[PerQuadImages].submit, totals[LibraryImages].submit);
+    line(imageScene, "frame", totals[PerQuadImages].frame, totals[LibraryImages].frame);
+    line(glyphScene, "submit", totals[PerQuadGlyphs].submit, totals[LibraryGlyphs].submit);
+    line(glyphScene, "frame", totals[PerQuadGlyphs].frame, totals[LibraryGlyphs].frame);
+    std::printf("directory images beside image files: frame %9.1f us  %9.1f us  ratio %.2f\n",
+                totals[LibraryDirectories].frame * 1e6, totals[LibraryImages].frame * 1e6,
+                totals[LibraryDirectories].frame / totals[LibraryImages].frame);
+    std::printf(
+        "device draws per frame: image scene %d (texture changes %d), glyph scene %d "
+        "(texture changes %d)\n",
+        imageDraws, textureChanges(imageQuads), glyphDraws, textureChanges(glyphQuads));
+    std::printf("first drawn frame of a new player (200 new images): %.1f ms\n", firstFrame * 1e3);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "fonts.h"
 #include "gdraw.h"
+#include "glyph_atlas.h"
 #include "texture_cache.h"
 
 namespace shim {
@@ -16,6 +17,28 @@ float glyphAdvance(const BitmapFontProvider& p, std::int32_t glyph) {
     std::memset(&out, 0, sizeof out);
     const GlyphMetricsRecord* m = p.glyphMetricsFn(p.providerContext, glyph, &out);
     return (m != nullptr ? m : &out)->advance;
+}
+
+// Puts a glyph's pixels into the renderer's glyph atlas, when it has one
+// with room left; the entry learns the page and the part it shows.
+bool placeInAtlas(const std::uint8_t* rgba, int w, int h, GlyphEntry& entry) {
+    QuadRenderer& renderer = quadRenderer();
+    if (!renderer.ready()) return false;
+    const int side = renderer.glyphAtlasSide();
+    if (side <= 0) return false;
+    GlyphAtlasCell cell;
+    if (!capturedFont().atlas.place(w + 2, h + 2, side, renderer.glyphAtlasPageLimit(), cell))
+        return false;
+    const std::vector<std::uint8_t> framed = withRepeatedBorder(rgba, w, h);
+    if (!renderer.writeGlyphAtlas(cell.page, cell.x, cell.y, w + 2, h + 2, framed.data()))
+        return false;
+    const float texel = 1.0f / static_cast<float>(side);
+    entry.atlasPage = cell.page;
+    entry.u0 = static_cast<float>(cell.x + 1) * texel;
+    entry.v0 = static_cast<float>(cell.y + 1) * texel;
+    entry.u1 = static_cast<float>(cell.x + 1 + w) * texel;
+    entry.v1 = static_cast<float>(cell.y + 1 + h) * texel;
+    return true;
 }
 
 // Fills a new cache entry from the provider; it stays not ready when the
@@ -51,7 +74,8 @@ void resolveGlyph(const BitmapFontProvider& p, std::uint32_t unit, GlyphEntry& e
             std::uint8_t* out = rgba.data() + j * w * 4;
             for (std::size_t i = 0; i < w; ++i) std::memset(out + i * 4, row[i], 4);
         }
-        entry.texture = textureFromPixels(rgba.data(), bitmap.width, bitmap.height)->texture;
+        if (!placeInAtlas(rgba.data(), bitmap.width, bitmap.height, entry))
+            entry.texture = textureFromPixels(rgba.data(), bitmap.width, bitmap.height)->texture;
         entry.width = bitmap.width;
         entry.height = bitmap.height;
         entry.offsetX = bitmap.offsetX;
@@ -104,10 +128,20 @@ float drawText(const std::u16string& text, float x, float y, float size, const Q
             font.glyphs[unit] = g;
         }
         if (!g.ready) continue;
-        if (!advancesOnly(unit) && g.texture != nullptr) {
+        if (!advancesOnly(unit) && (g.texture != nullptr || g.atlasPage >= 0)) {
             const float s = size / g.pixelScale;
-            drawQuad(g.texture->shaderResourceView, x + pen + g.offsetX * s,
-                     baseline + g.offsetY * s, g.width * s, g.height * s, colour, false);
+            const float gx = x + pen + g.offsetX * s;
+            const float gy = baseline + g.offsetY * s;
+            if (g.atlasPage >= 0) {
+                void* page = quadRenderer().glyphAtlasView(g.atlasPage);
+                if (page != nullptr) {
+                    drawQuadPart(page, gx, gy, g.width * s, g.height * s,
+                                 QuadUv{g.u0, g.v0, g.u1, g.v1}, colour, false);
+                }
+            } else {
+                drawQuad(g.texture->shaderResourceView, gx, gy, g.width * s, g.height * s, colour,
+                         false);
+            }
         }
         pen += g.advance * size;
     }

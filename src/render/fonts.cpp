@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "quad_renderer.h"
 #include "shim_log.h"
 #include "shim_state.h"
 #include "utf.h"
@@ -25,6 +26,13 @@ FontTables& fontTables() {
 
 }  // namespace
 
+// The glyph cache was emptied: the atlas is filled anew, once the quads that
+// show its glyphs so far are drawn.
+static void restartGlyphAtlas(CapturedFont& font) {
+    font.atlas.reset();
+    quadRenderer().restartGlyphAtlas();
+}
+
 CapturedFont& capturedFont() {
     static CapturedFont* font = new CapturedFont();  // kept to process exit
     return *font;
@@ -44,6 +52,7 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
     std::memcpy(&font.provider, &provider, sizeof provider);
     font.glyphs.clear();  // their textures stay alive: textures are never released
+    restartGlyphAtlas(font);
     // Without a metrics callback the ascent is only marked invalid: drawing
     // then uses its default, while the stored value is kept (and logged).
     font.ascentValid = false;
@@ -63,7 +72,11 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
 bool bitmapFontCaptured() { return capturedFont().captured; }
 
-void forgetGlyphTextures() { capturedFont().glyphs.clear(); }
+void forgetGlyphTextures() {
+    CapturedFont& font = capturedFont();
+    font.glyphs.clear();
+    restartGlyphAtlas(font);
+}
 
 void installTruetypeFont(const void* data, std::int32_t index, const std::string& name,
                          std::uint32_t flags) {
@@ -115,6 +128,7 @@ void resetCapturedFontForTesting() {
     font.rank = -1;
     font.captured = false;
     font.glyphs.clear();
+    font.atlas.reset();
 }
 
 }  // namespace shim

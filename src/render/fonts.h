@@ -8,13 +8,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "glyph_atlas.h"
 #include "yoxi_shim.h"
 
 namespace shim {
 
-// One glyph of the captured font, resolved on first use.
+// One glyph of the captured font, resolved on first use. Its bitmap is in
+// the renderer's glyph atlas (a page and the part of it), or a texture of
+// its own when there is no atlas or no room in it.
 struct GlyphEntry {
     HostTexture* texture = nullptr;
+    std::int32_t atlasPage = -1;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t offsetX = 0;
@@ -31,6 +36,7 @@ struct CapturedFont {
     std::int32_t rank = -1;
     bool captured = false;
     std::unordered_map<std::uint32_t, GlyphEntry> glyphs;  // by UTF-16 code unit
+    GlyphAtlasPacker atlas;  // where the glyphs of the cache are in the atlas
 };
 
 // The process's captured font (unlocked; used from the game's calls).
@@ -45,8 +51,9 @@ void captureBitmapFont(const std::string& name, const BitmapFontProvider& provid
 
 bool bitmapFontCaptured();
 
-// The game moved to another device: the glyph cache is emptied, so glyphs
-// are made again (with textures of the new device) as they are drawn.
+// The game moved to another device: the glyph cache is emptied (and the
+// glyph atlas started again), so glyphs are made again (on the new device)
+// as they are drawn.
 void forgetGlyphTextures();
 
 // A TrueType font the game installed: recorded, never used for drawing.

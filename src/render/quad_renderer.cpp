@@ -27,6 +27,12 @@ void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& ti
     if (r.ready()) r.draw(view, x, y, w, h, tint, alphaOnly);
 }
 
+void drawQuadPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
+                  const QuadTint& tint, bool alphaOnly) {
+    QuadRenderer& r = quadRenderer();
+    if (r.ready()) r.drawPart(view, x, y, w, h, uv, tint, alphaOnly);
+}
+
 void endQuads() {
     QuadRenderer& r = quadRenderer();
     if (r.ready()) r.end();

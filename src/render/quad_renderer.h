@@ -17,6 +17,11 @@ struct QuadTint {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
 };
 
+// The part of a texture a quad shows, in texture coordinates (0 to 1).
+struct QuadUv {
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+};
+
 class QuadRenderer {
 public:
     virtual ~QuadRenderer() = default;
@@ -35,6 +40,35 @@ public:
                       bool alphaOnly) = 0;
     // Gives the game back its render target, depth view and viewport.
     virtual void end() = 0;
+
+    // A quad showing part of its texture. A renderer without a glyph atlas
+    // is never asked for one.
+    virtual void drawPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
+                          const QuadTint& tint, bool alphaOnly) {
+        (void)uv;
+        draw(view, x, y, w, h, tint, alphaOnly);
+    }
+
+    // Glyphs may be kept in textures of the renderer's own on its device:
+    // square RGBA pages of glyphAtlasSide() texels, at most
+    // glyphAtlasPageLimit() of them. A side of 0: the renderer has none, and
+    // glyphs get textures of their own from the game's GDraw.
+    virtual int glyphAtlasSide() const { return 0; }
+    virtual int glyphAtlasPageLimit() const { return 0; }
+    // Writes w x h RGBA pixels at (x, y) of a page, making the page on first
+    // use; false when that cannot be done.
+    virtual bool writeGlyphAtlas(int page, int x, int y, int w, int h, const std::uint8_t* rgba) {
+        (void)page, (void)x, (void)y, (void)w, (void)h, (void)rgba;
+        return false;
+    }
+    // The page's view (an ID3D11ShaderResourceView), null when it has none.
+    virtual void* glyphAtlasView(int page) const {
+        (void)page;
+        return nullptr;
+    }
+    // The pages are about to be filled anew: quads appended so far are
+    // drawn first, with the glyphs they show.
+    virtual void restartGlyphAtlas() {}
 };
 
 // The renderer of the platform: the Direct3D 11 pipeline on Windows.
@@ -55,6 +89,8 @@ bool initQuadRenderer(HostTexture* texture);
 bool quadRendererOnDeviceOf(HostTexture* texture);
 void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight);
 void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint, bool alphaOnly);
+void drawQuadPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
+                  const QuadTint& tint, bool alphaOnly);
 void endQuads();
 
 }  // namespace shim

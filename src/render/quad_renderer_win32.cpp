@@ -36,6 +36,14 @@ constexpr std::size_t kMaxBatchQuads = 16384;
 // The vertex and index buffers start with room for this many quads.
 constexpr std::size_t kFirstBufferQuads = 256;
 constexpr UINT kIndicesPerQuad = 6;
+// Glyph atlas pages: RGBA, this many texels on a side, at most this many.
+constexpr int kGlyphAtlasSide = 512;
+constexpr int kGlyphAtlasPageLimit = 8;
+
+struct GlyphAtlasPage {
+    Com<ID3D11Texture2D> texture;
+    Com<ID3D11ShaderResourceView> view;
+};
 
 // A run of consecutive quads of one texture: one device draw. The view is
 // held until the run is drawn.
@@ -52,8 +60,18 @@ public:
     bool onDeviceOf(HostTexture* texture) const override;
     void begin(std::int32_t w, std::int32_t h) override;
     void draw(void* view, float x, float y, float w, float h, const QuadTint& tint,
-              bool alphaOnly) override;
+              bool alphaOnly) override {
+        drawPart(view, x, y, w, h, QuadUv{}, tint, alphaOnly);
+    }
+    void drawPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
+                  const QuadTint& tint, bool alphaOnly) override;
     void end() override;
+
+    int glyphAtlasSide() const override { return kGlyphAtlasSide; }
+    int glyphAtlasPageLimit() const override { return kGlyphAtlasPageLimit; }
+    bool writeGlyphAtlas(int page, int x, int y, int w, int h, const std::uint8_t* rgba) override;
+    void* glyphAtlasView(int page) const override;
+    void restartGlyphAtlas() override { flush(); }
 
     int lastBatchDeviceDraws() const { return lastBatchDraws_; }
 
@@ -85,6 +103,7 @@ private:
     Com<ID3D11Buffer> vertexBuffer_;
     Com<ID3D11Buffer> indexBuffer_;
     std::size_t bufferQuads_ = 0;
+    std::vector<GlyphAtlasPage> atlasPages_;
     bool ready_ = false;
     bool failed_ = false;
 
@@ -152,6 +171,7 @@ bool Direct3DQuadRenderer::init(HostTexture* texture) {
 
 void Direct3DQuadRenderer::releaseAll() {
     game_.reset();
+    atlasPages_.clear();
     vertices_.clear();
     runs_.clear();
     indexBuffer_.reset();
@@ -338,8 +358,46 @@ void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     viewportHeight_ = targetHeight;
 }
 
-void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h,
-                                const QuadTint& tint, bool alphaOnly) {
+bool Direct3DQuadRenderer::writeGlyphAtlas(int page, int x, int y, int w, int h,
+                                           const std::uint8_t* rgba) {
+    if (!ready_ || page < 0 || page >= kGlyphAtlasPageLimit || x < 0 || y < 0 || w <= 0 || h <= 0 ||
+        x + w > kGlyphAtlasSide || y + h > kGlyphAtlasSide)
+        return false;
+    if (atlasPages_.size() <= static_cast<std::size_t>(page))
+        atlasPages_.resize(static_cast<std::size_t>(page) + 1);
+    GlyphAtlasPage& p = atlasPages_[static_cast<std::size_t>(page)];
+    if (!p.view) {
+        D3D11_TEXTURE2D_DESC td{};
+        td.Width = td.Height = kGlyphAtlasSide;
+        td.MipLevels = td.ArraySize = 1;
+        td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        td.SampleDesc.Count = 1;
+        td.Usage = D3D11_USAGE_DEFAULT;
+        td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        const std::vector<std::uint8_t> clear(
+            static_cast<std::size_t>(kGlyphAtlasSide) * kGlyphAtlasSide * 4, 0);
+        D3D11_SUBRESOURCE_DATA init{clear.data(), kGlyphAtlasSide * 4, 0};
+        if (FAILED(device_->CreateTexture2D(&td, &init, p.texture.put())) ||
+            FAILED(device_->CreateShaderResourceView(p.texture.get(), nullptr, p.view.put()))) {
+            p = GlyphAtlasPage();
+            return false;
+        }
+    }
+    // Cells are written once and never again while quads may show them, so
+    // quads already appended keep their pixels.
+    const D3D11_BOX box{static_cast<UINT>(x),     static_cast<UINT>(y),     0,
+                        static_cast<UINT>(x + w), static_cast<UINT>(y + h), 1};
+    context_->UpdateSubresource(p.texture.get(), 0, &box, rgba, static_cast<UINT>(w) * 4, 0);
+    return true;
+}
+
+void* Direct3DQuadRenderer::glyphAtlasView(int page) const {
+    if (page < 0 || static_cast<std::size_t>(page) >= atlasPages_.size()) return nullptr;
+    return atlasPages_[static_cast<std::size_t>(page)].view.get();
+}
+
+void Direct3DQuadRenderer::drawPart(void* view, float x, float y, float w, float h,
+                                    const QuadUv& uv, const QuadTint& tint, bool alphaOnly) {
     ID3D11ShaderResourceView* srv =
         view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_.get();
     const std::size_t quad = vertices_.size() / 4;
@@ -354,10 +412,10 @@ void Direct3DQuadRenderer::draw(void* view, float x, float y, float w, float h,
     const float right = left + w;
     const float bottom = top + h;
     const float mode = alphaOnly ? 1.0f : 0.0f;
-    vertices_.push_back({left, top, 0, 0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, top, 1, 0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({left, bottom, 0, 1, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, bottom, 1, 1, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({left, top, uv.u0, uv.v0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, top, uv.u1, uv.v0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({left, bottom, uv.u0, uv.v1, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, bottom, uv.u1, uv.v1, tint.r, tint.g, tint.b, tint.a, mode});
     if (quad + 1 >= kMaxBatchQuads) flush();
 }
 

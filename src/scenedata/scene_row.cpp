@@ -1,6 +1,7 @@
 #include "scene_row.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "bundle_line_writer.h"
 #include "field_numbers.h"
@@ -25,7 +26,7 @@ bool isPlainHex(std::string_view field) {
 }
 
 void checkRowNumbers(const std::string_view (&fields)[kRowFields], std::size_t present,
-                     std::vector<LineProblem>& problems) {
+                     const SceneRecord& record, std::vector<LineProblem>& problems) {
     const auto warn = [&problems](std::string message) {
         problems.push_back({ProblemSeverity::Warning, std::move(message)});
     };
@@ -36,12 +37,21 @@ void checkRowNumbers(const std::string_view (&fields)[kRowFields], std::size_t p
     }
     static const char* const kWhat[] = {nullptr, "movie size", "CRC-32",
                                         "width", "height",     "frame rate"};
+    // What each number field was read as, in the form it is written in.
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(record.crc));
+    const std::string readAs[] = {std::string(),
+                                  integerText(record.movieSize),
+                                  crc,
+                                  integerText(record.width),
+                                  integerText(record.height),
+                                  realText(record.frameRate)};
     for (std::size_t i = 1; i < 6 && i < present; ++i) {
         const std::string_view f = fields[i];
         const bool plain = i == 2 ? isPlainHex(f) : i == 5 ? isPlainReal(f) : isPlainInteger(f);
         if (!plain) {
             warn(std::string("the ") + kWhat[i] + " '" + std::string(f) +
-                 "' is not a number (a missing number reads as 0)");
+                 "' is not a number (read as " + readAs[i] + ")");
         }
     }
 }
@@ -62,7 +72,7 @@ SceneRecord parseSceneRow(std::string_view line, std::vector<LineProblem>* probl
     // atof, then narrowed to a float the IEEE way (beyond the float range: infinity).
     record.frameRate = static_cast<float>(parseCDouble(fields[5]));
     record.doc.assign(fields[6].data(), fields[6].size());
-    if (problems != nullptr) checkRowNumbers(fields, present, *problems);
+    if (problems != nullptr) checkRowNumbers(fields, present, record, *problems);
     return record;
 }
 

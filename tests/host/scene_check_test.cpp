@@ -142,9 +142,9 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes/Menu.scene:4: error: node line has 10 fields, expected 11: N, "
-                 "depth, -, -, name, image, frames, x, y, scaleX, scaleY (missing numbers read as "
-                 "0)"};
+                 "uiassets/scenes/Menu.scene:4: warning: the node line has 10 of its 11 fields "
+                 "(the missing ones read as empty text or 0)",
+                 "uiassets/scenes/Menu.scene:4: warning: scaleY is 0: the node is invisible"};
          }},
         {"an empty scale field",
          [](Files& f) {
@@ -152,8 +152,8 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes/Menu.scene:4: error: scaleX is empty (read as 0): the node is "
-                 "invisible"};
+                 "uiassets/scenes/Menu.scene:4: warning: scaleX '' is not a number (read as 0)",
+                 "uiassets/scenes/Menu.scene:4: warning: scaleX is 0: the node is invisible"};
          }},
         {"a scale of 0 and a number that does not parse",
          [](Files& f) {
@@ -161,7 +161,7 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes/Menu.scene:4: error: x '4o' is not a number (read as 4)",
+                 "uiassets/scenes/Menu.scene:4: warning: x '4o' is not a number (read as 4)",
                  "uiassets/scenes/Menu.scene:4: warning: scaleY is 0: the node is invisible"};
          }},
         {"a frame directory that does not exist",
@@ -231,8 +231,8 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
         {"a line of no kind", [](Files& f) { f[kBundleFile] += "Node\t0\t-\t-\tLate\n"; },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes/Menu.scene:7: warning: line is ignored: its kind 'Node' is "
-                 "not N, V or T (start comments with #)"};
+                 "uiassets/scenes/Menu.scene:7: warning: the line kind 'Node' is not known (the "
+                 "line is ignored)"};
          }},
         {"text lines naming no node or without a text",
          [](Files& f) {
@@ -245,8 +245,8 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
                  "before it: put text lines after the node lines",
                  "uiassets/scenes/Menu.scene:9: error: text line names no node "
                  "'Footer.Versoin' read before it: put text lines after the node lines",
-                 "uiassets/scenes/Menu.scene:10: error: text line has no text field: T, name "
-                 "path, text (the line is ignored)"};
+                 "uiassets/scenes/Menu.scene:10: warning: the text line has no TAB between its "
+                 "path and its text (the line is ignored)"};
          }},
         {"a byte-order mark at the start of scenes.tsv",
          [](Files& f) { f[kRegistryFile] = "\xEF\xBB\xBF" + f[kRegistryFile]; },
@@ -327,17 +327,16 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
          [](Files& f) { replace(f[kRegistryFile], "\t1280\t720\t30\tmenu", ""); },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes.tsv:2: error: registry row has 3 fields, expected 7: name, "
-                 "size, "
-                 "CRC-32, width, height, frame rate, doc"};
+                 "uiassets/scenes.tsv:2: warning: the row has 3 of its 7 fields (missing numbers "
+                 "read as 0)",
+                 "uiassets/scenes.tsv:2: error: stage size 0x0: both sides must be above 0",
+                 "uiassets/scenes.tsv:2: error: frame rate must be above 0"};
          }},
         {"a registry number that does not parse",
          [](Files& f) { replace(f[kRegistryFile], "\t720\t", "\t72O\t"); },
          [] {
              return std::vector<std::string>{
-                 "uiassets/scenes.tsv:2: error: stage height '72O' is not a whole number (read "
-                 "as "
-                 "72)",
+                 "uiassets/scenes.tsv:2: warning: the height '72O' is not a number (read as 72)",
                  // What the typo does: the stage is 72 pixels high.
                  "uiassets/scenes/Menu.scene:2: warning: node 'Play' lies wholly outside the "
                  "1280x72 stage (its box runs from 480,250 to 482,252): it is never seen",
@@ -589,6 +588,60 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                  at(kMainMenu, g.lineOf(kMainMenu, "# Titl"),
                     "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
                     "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
+         }},
+        // Style lines (S) and play lines (P), appended at the bundle's end.
+        {"a style line with an unknown key and an unreadable value",
+         [](PlantedGame& g) {
+             g.write(kMainMenu,
+                     g.read(kMainMenu) + "S\tTitleLabel\tsize=30\tfont=Arial\tcolor=red\n");
+             const int line = g.lineOf(kMainMenu, "S\tTitleLabel");
+             return std::vector<std::string>{
+                 at(kMainMenu, line, "warning: unknown style key 'font' (the setting is ignored)"),
+                 at(kMainMenu, line,
+                    "warning: the value 'red' of color is not a colour #RRGGBB or #RRGGBBAA (the "
+                    "setting is ignored)")};
+         }},
+        {"a style line whose path names no node",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, g.read(kMainMenu) + "S\tFooter.VersionLable\tsize=18\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "S\tFooter"),
+                    "error: style line names no node 'Footer.VersionLable' read before it: put "
+                    "style lines after the node lines")};
+         }},
+        {"a second style line for the same node",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, g.read(kMainMenu) +
+                                    "S\tTitleLabel\tsize=30\n# between\n"
+                                    "S\tTitleLabel\tcolor=#FF0000\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "S\tTitleLabel\tcolor"),
+                    "warning: the style line at line " +
+                        std::to_string(g.lineOf(kMainMenu, "S\tTitleLabel\tsize")) +
+                        " styles the same node, and this one replaces all of its settings: "
+                        "write one style line per node")};
+         }},
+        {"play lines with an unreadable frame rate and mode",
+         [](PlantedGame& g) {
+             g.write(kMainMenu,
+                     g.read(kMainMenu) + "P\tPlayButton\tfast\tloop\nP\tQuitButton\t12\tbounce\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tPlayButton"),
+                    "warning: the frame rate 'fast' is not a number above 0 (the node does not "
+                    "play)"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tQuitButton"),
+                    "warning: the play mode 'bounce' is neither once nor loop (once is used)")};
+         }},
+        {"play lines naming no node and a node of one frame",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, g.read(kMainMenu) + "P\tNewsButon\t12\tloop\nP\tLogo\t12\tloop\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tNewsButon"),
+                    "error: play line names no node 'NewsButon' read before it: put play lines "
+                    "after the node lines"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tLogo"),
+                    "warning: play line plays 'Logo', whose node line gives it 1 frame: nothing "
+                    "moves (give the node line its frame count)")};
          }},
         {"an image path whose case differs from the file's",
          [](PlantedGame& g) {

@@ -318,8 +318,7 @@ TEST(SceneData, RegistryRowsAndCommentsWrittenAndReadBack) {
     ASSERT_EQ(document.problems.size(), 3u);
     EXPECT_EQ(document.problems[0].line, 4);  // the row " #not a comment" has no numbers
     EXPECT_EQ(document.problems[2].text(),
-              "uiassets/scenes.tsv:5: warning: the movie size 'big' is not a number (a missing "
-              "number reads as 0)");
+              "uiassets/scenes.tsv:5: warning: the movie size 'big' is not a number (read as 0)");
 
     // Rows written anew read back as the same rows.
     std::vector<shim::DataEntry<shim::RegistryLine>> fresh;

@@ -12,7 +12,10 @@
 #include <cfloat>
 #include <cstring>
 
+#include <vector>
+
 #include "com_ref.h"
+#include "recording_quads.h"
 
 namespace perquad {
 
@@ -87,7 +90,22 @@ public:
         device->CreateRasterizerState(&rd, rasterizer_.put());
         D3D11_DEPTH_STENCIL_DESC dd{};
         device->CreateDepthStencilState(&dd, depth_.put());
-        return vs_ && ps_ && cb_ && blend_ && sampler_ && rasterizer_ && depth_;
+        D3D11_TEXTURE2D_DESC td{1,
+                                1,
+                                1,
+                                1,
+                                DXGI_FORMAT_R8G8B8A8_UNORM,
+                                {1, 0},
+                                D3D11_USAGE_IMMUTABLE,
+                                D3D11_BIND_SHADER_RESOURCE,
+                                0,
+                                0};
+        static const unsigned char kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        D3D11_SUBRESOURCE_DATA init{kWhite, 4, 0};
+        shim::Com<ID3D11Texture2D> white;
+        device->CreateTexture2D(&td, &init, white.put());
+        if (white) device->CreateShaderResourceView(white.get(), nullptr, white_.put());
+        return vs_ && ps_ && cb_ && blend_ && sampler_ && rasterizer_ && depth_ && white_;
     }
 
     // Binds the shaders and states, and a full viewport of the target's size.
@@ -107,7 +125,8 @@ public:
         ctx->OMSetDepthStencilState(depth_.get(), 0);
     }
 
-    // One quad in target pixels; tint premultiplied.
+    // One quad in target pixels; tint premultiplied. A null view draws the
+    // tint as a solid rectangle.
     void draw(ID3D11DeviceContext* ctx, ID3D11ShaderResourceView* view, float x, float y, float w,
               float h, const float (&tint)[4], bool alphaOnly) {
         D3D11_MAPPED_SUBRESOURCE m{};
@@ -128,8 +147,20 @@ public:
         ctx->Unmap(cb_.get(), 0);
         ctx->VSSetConstantBuffers(0, 1, cb_.address());
         ctx->PSSetConstantBuffers(0, 1, cb_.address());
+        if (view == nullptr) view = white_.get();
         ctx->PSSetShaderResources(0, 1, &view);
         ctx->Draw(4, 0);
+    }
+
+    // Quads a recording renderer took, moved by (dx, dy): the display's
+    // place in the target.
+    void drawRecorded(ID3D11DeviceContext* ctx, const std::vector<shim::RecordedQuad>& quads,
+                      float dx = 0.0f, float dy = 0.0f) {
+        for (const shim::RecordedQuad& q : quads) {
+            const float tint[4] = {q.tint.r, q.tint.g, q.tint.b, q.tint.a};
+            draw(ctx, static_cast<ID3D11ShaderResourceView*>(q.view), q.x + dx, q.y + dy, q.w, q.h,
+                 tint, q.alphaOnly);
+        }
     }
 
 private:
@@ -140,6 +171,7 @@ private:
     shim::Com<ID3D11SamplerState> sampler_;
     shim::Com<ID3D11RasterizerState> rasterizer_;
     shim::Com<ID3D11DepthStencilState> depth_;
+    shim::Com<ID3D11ShaderResourceView> white_;
     float width_ = 0, height_ = 0;
 };
 

@@ -610,10 +610,8 @@ TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
         ASSERT_NE(q.view, nullptr);
         if (q.view != previous) ++textureChanges;
         previous = q.view;
-        const float tint[4] = {q.tint.r, q.tint.g, q.tint.b, q.tint.a};
-        reference.draw(device.context, static_cast<ID3D11ShaderResourceView*>(q.view),
-                       q.x + (w - 100) * 0.5f, q.y + (h - 90) * 0.5f, q.w, q.h, tint, q.alphaOnly);
     }
+    reference.drawRecorded(device.context, recorder.quads, (w - 100) * 0.5f, (h - 90) * 0.5f);
     const std::vector<std::uint8_t> want = perQuad.readBack(device.device, device.context);
 
     ASSERT_EQ(got.size(), want.size());

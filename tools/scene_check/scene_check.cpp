@@ -11,16 +11,15 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "case_match.h"
-#include "file_bytes.h"
 #include "game_movies.h"
 #include "game_path.h"
 #include "image_check.h"
-#include "number_text.h"
 #include "object_node.h"
 #include "scene_bundle.h"
-#include "scene_registry.h"
+#include "scene_data.h"
 #include "text_encoding.h"
 #include "text_format.h"
 #include "text_lines.h"
@@ -30,8 +29,6 @@
 
 namespace authoring {
 namespace {
-
-std::string text(std::string_view view) { return std::string(view.data(), view.size()); }
 
 std::string joinPath(const std::string& directory, const std::string& relative) {
     if (directory.empty() || directory == ".") return relative;
@@ -44,136 +41,64 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The whole field is a number of the kind the format asks for (the library
-// reads any text, stopping at the first character that does not fit).
-bool isInteger(std::string_view field) {
-    std::size_t i = (!field.empty() && (field[0] == '-' || field[0] == '+')) ? 1 : 0;
-    if (i == field.size()) return false;
-    for (; i < field.size(); ++i)
-        if (!isDigit(field[i])) return false;
-    return true;
-}
-
-bool isUnsignedDecimal(std::string_view field) {
-    return !field.empty() && field[0] != '-' && field[0] != '+' && isInteger(field);
-}
-
-bool isHex32(std::string_view field) {
-    if (field.size() > 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X'))
-        field.remove_prefix(2);
-    if (field.empty() || field.size() > 8) return false;
-    for (const char c : field) {
-        if (!isDigit(c) && !((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
-
-bool isReal(std::string_view field) {
-    std::size_t i = (!field.empty() && (field[0] == '-' || field[0] == '+')) ? 1 : 0;
-    std::size_t digits = 0;
-    while (i < field.size() && isDigit(field[i])) ++i, ++digits;
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        while (i < field.size() && isDigit(field[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-        ++i;
-        if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
-        const std::size_t start = i;
-        while (i < field.size() && isDigit(field[i])) ++i;
-        if (i == start) return false;
-    }
-    return i == field.size();
-}
-
-std::size_t fieldCount(std::string_view line) {
-    std::size_t count = 1;
-    for (const char c : line) count += c == '\t';
-    return count;
-}
-
-// What holds for any text file of the format: UTF-8 (a file saved as UTF-16
-// reads as nothing at all, so it is not read further: false), the byte-order
-// mark, and line ends made of a CR alone. `lines` names what the library
-// would miss ("rows", "lines").
-bool checkTextFile(const std::string& file, std::string_view bytes, const char* lines,
-                   Reporter& report) {
-    const std::string utf16 = utf16Description(bytes);
-    if (!utf16.empty()) {
-        report.error(file, 0,
-                     shim::formatText("the file is %s, not UTF-8: the library reads it as 8-bit "
-                                      "text and finds none of its %s (save it as UTF-8)",
-                                      utf16.c_str(), lines));
-        return false;
-    }
-    if (shim::startsWithByteOrderMark(bytes))
-        report.warning(file, 1, "the file starts with a UTF-8 byte-order mark (skipped)");
-    int number = 0;
-    bool reportedEncoding = false;
-    shim::forEachLine(bytes, [&](std::string_view line) {
-        ++number;
-        if (line.find('\r') != std::string_view::npos)
-            report.error(file, number,
-                         "carriage return without a line feed (a CR-only line end): the text "
-                         "after it belongs to this line");
-        const std::size_t bad = reportedEncoding ? std::string_view::npos : firstNonUtf8Byte(line);
-        if (bad != std::string_view::npos) {
-            reportedEncoding = true;
-            report.error(file, number,
-                         shim::formatText("byte 0x%02X at column %zu is not UTF-8: names and "
-                                          "texts are read as UTF-8, so the file seems saved in "
-                                          "another encoding (save it as UTF-8)",
-                                          static_cast<unsigned char>(line[bad]), bad + 1));
-        }
-    });
-    return true;
-}
-
-struct RegistryRow {
-    int line = 0;
-    shim::SceneRecord record;
-};
-
-const char* const kRegistryFields = "name, size, CRC-32, width, height, frame rate, doc";
-
-void checkRowNumbers(const std::string& file, int number, const std::string_view* fields,
-                     std::size_t present, Reporter& report) {
-    struct Numeric {
-        std::size_t index;
-        const char* what;
-        bool (*valid)(std::string_view);
-        const char* kind;
-    };
-    static const Numeric kNumeric[] = {
-        {1, "movie size", isUnsignedDecimal, "decimal number"},
-        {2, "CRC-32", isHex32, "hexadecimal number of up to 8 digits"},
-        {3, "stage width", isInteger, "whole number"},
-        {4, "stage height", isInteger, "whole number"},
-        {5, "frame rate", isReal, "number"},
-    };
-    for (const Numeric& n : kNumeric) {
-        if (n.index >= present || n.valid(fields[n.index])) continue;
-        report.error(
-            file, number,
-            shim::formatText(
-                "%s '%s' is not a %s (read as %s)", n.what, text(fields[n.index]).c_str(), n.kind,
-                n.index == 2
-                    ? shim::formatText("%08X", static_cast<unsigned>(
-                                                   shim::parseCUnsigned32(fields[n.index], 16)))
-                          .c_str()
-                    : shim::formatText("%g", shim::parseCDouble(fields[n.index])).c_str()));
-    }
-}
-
-const char* const kRegistryFile = "uiassets/scenes.tsv";
-
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+// What the scene-data reader found wrong with a file's lines, as findings
+// of the same severity. The checks after it report what the values the
+// library reads then do (a row of three fields has a stage of 0 x 0).
+template <class Record>
+void reportReaderProblems(const shim::DataDocument<Record>& document, Reporter& report) {
+    for (const shim::DataProblem& p : document.problems) {
+        report.add(p.file, p.line,
+                   p.severity == shim::ProblemSeverity::Error ? Severity::Error : Severity::Warning,
+                   p.message);
+    }
+}
+
+// A file saved as UTF-16 reads as nothing at all: reported, and the file is
+// not read further (false). `lines` names what the library would miss.
+bool checkEncoding(const std::string& file, std::string_view bytes, const char* lines,
+                   Reporter& report) {
+    const std::string utf16 = utf16Description(bytes);
+    if (utf16.empty()) {
+        if (shim::startsWithByteOrderMark(bytes))
+            report.warning(file, 1, "the file starts with a UTF-8 byte-order mark (skipped)");
+        return true;
+    }
+    report.error(file, 0,
+                 shim::formatText("the file is %s, not UTF-8: the library reads it as 8-bit text "
+                                  "and finds none of its %s (save it as UTF-8)",
+                                  utf16.c_str(), lines));
+    return false;
+}
+
+// What holds for every line of the format, on the lines as the reader read
+// them: no CR alone as a line end, and UTF-8 text (the first line that is
+// not is reported).
+template <class Record>
+void checkLineText(const shim::DataDocument<Record>& document, Reporter& report) {
+    bool reportedEncoding = false;
+    for (const shim::DataEntry<Record>& entry : document.entries) {
+        const std::string& line = entry.source;
+        if (line.find('\r') != std::string::npos)
+            report.error(document.file, entry.line,
+                         "carriage return without a line feed (a CR-only line end): the text "
+                         "after it belongs to this line");
+        const std::size_t bad = reportedEncoding ? std::string::npos : firstNonUtf8Byte(line);
+        if (bad == std::string::npos) continue;
+        reportedEncoding = true;
+        report.error(document.file, entry.line,
+                     shim::formatText("byte 0x%02X at column %zu is not UTF-8: names and texts "
+                                      "are read as UTF-8, so the file seems saved in another "
+                                      "encoding (save it as UTF-8)",
+                                      static_cast<unsigned char>(line[bad]), bad + 1));
+    }
+}
+
+const char* const kRegistryFile = "uiassets/scenes.tsv";
 
 // The movie file named like the scene ("MainMenu.swf" anywhere for the
 // scene MainMenu, in any case), or null.
@@ -210,6 +135,11 @@ void checkRowMovie(const std::string& file, int number, const shim::SceneRecord&
                                static_cast<unsigned>(record.crc)));
 }
 
+struct RegistryRow {
+    int line = 0;
+    shim::SceneRecord record;
+};
+
 struct RegistryCheck {
     std::vector<RegistryRow> rows;
     bool read = false;  // the file was found and is text the library can read
@@ -219,48 +149,39 @@ RegistryCheck checkRegistry(const std::string& gameDirectory, const GameMovies& 
                             Reporter& report) {
     const std::string file = kRegistryFile;
     std::string bytes;
-    if (!readFileBytes(joinPath(gameDirectory, file), bytes)) {
+    if (!shim::readDataFile(joinPath(gameDirectory, file), bytes)) {
         report.error(file, 0,
                      shim::formatText("not found in '%s': give the game directory (the one "
                                       "holding uiassets/)",
                                       gameDirectory.c_str()));
         return {};
     }
-    if (!checkTextFile(file, bytes, "rows", report)) return {};
+    if (!checkEncoding(file, bytes, "rows", report)) return {};
     if (movies.movies.empty()) {
         report.warning(file, 0,
                        "no movie files (.swf) under the game directory: the rows' sizes and "
                        "CRC-32s are not compared with any movie");
     }
+    const std::size_t mark = report.size();
+    const shim::RegistryDocument document = shim::readRegistryText(bytes, file);
+    reportReaderProblems(document, report);
+    checkLineText(document, report);
 
     std::vector<RegistryRow> rows;
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> lineOfIdentity;
     std::unordered_map<std::string, int> lineOfName;
-    int number = 0;
-    shim::forEachLine(bytes, [&](std::string_view line) {
-        ++number;
-        if (!shim::isSceneRow(line)) return;
-        std::string_view fields[7];
-        const std::size_t present = fieldCount(line);
-        shim::splitTabFields(line, fields, 7);
-        const shim::SceneRecord record = shim::parseSceneRow(line);
-        if (present < 6) {
-            report.error(file, number,
-                         shim::formatText("registry row has %zu field%s, expected 7: %s", present,
-                                          present == 1 ? "" : "s", kRegistryFields));
-        }
-        checkRowNumbers(file, number, fields, present, report);
+    for (const auto& entry : document.entries) {
+        const auto* row = std::get_if<shim::SceneRecord>(&entry.record);
+        if (row == nullptr) continue;
+        const shim::SceneRecord& record = *row;
+        const int number = entry.line;
         const std::size_t hash = record.name.find_first_not_of(' ');
         if (hash != std::string::npos && hash > 0 && record.name[hash] == '#') {
             report.warning(file, number,
                            "the line starts with spaces before '#': it is a scene row, not a "
                            "comment (comments start with # in the first column)");
         }
-        if (record.name.empty()) {
-            report.warning(file, number,
-                           "the row has no scene name: its movie is recognised but no bundle is "
-                           "loaded");
-        } else {
+        if (!record.name.empty()) {
             const auto named = lineOfName.emplace(record.name, number);
             if (!named.second) {
                 report.warning(file, number,
@@ -278,116 +199,20 @@ RegistryCheck checkRegistry(const std::string& gameDirectory, const GameMovies& 
                                  identity.first->second, static_cast<unsigned>(record.movieSize),
                                  static_cast<unsigned>(record.crc)));
         }
-        if (present >= 5 && (record.width <= 0 || record.height <= 0)) {
+        if (record.width <= 0 || record.height <= 0) {
             report.error(
                 file, number,
                 shim::formatText("stage size %dx%d: both sides must be above 0",
                                  static_cast<int>(record.width), static_cast<int>(record.height)));
         }
-        if (present >= 6 && !(record.frameRate > 0.0f)) {
-            report.error(file, number, "frame rate must be above 0");
-        }
+        if (!(record.frameRate > 0.0f)) report.error(file, number, "frame rate must be above 0");
         if (identity.second && !movies.movies.empty())
             checkRowMovie(file, number, record, movies, report);
         rows.push_back(RegistryRow{number, record});
-    });
+    }
     if (rows.empty()) report.warning(file, 0, "no scene rows");
+    report.sortFrom(mark);
     return RegistryCheck{std::move(rows), true};
-}
-
-struct NamedNode {
-    int line;
-    bool onStage;  // a direct child of the root
-};
-
-struct NavigationLine {
-    int line;
-    std::string target;
-    bool targetFound;
-    std::string links[4];
-};
-
-void checkNodeLine(const std::string& file, int number, std::string_view line, Reporter& report) {
-    const std::size_t present = fieldCount(line);
-    if (present < 11) {
-        report.error(
-            file, number,
-            shim::formatText("node line has %zu fields, expected 11: N, depth, -, -, name, "
-                             "image, frames, x, y, scaleX, scaleY (missing numbers read as 0)",
-                             present));
-    } else if (present > 11) {
-        report.warning(
-            file, number,
-            shim::formatText("node line has %zu fields, expected 11: the ones after scaleY "
-                             "are ignored",
-                             present));
-    }
-    std::string_view fields[11];
-    shim::splitTabFields(line, fields, 11);
-    struct Numeric {
-        std::size_t index;
-        const char* what;
-        bool integer;
-    };
-    static const Numeric kNumeric[] = {{1, "depth", true},   {6, "frame count", true},
-                                       {7, "x", false},      {8, "y", false},
-                                       {9, "scaleX", false}, {10, "scaleY", false}};
-    for (const Numeric& n : kNumeric) {
-        if (n.index >= present) continue;
-        const std::string_view field = fields[n.index];
-        const bool scale = n.index >= 9;
-        if (n.integer ? isInteger(field) : isReal(field)) {
-            if (scale && shim::parseCDouble(field) == 0.0)
-                report.warning(file, number,
-                               shim::formatText("%s is 0: the node is invisible", n.what));
-            continue;
-        }
-        const std::string consequence =
-            scale && shim::parseCDouble(field) == 0.0 ? ": the node is invisible" : "";
-        if (field.empty()) {
-            report.error(
-                file, number,
-                shim::formatText("%s is empty (read as 0)%s", n.what, consequence.c_str()));
-        } else {
-            report.error(file, number,
-                         shim::formatText("%s '%s' is not a%s number (read as %g)%s", n.what,
-                                          text(field).c_str(), n.integer ? " whole" : "",
-                                          n.integer ? static_cast<double>(shim::parseCInt32(field))
-                                                    : shim::parseCDouble(field),
-                                          consequence.c_str()));
-        }
-    }
-    if (1 < present && shim::parseCInt32(fields[1]) < 0)
-        report.error(file, number, "depth below 0 (read as 0)");
-    if (6 < present && shim::parseCInt32(fields[6]) < 0)
-        report.error(file, number, "frame count below 0");
-}
-
-// A "T" line: a path to a node read before it, then the text.
-void checkTextLine(const std::string& file, int number, std::string_view line,
-                   const shim::YoxiObjectNode& root, Reporter& report) {
-    const std::size_t pathStart = line.size() > 2 ? 2 : line.size();
-    const std::size_t tab = line.find('\t', pathStart);
-    if (tab == std::string_view::npos) {
-        report.error(file, number,
-                     "text line has no text field: T, name path, text (the line is ignored)");
-        return;
-    }
-    const std::string_view path = line.substr(pathStart, tab - pathStart);
-    shim::NodeRef node;
-    std::string_view rest = path;
-    while (true) {
-        const std::size_t dot = rest.find('.');
-        node = (node ? *node : root).findChild(shim::utf8ToUtf16(text(rest.substr(0, dot))));
-        if (!node || dot == std::string_view::npos) break;
-        rest.remove_prefix(dot + 1);
-    }
-    if (!node) {
-        report.error(file, number,
-                     shim::formatText("text line names no node '%s' read before it: put text "
-                                      "lines after the node lines",
-                                      text(path.substr(0, 200)).c_str()));
-    }
 }
 
 // The stage of a scene, from its registry row.
@@ -468,174 +293,231 @@ void checkOnStage(const std::string& file, const PlacedNode& node, const Stage& 
                          y1));
 }
 
-void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
-                 ImageChecker& images, Reporter& report) {
-    std::string bytes;
-    if (!readFileBytes(joinPath(gameDirectory, file), bytes)) return;  // reported at the row
-    const std::size_t mark = report.size();
-    if (!checkTextFile(file, bytes, "lines", report)) return;
+// A node a T, S or P line names: its name path from the root, each step the
+// first child of that name among the nodes read so far; null when a step
+// names none.
+shim::NodeRef nodeAtPath(const shim::NodeRef& root, const std::string& path) {
+    shim::NodeRef node = root;
+    std::size_t start = 0;
+    while (node) {
+        const std::size_t dot = path.find('.', start);
+        node = node->findChild(shim::utf8ToUtf16(path.substr(start, dot - start)));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return node;
+}
 
-    shim::NodeRef root = shim::makeObjectNode();
-    root->name = u"root";
-    shim::SceneBundleLoader loader(root);
-    std::unordered_map<const shim::YoxiObjectNode*, int> lineOfNode;
-    std::vector<PlacedNode> placed;
-    std::unordered_map<const shim::YoxiObjectNode*, std::size_t> placedIndex;
-    std::unordered_map<std::string, NamedNode> nodeByName;  // first node of each name
-    std::vector<NavigationLine> navigation;
-    std::int32_t previousDepth = -1;
-    int number = 0;
-    shim::forEachLine(bytes, [&](std::string_view line) {
-        ++number;
-        const bool node =
-            line.size() >= 1 && line[0] == 'N' && (line.size() == 1 || line[1] == '\t');
-        const bool links =
-            line.size() >= 1 && line[0] == 'V' && (line.size() == 1 || line[1] == '\t');
-        const bool label =
-            line.size() >= 1 && line[0] == 'T' && (line.size() == 1 || line[1] == '\t');
-        if (label) {
-            loader.addLine(line);
-            checkTextLine(file, number, line, *root, report);
-            return;
+struct NamedNode {
+    int line;
+    bool onStage;  // a direct child of the root
+};
+
+struct PendingNavigation {
+    int line;
+    shim::NavigationLine record;
+    bool targetFound;
+};
+
+// The checks of one bundle, line by line, on the records the scene-data
+// reader makes of them. The tree is the one the library's loader builds from
+// the same lines, so every name is found as the game finds it.
+class BundleCheck {
+public:
+    BundleCheck(std::string file, const Stage& stage, ImageChecker& images, Reporter& report)
+        : file_(std::move(file)),
+          stage_(stage),
+          images_(images),
+          report_(report),
+          root_(shim::makeObjectNode()),
+          loader_(root_) {
+        root_->name = u"root";
+    }
+    ~BundleCheck() { shim::releaseTree(root_); }
+    BundleCheck(const BundleCheck&) = delete;
+    BundleCheck& operator=(const BundleCheck&) = delete;
+
+    void line(const shim::DataEntry<shim::BundleLine>& entry) {
+        loader_.addLine(entry.source);
+        number_ = entry.line;
+        std::visit([this](const auto& record) { check(record); }, entry.record);
+    }
+
+    void finish();
+
+private:
+    void check(const shim::NodeLine& node);
+    void check(const shim::NavigationLine& navigation);
+    void check(const shim::TextLine& text) { pathNode(text.path, "text"); }
+    void check(const shim::TextStyleLine& style);
+    void check(const shim::PlayLine& play);
+    void check(const shim::MethodAliasLine&) {}
+    void check(const shim::RawLine&) {}
+
+    // The node a path names, or null after reporting it at this line.
+    shim::NodeRef pathNode(const std::string& path, const char* kind) {
+        shim::NodeRef node = nodeAtPath(root_, path);
+        if (!node) {
+            report_.error(file_, number_,
+                          shim::formatText("%s line names no node '%s' read before it: put %s "
+                                           "lines after the node lines",
+                                           kind, path.substr(0, 200).c_str(), kind));
         }
-        if (!node && !links) {
-            if (!line.empty() && line[0] != '#') {
-                std::string_view kind[1];
-                shim::splitTabFields(line, kind, 1);
-                report.warning(
-                    file, number,
-                    kind[0].empty()
-                        ? std::string("line starts with a TAB: it is ignored")
-                        : shim::formatText("line is ignored: its kind '%s' is not N, V or T "
-                                           "(start comments with #)",
-                                           text(kind[0].substr(0, 40)).c_str()));
+        return node;
+    }
+
+    std::string file_;
+    Stage stage_;
+    ImageChecker& images_;
+    Reporter& report_;
+    shim::NodeRef root_;
+    shim::SceneBundleLoader loader_;
+    int number_ = 0;
+    std::int32_t previousDepth_ = -1;
+    std::unordered_map<const shim::YoxiObjectNode*, int> lineOfNode_;
+    std::unordered_map<std::string, NamedNode> nodeByName_;  // first node of each name
+    std::unordered_map<const shim::YoxiObjectNode*, int> lineOfStyle_;
+    std::vector<PendingNavigation> navigation_;
+    std::vector<PlacedNode> placed_;
+    std::unordered_map<const shim::YoxiObjectNode*, std::size_t> placedIndex_;
+};
+
+void BundleCheck::check(const shim::NodeLine& line) {
+    shim::YoxiObjectNode* added = loader_.lastNode();
+    if (added == nullptr) return;
+    lineOfNode_[added] = number_;
+    if (line.depth < 0) report_.error(file_, number_, "depth below 0 (read as 0)");
+    if (line.totalFrames < 0) report_.error(file_, number_, "frame count below 0");
+    for (const auto& scale :
+         {std::make_pair("scaleX", line.scaleX), std::make_pair("scaleY", line.scaleY)}) {
+        if (scale.second == 0.0)
+            report_.warning(file_, number_,
+                            shim::formatText("%s is 0: the node is invisible", scale.first));
+    }
+    const std::int32_t depth = std::max<std::int32_t>(0, line.depth);
+    const auto parent = added->parent.lock();
+    const bool onStage = parent == root_;
+    if (depth > 0 && onStage) {
+        report_.error(
+            file_, number_,
+            previousDepth_ < 0
+                ? shim::formatText("depth %d on the first node line: the node becomes a "
+                                   "control on the stage",
+                                   static_cast<int>(depth))
+                : shim::formatText("depth %d after depth %d skips a level: the node becomes "
+                                   "a control on the stage",
+                                   static_cast<int>(depth), static_cast<int>(previousDepth_)));
+    }
+    previousDepth_ = depth;
+    const std::string name = line.nameGiven() ? line.name : std::string();
+    if (!name.empty() && parent) {
+        for (const auto& sibling : parent->children) {
+            if (sibling.get() == added) break;
+            if (sibling->name == added->name) {
+                const auto first = lineOfNode_.find(sibling.get());
+                report_.warning(
+                    file_, number_,
+                    shim::formatText("a sibling named '%s' comes first (line %d): the game "
+                                     "and the navigation find only that one",
+                                     name.c_str(), first == lineOfNode_.end() ? 0 : first->second));
+                break;
             }
-            loader.addLine(line);
-            return;
         }
-        if (links) {
-            loader.addLine(line);
-            const std::size_t present = fieldCount(line);
-            if (present < 6) {
-                report.error(
-                    file, number,
-                    shim::formatText("navigation line has %zu fields, expected 6: V, control, "
-                                     "up, down, left, right",
-                                     present));
-            } else if (present > 6) {
-                report.warning(
-                    file, number,
-                    shim::formatText("navigation line has %zu fields, expected 6: the ones "
-                                     "after the right link are ignored",
-                                     present));
-            }
-            std::string_view fields[6];
-            shim::splitTabFields(line, fields, 6);
-            NavigationLine nav{number, text(fields[1]), false, {}};
-            nav.targetFound = root->findChild(shim::utf8ToUtf16(nav.target)) != nullptr;
-            for (int i = 0; i < 4; ++i) nav.links[i] = text(fields[2 + i]);
-            navigation.push_back(std::move(nav));
-            return;
-        }
-        checkNodeLine(file, number, line, report);
-        loader.addLine(line);
-        shim::YoxiObjectNode* added = loader.lastNode();
-        if (added == nullptr) return;
-        lineOfNode[added] = number;
-        std::string_view fields[11];
-        shim::splitTabFields(line, fields, 11);
-        const std::int32_t depth = std::max<std::int32_t>(0, shim::parseCInt32(fields[1]));
-        const auto parent = added->parent.lock();
-        const bool onStage = parent == root;
-        if (depth > 0 && onStage) {
-            report.error(
-                file, number,
-                previousDepth < 0
-                    ? shim::formatText("depth %d on the first node line: the node becomes a "
-                                       "control on the stage",
-                                       static_cast<int>(depth))
-                    : shim::formatText("depth %d after depth %d skips a level: the node becomes "
-                                       "a control on the stage",
-                                       static_cast<int>(depth), static_cast<int>(previousDepth)));
-        }
-        previousDepth = depth;
-        const std::string name = shim::utf16ToUtf8(added->name);
-        if (!name.empty() && parent) {
-            for (const auto& sibling : parent->children) {
-                if (sibling.get() == added) break;
-                if (sibling->name == added->name) {
-                    const auto first = lineOfNode.find(sibling.get());
-                    report.warning(
-                        file, number,
-                        shim::formatText("a sibling named '%s' comes first (line %d): the game "
-                                         "and the navigation find only that one",
-                                         name.c_str(),
-                                         first == lineOfNode.end() ? 0 : first->second));
-                    break;
-                }
-            }
-            nodeByName.emplace(name, NamedNode{number, onStage});
-        }
-        if (name.find('.') != std::string::npos) {
-            report.error(file, number,
-                         shim::formatText("node name '%s' holds a dot: value paths split names "
-                                          "at dots, so the game's path '%s' looks for '%s' "
-                                          "inside '%s' and never reaches this node",
-                                          name.c_str(), name.c_str(),
-                                          name.substr(name.rfind('.') + 1).c_str(),
-                                          name.substr(0, name.rfind('.')).c_str()));
-        }
-        checkScaleSigns(file, number, *added, report);
-        PlacedNode here{number, name,  placeOnStage(*added, parent.get(), placed, placedIndex),
-                        {},     false, false};
-        if (fields[5] != "-" && !fields[5].empty()) {
-            here.hasImage = true;
-            here.image = images.check(file, number, text(fields[5]), shim::parseCInt32(fields[6]));
-        }
-        if (parent && parent != root) placed[placedIndex[parent.get()]].hasChildren = true;
-        placedIndex[added] = placed.size();
-        placed.push_back(std::move(here));
-    });
-    if (loader.nodeCount() == 0) report.warning(file, 0, "no node lines: the scene is empty");
-    for (const PlacedNode& node : placed) checkOnStage(file, node, stage, report);
+        nodeByName_.emplace(name, NamedNode{number_, onStage});
+    }
+    if (name.find('.') != std::string::npos) {
+        report_.error(
+            file_, number_,
+            shim::formatText("node name '%s' holds a dot: value paths split names "
+                             "at dots, so the game's path '%s' looks for '%s' "
+                             "inside '%s' and never reaches this node",
+                             name.c_str(), name.c_str(), name.substr(name.rfind('.') + 1).c_str(),
+                             name.substr(0, name.rfind('.')).c_str()));
+    }
+    checkScaleSigns(file_, number_, *added, report_);
+    PlacedNode here{number_, name,  placeOnStage(*added, parent.get(), placed_, placedIndex_),
+                    {},      false, false};
+    if (line.imageGiven() && !line.image.empty()) {
+        here.hasImage = true;
+        here.image = images_.check(file_, number_, line.image, line.totalFrames);
+    }
+    if (parent && parent != root_) placed_[placedIndex_[parent.get()]].hasChildren = true;
+    placedIndex_[added] = placed_.size();
+    placed_.push_back(std::move(here));
+}
+
+void BundleCheck::check(const shim::NavigationLine& line) {
+    navigation_.push_back(PendingNavigation{
+        number_, line, root_->findChild(shim::utf8ToUtf16(line.target)) != nullptr});
+}
+
+void BundleCheck::check(const shim::TextStyleLine& line) {
+    const shim::NodeRef node = pathNode(line.path, "style");
+    if (!node) return;
+    const auto earlier = lineOfStyle_.emplace(node.get(), number_);
+    if (earlier.second) return;
+    report_.warning(file_, number_,
+                    shim::formatText("the style line at line %d styles the same node, and this "
+                                     "one replaces all of its settings: write one style line "
+                                     "per node",
+                                     earlier.first->second));
+    earlier.first->second = number_;
+}
+
+void BundleCheck::check(const shim::PlayLine& line) {
+    const shim::NodeRef node = pathNode(line.path, "play");
+    if (!node || node->totalFrames >= 2) return;
+    report_.warning(file_, number_,
+                    shim::formatText("play line plays '%s', whose node line gives it %d frame%s: "
+                                     "nothing moves (give the node line its frame count)",
+                                     line.path.c_str(), static_cast<int>(node->totalFrames),
+                                     node->totalFrames == 1 ? "" : "s"));
+}
+
+void BundleCheck::finish() {
+    if (loader_.nodeCount() == 0) report_.warning(file_, 0, "no node lines: the scene is empty");
+    for (const PlacedNode& node : placed_) checkOnStage(file_, node, stage_, report_);
 
     static const char* const kLinkNames[4] = {"up", "down", "left", "right"};
-    for (const NavigationLine& nav : navigation) {
+    for (const PendingNavigation& nav : navigation_) {
+        const std::string& target = nav.record.target;
         if (!nav.targetFound) {
-            const auto found = nodeByName.find(nav.target);
-            if (found == nodeByName.end()) {
-                report.error(
-                    file, nav.line,
-                    shim::formatText("navigation line names no node '%s'", nav.target.c_str()));
+            const auto found = nodeByName_.find(target);
+            if (found == nodeByName_.end()) {
+                report_.error(
+                    file_, nav.line,
+                    shim::formatText("navigation line names no node '%s'", target.c_str()));
             } else if (!found->second.onStage) {
-                report.error(
-                    file, nav.line,
+                report_.error(
+                    file_, nav.line,
                     shim::formatText("navigation line names '%s', a nested node (line %d): only "
                                      "depth-0 controls take links",
-                                     nav.target.c_str(), found->second.line));
+                                     target.c_str(), found->second.line));
             } else {
-                report.error(
-                    file, nav.line,
+                report_.error(
+                    file_, nav.line,
                     shim::formatText("navigation line comes before the node line of '%s' (line "
                                      "%d) and has no effect: put navigation lines at the end",
-                                     nav.target.c_str(), found->second.line));
+                                     target.c_str(), found->second.line));
             }
         }
+        const std::string* links[4] = {&nav.record.up, &nav.record.down, &nav.record.left,
+                                       &nav.record.right};
         for (int i = 0; i < 4; ++i) {
-            const std::string& link = nav.links[i];
+            const std::string& link = *links[i];
             if (link == "-" || link.empty()) continue;
-            if (nav.targetFound && link == nav.target) {
-                report.warning(file, nav.line,
-                               shim::formatText("the %s link of '%s' names the node itself: that "
-                                                "arrow key keeps the focus where it is",
-                                                kLinkNames[i], link.c_str()));
+            if (nav.targetFound && link == target) {
+                report_.warning(file_, nav.line,
+                                shim::formatText("the %s link of '%s' names the node itself: "
+                                                 "that arrow key keeps the focus where it is",
+                                                 kLinkNames[i], link.c_str()));
                 continue;
             }
-            if (root->findChild(shim::utf8ToUtf16(link)) != nullptr) continue;
-            const auto found = nodeByName.find(link);
-            report.warning(
-                file, nav.line,
-                found == nodeByName.end()
+            if (root_->findChild(shim::utf8ToUtf16(link)) != nullptr) continue;
+            const auto found = nodeByName_.find(link);
+            report_.warning(
+                file_, nav.line,
+                found == nodeByName_.end()
                     ? shim::formatText("%s link '%s' names no control: the nearest control "
                                        "in that direction is used",
                                        kLinkNames[i], link.c_str())
@@ -644,7 +526,22 @@ void checkBundle(const std::string& gameDirectory, const std::string& file, cons
                                        kLinkNames[i], link.c_str(), found->second.line));
         }
     }
-    shim::releaseTree(root);
+}
+
+void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
+                 ImageChecker& images, Reporter& report) {
+    std::string bytes;
+    if (!shim::readDataFile(joinPath(gameDirectory, file), bytes)) return;  // reported at the row
+    const std::size_t mark = report.size();
+    if (!checkEncoding(file, bytes, "lines", report)) return;
+    const shim::BundleDocument document = shim::readBundleText(bytes, file);
+    reportReaderProblems(document, report);
+    checkLineText(document, report);
+    {
+        BundleCheck check(file, stage, images, report);
+        for (const auto& entry : document.entries) check.line(entry);
+        check.finish();
+    }
     report.sortFrom(mark);
 }
 

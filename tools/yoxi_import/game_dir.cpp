@@ -12,12 +12,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "bundle_text_escapes.h"
 #include "game_dir_writer.h"
 #include "import_record.h"
 #include "movie_identity.h"
 #include "png_writer.h"
 #include "reimport.h"
-#include "scene_bundle.h"
 #include "scene_import.h"
 #include "scene_registry.h"
 #include "scene_row.h"
@@ -30,19 +30,23 @@ namespace fs = std::filesystem;
 namespace yoxi_import {
 namespace {
 
-// The first line of every bundle the importer writes.
+// The first line of every bundle the importer writes: a comment naming the
+// movie file (the writer escapes what could end the comment).
+std::string headerLine(const std::string& movieFile) {
+    return shim::commentLineText("yoxi_import: imported from " + movieFile +
+                                 "; what you change or add in this file is kept when the movie "
+                                 "is imported again");
+}
 const char kHeader[] = "# yoxi_import: imported from ";
-const char kHeaderEnd[] =
-    "; what you change or add in this file is kept when the movie is imported again";
 
-// Text from outside (a file name) made fit for a comment line: no TAB or
-// line break can end the comment or start a line of another kind.
-std::string commentText(const std::string& s) {
-    std::string out = shim::escapeBundleText(s);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+// A registry row through the scene-data writer, or the reason it cannot be.
+std::string rowText(const shim::SceneRecord& row) {
+    const shim::WrittenLine written = shim::writeRegistryLine(shim::RegistryLine{row});
+    if (!written.ok()) {
+        throw std::runtime_error("its row in uiassets/scenes.tsv cannot be written: " +
+                                 written.refusal);
     }
-    return out;
+    return written.text;
 }
 
 bool readFile(const fs::path& p, std::string& out) {
@@ -253,7 +257,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         if (!exists && last != nullptr && !last->row.name.empty() && last->row.name != sceneName &&
             registry.find(named(last->row.name)) < 0) {
             const std::string earlierName = "uiassets/scenes/" + last->row.name + ".scene";
-            exists = readFile(inside(gameDir, earlierName), existing);
+            exists = readFile(writer.place(earlierName), existing);
             if (exists) carriedFrom = earlierName;
         }
         std::vector<std::string> base, current;
@@ -303,16 +307,15 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             }
         }
         const MergedBundle merged = mergeBundle(base, current, fresh, options.force);
-        std::string bundle =
-            kHeader + commentText(fs::path(movieFile).filename().string()) + kHeaderEnd + "\n";
+        std::string bundle = headerLine(fs::path(movieFile).filename().string()) + "\n";
         for (const std::string& l : merged.lines) bundle += l + "\n";
 
         std::string rowKept;
         if (rowNow != nullptr) {
             registry.lines[static_cast<std::size_t>(registry.row)] =
-                shim::formatSceneRow(mergedRow(*rowNow, fromMovie, last, options.force, rowKept));
+                rowText(mergedRow(*rowNow, fromMovie, last, options.force, rowKept));
         } else {
-            registry.lines.push_back(shim::formatSceneRow(fromMovie));
+            registry.lines.push_back(rowText(fromMovie));
         }
         ImportEntry entry;
         entry.movieFile = movieKey;

@@ -11,31 +11,42 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <variant>
 
+#include "bundle_line_reader.h"
+#include "bundle_line_writer.h"
 #include "scene_import.h"
 #include "text_lines.h"
 
 namespace yoxi_import {
 namespace {
 
-// Field `index` (0 = the kind) of a TAB-separated line, empty when missing.
-std::string_view field(std::string_view line, int index) {
-    std::size_t at = 0;
-    for (int i = 0; i < index; ++i) {
-        const std::size_t tab = line.find('\t', at);
-        if (tab == std::string_view::npos) return {};
-        at = tab + 1;
-    }
-    const std::size_t end = line.find('\t', at);
-    return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+bool isNodeLine(std::string_view line) {
+    return shim::bundleLineKind(line) == shim::BundleLineKind::Node;
 }
 
-bool isNodeLine(std::string_view line) { return field(line, 0) == "N"; }
-
 // A node line's depth as the library reads it (negative read as 0).
-long depthOf(std::string_view line) {
-    const long d = std::strtol(std::string(field(line, 1)).c_str(), nullptr, 10);
-    return d < 0 ? 0 : d;
+long depthOf(std::string_view line) { return std::max(0, shim::readNodeLine(line).depth); }
+
+// A node line's image ("" for other lines).
+std::string_view imageOf(std::string_view line) {
+    return isNodeLine(line) ? shim::readNodeLine(line).image : std::string_view();
+}
+
+// What names a line that is not a node line among the lines of its kind:
+// the node (or the game's method) it is about; a comment or a line of no
+// kind is named by the whole of it.
+std::string targetOf(std::string_view line) {
+    struct Target {
+        std::string operator()(const shim::NodeLine& n) const { return n.name; }
+        std::string operator()(const shim::NavigationLine& v) const { return "V\t" + v.target; }
+        std::string operator()(const shim::TextLine& t) const { return "T\t" + t.path; }
+        std::string operator()(const shim::TextStyleLine& s) const { return "S\t" + s.path; }
+        std::string operator()(const shim::MethodAliasLine& m) const { return "M\t" + m.gameName; }
+        std::string operator()(const shim::PlayLine& p) const { return "P\t" + p.path; }
+        std::string operator()(const shim::RawLine& r) const { return "\t" + r.text; }
+    };
+    return std::visit(Target{}, shim::readBundleLine(line));
 }
 
 std::string_view lastComponent(std::string_view path) {
@@ -73,15 +84,12 @@ public:
                 const long depth = depthOf(line);
                 const auto p = depth == 0 ? parents.end() : parents.find(depth - 1);
                 parent = p == parents.end() ? kRoot : p->second;
-                const std::string_view name = field(line, 4);
-                step = !name.empty() && name != "-"
-                           ? "n:" + std::string(name)
-                           : "i:" + std::string(lastComponent(field(line, 5)));
+                const shim::NodeLineView node = shim::readNodeLine(line);
+                step = node.nameGiven() && !node.name.empty()
+                           ? "n:" + std::string(node.name)
+                           : "i:" + std::string(lastComponent(node.image));
             } else {
-                const std::string_view kind = field(line, 0);
-                step = kind.size() == 1 && kind[0] >= 'A' && kind[0] <= 'Z'
-                           ? std::string(kind) + "\t" + std::string(field(line, 1))
-                           : "\t" + line;  // a comment, or a line no kind reads
+                step = targetOf(line);
             }
             const int n = ++seen[std::make_pair(parent, step)];
             if (n > 1) step += "#" + std::to_string(n);
@@ -309,13 +317,13 @@ std::string currentImageFolder(const std::vector<std::string>& base,
     std::map<std::string, int> votes;
     int images = 0;
     for (std::size_t i = 0; i < base.size(); ++i) {
-        const std::string_view was = field(base[i], 5);
+        const std::string_view was = imageOf(base[i]);
         const auto c = inCurrent.find(baseKeys[i]);
         if (!isNodeLine(base[i]) || was.substr(0, folder.size()) != folder || c == inCurrent.end())
             continue;
         ++images;
         const std::string_view rest = was.substr(folder.size());
-        const std::string_view now = field(current[c->second], 5);
+        const std::string_view now = imageOf(current[c->second]);
         if (now != was && now.size() > rest.size() &&
             now.substr(now.size() - rest.size()) == rest &&
             now[now.size() - rest.size() - 1] == '/') {
@@ -332,11 +340,12 @@ std::vector<std::string> withImageFolder(std::vector<std::string> lines, const s
                                          const std::string& to) {
     if (from == to) return lines;
     for (std::string& line : lines) {
-        if (!isNodeLine(line)) continue;
-        const std::string_view image = field(line, 5);
-        if (image.substr(0, from.size()) != from) continue;
-        const std::size_t at = static_cast<std::size_t>(image.data() - line.data());
-        line.replace(at, from.size(), to);
+        if (!isNodeLine(line) || imageOf(line).substr(0, from.size()) != from) continue;
+        shim::BundleLine record = shim::readBundleLine(line);
+        shim::NodeLine& node = std::get<shim::NodeLine>(record);
+        node.image.replace(0, from.size(), to);
+        shim::WrittenLine written = shim::writeBundleLine(record);
+        if (written.ok()) line = std::move(written.text);
     }
     return lines;
 }
@@ -367,9 +376,9 @@ EarlierBundle readEarlierBundle(const std::string& text) {
     // Where the images are now: the folder most node images are in.
     std::map<std::string, int> folders;
     for (const std::string& l : out.importerLines) {
-        const std::string_view image = field(l, 5);
+        const std::string_view image = imageOf(l);
         const std::size_t slash = image.rfind('/');
-        if (isNodeLine(l) && slash != std::string_view::npos) {
+        if (slash != std::string_view::npos) {
             ++folders[std::string(image.substr(0, slash + 1))];
         }
     }

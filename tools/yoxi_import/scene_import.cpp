@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "bundle_line_writer.h"
 #include "game_path.h"
-#include "scene_bundle.h"
 #include "swf_error.h"
 
 namespace yoxi_import {
@@ -25,14 +25,20 @@ constexpr std::size_t kMaxFrames = 300;
 // billions of nodes: beyond this many node lines the movie is refused.
 constexpr std::size_t kMaxNodeLines = 100000;
 
-std::string number(double v) {
-    if (std::fabs(v) < 0.0005) v = 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", v);
-    std::string s = buffer;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
+// Positions and scales to the thousandth of a pixel: closer than a movie's
+// twentieths, and short in the bundle.
+double thousandths(double v) {
+    const double r = std::round(v * 1000) / 1000;
+    return r == 0 ? 0.0 : r;  // no "-0"
+}
+
+// A bundle line through the scene-data writer, which refuses what a line
+// cannot hold: the names and paths given to it have been made safe, so a
+// refusal here is the importer's own fault, reported as the movie's failure.
+std::string lineText(const shim::BundleLine& record) {
+    const shim::WrittenLine written = shim::writeBundleLine(record);
+    if (!written.ok()) throw swf::SwfError("a bundle line cannot be written: " + written.refusal);
+    return written.text;
 }
 
 bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
@@ -82,7 +88,7 @@ public:
         for (const auto& t : out_.texts) {
             std::string dotted = t.first;
             std::replace(dotted.begin(), dotted.end(), '/', '.');
-            out_.bundleLines.push_back("T\t" + dotted + "\t" + shim::escapeBundleText(t.second));
+            out_.bundleLines.push_back(lineText(shim::TextLine{dotted, t.second}));
         }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
@@ -197,11 +203,18 @@ private:
                 cls = c->second;
             }
         }
-        out_.bundleLines.push_back("N\t" + std::to_string(level) + "\t" + id + "\t" + cls + "\t" +
-                                   (name.empty() ? "-" : name) + "\t" +
-                                   (image.empty() ? "-" : image) + "\t" + std::to_string(frames) +
-                                   "\t" + number(x) + "\t" + number(y) + "\t" + number(sx) + "\t" +
-                                   number(sy));
+        shim::NodeLine line;
+        line.depth = level;
+        line.reserved1 = id;
+        line.reserved2 = cls;
+        line.name = name.empty() ? "-" : name;
+        line.image = image.empty() ? "-" : image;
+        line.totalFrames = static_cast<std::int32_t>(frames);
+        line.x = thousandths(x);
+        line.y = thousandths(y);
+        line.scaleX = thousandths(sx);
+        line.scaleY = thousandths(sy);
+        out_.bundleLines.push_back(lineText(line));
         ++out_.nodes;
         if (!name.empty()) ++out_.namedNodes;
     }
