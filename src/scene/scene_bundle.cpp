@@ -40,6 +40,54 @@ std::u16string toUtf16(std::string_view text) {
     return out;
 }
 
+LabelColour colourOf(std::uint32_t rgba) {
+    const auto channel = [rgba](int shift) {
+        return static_cast<float>((rgba >> shift) & 0xFFu) / 255.0f;
+    };
+    return LabelColour{channel(24), channel(16), channel(8), channel(0)};
+}
+
+// The label style a node keeps from its S line's settings: each one the
+// line does not give (or gave unreadably) keeps the usual look.
+LabelStyle labelStyleOf(const TextStyle& s) {
+    LabelStyle style;
+    if (s.size) {
+        style.hasSize = true;
+        style.size = static_cast<float>(*s.size);
+    }
+    if (s.color) {
+        style.hasColour = true;
+        style.colour = colourOf(*s.color);
+    }
+    if (s.focusColor) {
+        style.hasFocusColour = true;
+        style.focusColour = colourOf(*s.focusColor);
+    }
+    if (s.highlight) {
+        style.highlight = s.highlight->none ? LabelHighlight::None : LabelHighlight::Colour;
+        if (!s.highlight->none) style.highlightColour = colourOf(s.highlight->rgba);
+    }
+    if (s.align) {
+        style.align = *s.align == TextAlign::Left    ? LabelAlign::Left
+                      : *s.align == TextAlign::Right ? LabelAlign::Right
+                                                     : LabelAlign::Center;
+    }
+    if (s.verticalAlign) {
+        style.valign = *s.verticalAlign == TextVerticalAlign::Top      ? LabelVAlign::Top
+                       : *s.verticalAlign == TextVerticalAlign::Bottom ? LabelVAlign::Bottom
+                                                                       : LabelVAlign::Middle;
+    }
+    if (s.box) {
+        style.hasBox = true;
+        style.boxX = static_cast<float>(s.box->x);
+        style.boxY = static_cast<float>(s.box->y);
+        style.boxWidth = static_cast<float>(s.box->width);
+        style.boxHeight = static_cast<float>(s.box->height);
+    }
+    if (s.wrap) style.wrap = *s.wrap;
+    return style;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -61,6 +109,7 @@ void SceneBundleLoader::addLine(std::string_view line) {
             if (readTextLine(line, text)) addText(text);
             break;
         }
+        case BundleLineKind::Style: addStyle(readTextStyleLine(line, nullptr)); break;
         default: break;  // kinds this loader gives no meaning to
     }
 }
@@ -121,11 +170,11 @@ void SceneBundleLoader::addNavigation(const NavigationLineView& line) {
     }
 }
 
-void SceneBundleLoader::addText(const TextLineView& line) {
+NodeRef SceneBundleLoader::findPath(std::string_view path) const {
     // Only nodes read before this line can be named; each step takes the
     // first child of that name, as the game's own lookups do.
     NodeRef node;
-    std::string_view rest = line.path;
+    std::string_view rest = path;
     while (true) {
         const std::size_t dot = rest.find('.');
         const std::string_view step = rest.substr(0, dot);
@@ -133,9 +182,21 @@ void SceneBundleLoader::addText(const TextLineView& line) {
         if (!node || dot == std::string_view::npos) break;
         rest.remove_prefix(dot + 1);
     }
+    return node;
+}
+
+void SceneBundleLoader::addText(const TextLineView& line) {
+    const NodeRef node = findPath(line.path);
     if (!node) return;
     node->propertyEntry(props::kLabel) =
         NodeValue::fromString(toUtf16(unescapeBundleText(line.escapedText)));
+}
+
+void SceneBundleLoader::addStyle(const TextStyleLine& line) {
+    const NodeRef node = findPath(line.path);
+    if (!node) return;
+    // A later S line for the same node replaces the earlier one's style.
+    node->labelStyle = std::make_unique<const LabelStyle>(labelStyleOf(line.style));
 }
 
 std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {

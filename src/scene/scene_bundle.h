@@ -7,8 +7,10 @@
 // becomes a child of the last node read at depth d - 1, or of the root. "V"
 // lines give a root child its four navigation links (navUp, navDown, navLeft,
 // navRight). "T" lines give a node read earlier its initial "label" (name
-// path with dots from the root, then the text with its escapes). Every other
-// line is ignored.
+// path with dots from the root, then the text with its escapes). "S" lines
+// give a node read earlier its label style (the same path, then settings
+// such as size=24 or align=right; a setting the reader cannot use keeps the
+// usual look for that part). Every other line is ignored.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,10 @@ private:
     void addNode(const NodeLineView& line);
     void addNavigation(const NavigationLineView& line);
     void addText(const TextLineView& line);
+    void addStyle(const TextStyleLine& line);
+    // The node a T or S line names: its name path from the root, each step
+    // the first child of that name; null when a step names none.
+    NodeRef findPath(std::string_view path) const;
 
     NodeRef root_;
     // The load's nodes share heap blocks instead of taking one each.

@@ -11,7 +11,7 @@ const std::vector<SwfFeature>& swfFeatures() {
         {"sprite", true},
         {"mask", true},
         {"colour transform", true},
-        {"morph shape", false},
+        {"morph shape", true},
         {"scaling grid", false},
         {"filter", true},
         {"blend mode", true},

@@ -110,6 +110,13 @@ private:
                 movie_.shapes[s.id] = std::move(s);
                 break;
             }
+            case tag::DefineMorphShape:
+            case tag::DefineMorphShape2: {
+                SwfMorphShape m = readDefineMorphShape(in, t.code == tag::DefineMorphShape ? 1 : 2);
+                define(m.id, SwfCharacterKind::MorphShape, t);
+                movie_.morphShapes[m.id] = std::move(m);
+                break;
+            }
             case tag::JPEGTables: jpegTables_.assign(t.data, t.data + t.length); break;
             case tag::DefineBits:
             case tag::DefineBitsJPEG2:

@@ -17,6 +17,7 @@
 #include "swf_bitmap.h"
 #include "swf_button.h"
 #include "swf_container.h"
+#include "swf_morph.h"
 #include "swf_records.h"
 #include "swf_shape.h"
 #include "swf_tag.h"
@@ -39,7 +40,17 @@ struct SwfSprite {
     SwfTimeline timeline;
 };
 
-enum class SwfCharacterKind { Shape, Bitmap, Font, StaticText, EditText, Button, Sprite, Other };
+enum class SwfCharacterKind {
+    Shape,
+    MorphShape,
+    Bitmap,
+    Font,
+    StaticText,
+    EditText,
+    Button,
+    Sprite,
+    Other
+};
 
 // A tag as it stood in the movie (for listings and tests).
 struct SwfTagInfo {
@@ -59,6 +70,7 @@ struct SwfMovie {
 
     std::map<std::uint16_t, SwfCharacterKind> characters;
     std::map<std::uint16_t, SwfShape> shapes;
+    std::map<std::uint16_t, SwfMorphShape> morphShapes;
     std::map<std::uint16_t, SwfBitmap> bitmaps;
     std::map<std::uint16_t, SwfFont> fonts;
     std::map<std::uint16_t, SwfStaticText> texts;

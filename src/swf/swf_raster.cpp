@@ -245,6 +245,7 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         Mode maskMode = mode;
         maskMode.mask = true;
         const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
+            maskMode.ratio = p.ratio;
             character(c, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
         });
         if (coverage.empty()) continue;
@@ -288,6 +289,7 @@ cairo_operator_t blendOperator(std::uint8_t mode) {
 void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                          const SwfColorTransform& cx, Mode mode) const {
     if (!p.visible) return;
+    mode.ratio = p.ratio;
     const SwfMatrix m = multiply(parent, p.matrix);
     const SwfColorTransform t = combine(cx, p.colorTransform);
     std::uint8_t blend = mode.mask ? kBlendNormal : p.blendMode;
@@ -375,6 +377,9 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
     ++inner.level;
     switch (kind) {
         case SwfCharacterKind::Shape: shape(cr, movie_.shapes.at(id), m, cx, mode); break;
+        case SwfCharacterKind::MorphShape:
+            shape(cr, morphAt(movie_.morphShapes.at(id), mode.ratio), m, cx, mode);
+            break;
         case SwfCharacterKind::StaticText: text(cr, movie_.texts.at(id), m, cx, mode); break;
         case SwfCharacterKind::Bitmap: bitmap(cr, movie_.bitmaps.at(id), m, cx, mode.mask); break;
         case SwfCharacterKind::Sprite: {

@@ -58,8 +58,9 @@ public:
 
 private:
     struct Mode {
-        bool mask = false;  // every fill opaque: the shape's coverage only
-        int level = 0;      // nesting, against sprites that contain themselves
+        bool mask = false;        // every fill opaque: the shape's coverage only
+        int level = 0;            // nesting, against sprites that contain themselves
+        std::uint16_t ratio = 0;  // of the placement being drawn (morph shapes)
     };
     // One placement with its blend mode (and filters).
     void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,

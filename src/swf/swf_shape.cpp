@@ -225,6 +225,10 @@ SwfShape readDefineShape(SwfBitReader& in, int version) {
     return shape;
 }
 
+void readShapeEdges(SwfBitReader& in, SwfShape& shape) {
+    readShapeRecords(in, 1, shape, false, 0, 0);
+}
+
 SwfShape readGlyphShape(SwfBitReader& in) {
     SwfShape shape;
     shape.version = 0;

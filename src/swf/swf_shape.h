@@ -87,6 +87,9 @@ constexpr std::size_t kMaxShapeEdges = 1u << 17;
 
 // DefineShape 1 to 4 after the tag header.
 SwfShape readDefineShape(SwfBitReader& in, int version);
+// The edge records of a shape whose styles `shape` already holds (a morph
+// shape's start and end edges, which bring no new styles).
+void readShapeEdges(SwfBitReader& in, SwfShape& shape);
 // A glyph's outline (no style arrays; its fill is style 1).
 SwfShape readGlyphShape(SwfBitReader& in);
 

@@ -76,7 +76,7 @@ const RealMovie kMovies[] = {
      0,
      35,
      16,
-     {{"code", 1}, {"morph shape", 2}},
+     {{"code", 1}},
      {{"fp.PlayButton", 1},
       {"buttons_modern_fla.PlayOver_51", 19},
       {"fp.FullScreenOnButton", 10},

@@ -261,6 +261,57 @@ TEST(SceneBundle, TextLinesGiveEarlierNodesTheirLabel) {
     EXPECT_EQ(label(root->findChild(u"Footer")), "<none>");
 }
 
+// S lines give nodes read earlier their label style, found by the same name
+// path as T lines. Each setting is optional; an unknown key or an unreadable
+// value keeps the usual look for that part, and a later S line for the same
+// node replaces the earlier one's style.
+TEST(SceneBundle, StyleLinesGiveEarlierNodesTheirLabelStyle) {
+    NodeRef root = freshRoot();
+    const std::string text =
+        nodeLine(0, "Title") + nodeLine(0, "Footer") + nodeLine(1, "Hint") + nodeLine(0, "Twice") +
+        "S\tTitle\tsize=24.5\tcolor=#FF8000\tfocus-color=#00FF0080\thighlight=#0000FF40"
+        "\talign=right\tvalign=bottom\tbox=2,3,300,40\twrap=on\n"
+        "S\tFooter.Hint\tcolor=red\tsize=big\tshade=on\talign=middle\thighlight=none\n"
+        "S\tTwice\talign=left\n"
+        "S\tTwice\tsize=10\n"
+        "S\tLater\tsize=10\n"  // before its node line
+        "S\tFooter.Missing\tsize=10\n" +
+        nodeLine(0, "Later");
+    EXPECT_EQ(shim::loadSceneBundleText(root, text), 5);
+
+    const shim::LabelStyle* title = root->findChild(u"Title")->labelStyle.get();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->hasSize);
+    EXPECT_FLOAT_EQ(title->size, 24.5f);
+    EXPECT_TRUE(title->hasColour);
+    EXPECT_EQ(title->colour, (shim::LabelColour{1, 128 / 255.0f, 0, 1}));
+    EXPECT_TRUE(title->hasFocusColour);
+    EXPECT_EQ(title->focusColour, (shim::LabelColour{0, 1, 0, 128 / 255.0f}));
+    EXPECT_EQ(title->highlight, shim::LabelHighlight::Colour);
+    EXPECT_EQ(title->highlightColour, (shim::LabelColour{0, 0, 1, 64 / 255.0f}));
+    EXPECT_EQ(title->align, shim::LabelAlign::Right);
+    EXPECT_EQ(title->valign, shim::LabelVAlign::Bottom);
+    EXPECT_TRUE(title->hasBox);
+    EXPECT_EQ((std::vector<float>{title->boxX, title->boxY, title->boxWidth, title->boxHeight}),
+              (std::vector<float>{2, 3, 300, 40}));
+    EXPECT_TRUE(title->wrap);
+
+    // Only highlight=none could be used: the rest keeps the usual look.
+    const shim::LabelStyle* hint = root->findChild(u"Footer")->findChild(u"Hint")->labelStyle.get();
+    ASSERT_NE(hint, nullptr);
+    shim::LabelStyle expected;
+    expected.highlight = shim::LabelHighlight::None;
+    EXPECT_EQ(*hint, expected);
+
+    const shim::LabelStyle* twice = root->findChild(u"Twice")->labelStyle.get();
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(twice->hasSize);
+    EXPECT_EQ(twice->align, shim::LabelAlign::Center);  // the first line's align is gone
+
+    EXPECT_EQ(root->findChild(u"Later")->labelStyle, nullptr);
+    EXPECT_EQ(root->findChild(u"Footer")->labelStyle, nullptr);
+}
+
 TEST(SceneBundle, EscapedTextReadsBackAsWritten) {
     for (const std::string text : {"", "plain", "a\tb", "two\nlines\r\n", "back\\slash\\n", "\\",
                                    "ends with \\", "\xC3\xA9t\xC3\xA9"}) {

@@ -586,4 +586,72 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
 
 }  // namespace filters
 
+// ---------------------------------------------------------------------------
+// Morph shapes
+
+TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
+    // A red square (10..30) with a red-to-red gradient square beside it
+    // becomes a blue square (50..90) with a blue gradient; a line below
+    // widens from 2 to 10 px.
+    struct Case {
+        const char* what;
+        int version;
+        int ratio;
+        std::vector<Probe> probes;
+    };
+    const Px half = {128, 0, 127, 255};
+    const std::vector<Case> cases = {
+        {"start", 1, 0, {{20, 20, kRed}, {70, 70, kClear}, {50, 92, kClear}, {35, 5, kRed}}},
+        {"end", 1, 65535, {{70, 70, kBlue}, {20, 20, kClear}, {50, 92, kBlack}, {75, 5, kBlue}}},
+        // Halfway: the square at 30..60, the colours halfway, the line 6 px.
+        {"halfway", 1, 32768, {{45, 45, half}, {20, 20, kClear}, {50, 92, kBlack}, {55, 5, half}}},
+        {"halfway, DefineMorphShape2", 2, 32768, {{45, 45, half}, {50, 92, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder start(3), end(3);
+        for (w::ShapeBuilder* b : {&start, &end}) {
+            b->solidFill({});
+            b->solidFill({});
+            b->lineStyle(20, {});
+        }
+        start.setFill1(1);
+        start.rectangle(px(10), px(10), px(20), px(20));
+        end.rectangle(px(50), px(50), px(40), px(40));
+        start.setFill1(2);
+        start.rectangle(px(30), px(0), px(10), px(10));
+        end.rectangle(px(70), px(0), px(10), px(10));
+        start.setFill1(0);
+        start.setLine(1);
+        start.moveTo(px(10), px(90));
+        start.lineTo(px(90), px(90));
+        end.moveTo(px(10), px(90));
+        end.lineTo(px(90), px(90));
+        w::MorphFill square;
+        square.start = {255, 0, 0, 255};
+        square.end = {0, 0, 255, 255};
+        w::MorphFill gradient;
+        gradient.kind = 0x10;
+        gradient.startMatrix = {0.001, 0, 0, 0.001, px(35), px(5)};
+        gradient.endMatrix = {0.001, 0, 0, 0.001, px(75), px(5)};
+        gradient.startStops = {{0, {255, 0, 0, 255}}, {255, {255, 0, 0, 255}}};
+        gradient.endStops = {{0, {0, 0, 255, 255}}, {255, {0, 0, 255, 255}}};
+        w::MorphLine line;
+        line.startWidth = px(2);
+        line.endWidth = px(10);
+        line.start = line.end = {0, 0, 0, 255};
+        w::TagList t;
+        t.add(c.version == 1 ? 46 : 84,
+              w::defineMorphShape(1, c.version, {px(10), px(90), 0, px(91)},
+                                  {px(10), px(90), 0, px(95)}, {square, gradient}, {line}, start,
+                                  end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.ratio = c.ratio;
+        t.add(26, w::placeObject2or3(p));
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
 }  // namespace

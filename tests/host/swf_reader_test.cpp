@@ -739,7 +739,7 @@ TEST(SwfTimeline, ReadsLinkageAndCountsWhatIsNotDrawn) {
     t.add(swf::tag::DoAbc, Bytes(10, 0));
     t.add(swf::tag::DoAction, Bytes{0});
     t.add(swf::tag::DefineSound, Bytes(8, 0));
-    t.add(swf::tag::DefineMorphShape, Bytes(4, 0));
+    t.add(swf::tag::DefineBinaryData, Bytes(6, 0));
     t.add(200, Bytes{1, 2, 3});
     t.add(swf::tag::FileAttributes, Bytes{0, 0, 0, 0});
     const swf::SwfMovie m = read(oneFrame(t));
@@ -749,7 +749,7 @@ TEST(SwfTimeline, ReadsLinkageAndCountsWhatIsNotDrawn) {
     EXPECT_EQ(m.symbolClasses[0], (std::pair<std::uint16_t, std::string>{1, "ui.Square"}));
     EXPECT_EQ(m.symbolClasses[1].second, "ui.Main");
     const std::map<std::string, int> skipped = {
-        {"code", 2}, {"sound", 1}, {"morph shape", 1}, {"unknown tag", 1}};
+        {"code", 2}, {"sound", 1}, {"binary data", 1}, {"unknown tag", 1}};
     EXPECT_EQ(m.skipped, skipped);
 }
 

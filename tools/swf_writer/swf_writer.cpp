@@ -408,6 +408,75 @@ Bytes ShapeBuilder::defineShape(std::uint16_t id, const Rect& bounds) const {
     return w.data();
 }
 
+Bytes ShapeBuilder::edges() const {
+    BitWriter w;
+    writeRecords(w, true);
+    return w.data();
+}
+
+Bytes defineMorphShape(std::uint16_t id, int version, const Rect& startBounds,
+                       const Rect& endBounds, const std::vector<MorphFill>& fills,
+                       const std::vector<MorphLine>& lines, const ShapeBuilder& start,
+                       const ShapeBuilder& end) {
+    BitWriter styles;
+    auto rgba = [&](const Color& c) {
+        styles.u8(c.r);
+        styles.u8(c.g);
+        styles.u8(c.b);
+        styles.u8(c.a);
+    };
+    auto count = [&](std::size_t n) {
+        if (n >= 0xFF) {
+            styles.u8(0xFF);
+            styles.u16(static_cast<std::uint32_t>(n));
+        } else {
+            styles.u8(static_cast<std::uint32_t>(n));
+        }
+    };
+    count(fills.size());
+    for (const MorphFill& f : fills) {
+        styles.u8(f.kind);
+        if (f.kind == 0x00) {
+            rgba(f.start);
+            rgba(f.end);
+            continue;
+        }
+        writeMatrix(styles, f.startMatrix);
+        writeMatrix(styles, f.endMatrix);
+        styles.u8(static_cast<std::uint32_t>(f.startStops.size()));
+        for (std::size_t i = 0; i < f.startStops.size(); ++i) {
+            styles.u8(f.startStops[i].ratio);
+            rgba(f.startStops[i].color);
+            styles.u8(f.endStops.at(i).ratio);
+            rgba(f.endStops.at(i).color);
+        }
+    }
+    count(lines.size());
+    for (const MorphLine& l : lines) {
+        styles.u16(l.startWidth);
+        styles.u16(l.endWidth);
+        if (version >= 2) styles.u16(0);  // round caps and joins, no fill, no flags
+        rgba(l.start);
+        rgba(l.end);
+    }
+    const Bytes& styleBytes = styles.data();
+    const Bytes startEdges = start.edges();
+    BitWriter w;
+    w.u16(id);
+    writeRect(w, startBounds);
+    writeRect(w, endBounds);
+    if (version >= 2) {
+        writeRect(w, startBounds);
+        writeRect(w, endBounds);
+        w.u8(0);
+    }
+    w.u32(static_cast<std::uint32_t>(styleBytes.size() + startEdges.size()));
+    w.bytes(styleBytes);
+    w.bytes(startEdges);
+    w.bytes(end.edges());
+    return w.data();
+}
+
 Bytes ShapeBuilder::glyph() const {
     BitWriter w;
     writeRecords(w, false);

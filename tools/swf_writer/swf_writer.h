@@ -107,6 +107,9 @@ public:
     Bytes defineShape(std::uint16_t id, const Rect& bounds) const;
     // A glyph outline (no styles; fill 1 is the glyph).
     Bytes glyph() const;
+    // The edge records alone, with the bit counts of the styles added (a
+    // morph shape's start or end edges).
+    Bytes edges() const;
 
 private:
     struct Op {
@@ -134,6 +137,27 @@ private:
     std::vector<Op> ops_;
     std::int32_t x_ = 0, y_ = 0;
 };
+
+// A morph shape's style at its start and end: solid (kind 0x00) or a
+// linear gradient (0x10) with as many stops at either end; lines of a
+// width and colour at either end.
+struct MorphFill {
+    std::uint8_t kind = 0x00;
+    Color start, end;
+    Matrix startMatrix, endMatrix;
+    std::vector<GradientStop> startStops, endStops;
+};
+struct MorphLine {
+    std::uint16_t startWidth = 20, endWidth = 20;
+    Color start, end;
+};
+// DefineMorphShape (version 1) or DefineMorphShape2 (2, lines written as
+// LineStyle2 with round caps and joins). `start` and `end` hold the edges,
+// with as many fill and line styles as given here (their colours unused).
+Bytes defineMorphShape(std::uint16_t id, int version, const Rect& startBounds,
+                       const Rect& endBounds, const std::vector<MorphFill>& fills,
+                       const std::vector<MorphLine>& lines, const ShapeBuilder& start,
+                       const ShapeBuilder& end);
 
 // One tag stream (the main timeline or a sprite's).
 class TagList {
