@@ -1,6 +1,9 @@
 #include "swf_text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -104,7 +107,9 @@ SwfStaticText readDefineText(SwfBitReader& in, int version) {
         if (flags & 0x08) style.height = in.u16();
         SwfTextRecord record = style;
         const int count = in.u8();
-        std::int32_t advanced = 0;
+        // Up to 255 advances of 32 bits each: summed wide, and the next
+        // record's start kept in range, whatever the movie declares.
+        std::int64_t advanced = 0;
         for (int i = 0; i < count; ++i) {
             SwfGlyphEntry g;
             g.index = in.ub(glyphBits);
@@ -115,7 +120,9 @@ SwfStaticText readDefineText(SwfBitReader& in, int version) {
         in.align();
         text.records.push_back(record);
         // A record without an X continues where the previous one ended.
-        style.x += advanced;
+        style.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            std::int64_t{style.x} + advanced, std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max()));
     }
     return text;
 }

@@ -174,4 +174,34 @@ TEST_F(ImportSafety, AFailedImportLeavesTheGameDirectoryAsItWas) {
     EXPECT_EQ(snapshot(game_), before);
 }
 
+// Sprites nested far deeper than any menu, each holding the one before it
+// under a name: once a stack overflow (finding: 10,000 and 65,000 deep). The
+// import goes down to the nesting limit and says where it stopped.
+TEST_F(ImportSafety, DeepNestingIsImportedDownToTheLimit) {
+    for (const int deep : {300, 10000, 65000}) {
+        SCOPED_TRACE(deep);
+        fs::remove_all(game_);
+        fs::create_directories(game_);
+        w::TagList t;
+        t.add(32, swftest::rectShape(1, {255, 0, 0, 255}, 0, 0, 4, 4));
+        for (int i = 0; i < deep; ++i) {
+            w::TagList inner;
+            swftest::place(inner, static_cast<std::uint16_t>(i + 1), 1,
+                           w::Matrix::translate(swftest::px(1), 0), "s");
+            inner.showFrame();
+            t.add(39, w::defineSprite(static_cast<std::uint16_t>(i + 2), 1, inner));
+        }
+        swftest::place(t, static_cast<std::uint16_t>(deep + 1), 1, {}, "top");
+        t.showFrame();
+        const w::Bytes bytes = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+        const yoxi_import::MovieResult r =
+            import("Deep.swf", std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(r.ok) << r.line;
+        EXPECT_NE(r.line.find("nested deeper than"), std::string::npos) << r.line;
+        const std::string bundle = slurp(game_ / "uiassets/scenes/Deep.scene");
+        EXPECT_NE(bundle.find("\nN\t255\t"), std::string::npos);
+        EXPECT_EQ(bundle.find("\nN\t256\t"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -762,3 +762,40 @@ TEST(SwfTimeline, ADefinitionTwiceIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyph advances a movie declares at the edge of 32 bits: 255 of them in a
+// record once overflowed the sum (undefined behaviour, found by the movie
+// fuzz target). The next record starts where the last ended, kept in range.
+TEST(SwfText, GlyphAdvancesCannotOverflowTheRecordStart) {
+    struct Case {
+        std::int32_t advance;
+        std::int32_t secondX;
+        std::int32_t thirdX;
+    } cases[] = {
+        {2147483647, 2147483647, 2147483647},
+        {-2147483647, -2147483647 - 1, -2147483647 - 1},
+        {1000, 40 + 255 * 1000, 40 + 510 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        w::TextRun run;
+        run.font = 1;
+        run.height = 400;
+        run.hasX = true;
+        run.x = 40;
+        run.glyphs.assign(255, {0, c.advance});
+        w::TextRun more;  // no X: continues
+        more.glyphs.assign(255, {0, c.advance});
+        w::TagList t;
+        t.add(swf::tag::DefineText, w::defineText(4, 1, {0, 1000, 0, 400}, {}, {run, more, more}));
+        const swf::SwfMovie m = read(oneFrame(t));
+        const auto& records = m.texts.at(4).records;
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[1].x, c.secondX);
+        EXPECT_EQ(records[2].x, c.thirdX);
+    }
+}
+
+}  // namespace

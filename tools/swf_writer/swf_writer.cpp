@@ -883,7 +883,8 @@ Bytes defineText(std::uint16_t id, int version, const Rect& bounds, const Matrix
         }
     }
     const int glyphBits = std::max(1, unsignedBits(maxIndex));
-    const int advanceBits = signedBits(maxAdvance) + 1;
+    // Room for the negative of the largest magnitude; 32 bits hold any.
+    const int advanceBits = std::min(32, signedBits(maxAdvance) + 1);
     b.u8(static_cast<std::uint32_t>(glyphBits));
     b.u8(static_cast<std::uint32_t>(advanceBits));
     for (const TextRun& r : runs) {

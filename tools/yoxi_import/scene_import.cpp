@@ -131,9 +131,11 @@ private:
         flushRun(run, base, level, ox, oy, path);
     }
 
-    void noteFlattened(const swf::SwfPlacement& p, const std::string& path, const char* why) {
+    void noteFlattened(const swf::SwfPlacement& p, const std::string& path,
+                       const std::string& why) {
         if (p.name.empty()) return;
         std::string shown = join(path, p.name);
+        if (shown.size() > 200) shown = "..." + shown.substr(shown.size() - 197);
         std::replace_if(
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
             ' ');
@@ -281,7 +283,15 @@ private:
             const bool inside = std::find(containers_.begin(), containers_.end(), p.characterId) !=
                                 containers_.end();
             if (hasNames && inside) noteFlattened(p, path, "a sprite inside itself");
-            if (hasNames && !inside) {
+            // Nesting deeper than any menu's: the deepest container is drawn
+            // as an image with what it holds, so no movie can make the
+            // import recurse without end.
+            const bool tooDeep = level + 1 >= kMaxNodeDepth;
+            if (hasNames && !inside && tooDeep) {
+                noteFlattened(p, path,
+                              "nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            }
+            if (hasNames && !inside && !tooDeep) {
                 // A container: its content becomes child nodes, relative to
                 // its registration point, under its colour transform... which
                 // a bundle cannot carry, so a transformed container is baked.

@@ -81,6 +81,10 @@ ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneNa
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
                            const std::string& symbol);
 
+// Node lines go at most this deep (depths 0 to kMaxNodeDepth - 1): a
+// container deeper than that is drawn as an image with its content.
+constexpr int kMaxNodeDepth = 256;
+
 // Names made safe are at most this long (a cut name ends in the whole
 // name's CRC-32).
 constexpr std::size_t kMaxSafeNameBytes = 100;
