@@ -9,6 +9,7 @@
 #include "fast_name_table.h"
 #include "focus.h"
 #include "log_budget.h"
+#include "method_table.h"
 #include "number_text.h"
 #include "player_record.h"
 #include "property_names.h"
@@ -32,10 +33,6 @@ void setRaw(YoxiObjectNode& node, const std::u16string& key, NodeValue value) {
     NodeValue& slot = node.propertyEntry(key);
     NodeValue old = std::move(slot);
     slot = std::move(value);
-}
-
-bool startsWith(const std::u16string& text, const char16_t* prefix) {
-    return text.compare(0, std::char_traits<char16_t>::length(prefix), prefix) == 0;
 }
 
 // A child index read from argument 0: valid when 0 <= index < children.
@@ -174,57 +171,119 @@ NodeRef addListItem(YoxiObjectNode& list, const std::u16string& label, bool hasI
     return item;
 }
 
+namespace {
+
+// Whether a built-in method's row takes a call of n arguments: a "Show" name
+// takes at most one, a "Hide" name none.
+bool rowApplies(BuiltinMethod method, std::int32_t n) {
+    switch (method) {
+        case BuiltinMethod::Show: return n <= 1;
+        case BuiltinMethod::Hide: return n == 0;
+        case BuiltinMethod::None: return false;
+        default: return true;
+    }
+}
+
+// Runs a built-in method whose row applies to the call.
+void runBuiltin(YoxiPlayer* player, YoxiObjectNode& node, BuiltinMethod method,
+                const CallArguments& args) {
+    const std::int32_t n = args.count();
+    switch (method) {
+        case BuiltinMethod::Init: callInit(player, node, args); return;
+        case BuiltinMethod::SetText:
+        case BuiltinMethod::SetLabel:
+            setRaw(node, props::kLabel, NodeValue::fromString(args.text(0)));
+            return;
+        case BuiltinMethod::SetFocus: callSetFocus(player, args); return;
+        case BuiltinMethod::SetSafeZone:
+            // Accepted: the scenes have no safe zone to adjust.
+            return;
+        case BuiltinMethod::AddNewItem:
+            addListItem(node, args.text(0), n >= 2, args.number(1));
+            return;
+        case BuiltinMethod::RemoveAllItems:
+            node.removeAllChildren();
+            focusedNodeOf(player);  // drops the focus if it was in the list
+            return;
+        case BuiltinMethod::RemoveItem: {
+            std::size_t index = 0;
+            if (childIndex(node, args, index)) {
+                node.removeChildAt(index);
+                focusedNodeOf(player);  // drops the focus if it was the item or in it
+            }
+            return;
+        }
+        case BuiltinMethod::HighlightItem: {
+            std::size_t index = 0;
+            if (childIndex(node, args, index)) {
+                const NodeRef child = node.children[index];
+                setFocus(player, child, false);
+            }
+            return;
+        }
+        case BuiltinMethod::SetButtonLabel: {
+            std::size_t index = 0;
+            if (childIndex(node, args, index)) {
+                setRaw(*node.children[index], props::kLabel, NodeValue::fromString(args.text(1)));
+            }
+            return;
+        }
+        case BuiltinMethod::EnableButton:
+            setRaw(node, props::kEnabled, NodeValue::fromBoolean(args.boolean(0)));
+            return;
+        case BuiltinMethod::SetControlAlpha: node.alpha = args.number(0); return;
+        case BuiltinMethod::SetChecked:
+        case BuiltinMethod::SetCheckBox:
+            setRaw(node, u"checked", NodeValue::fromBoolean(args.boolean(0)));
+            return;
+        case BuiltinMethod::Show: node.visible = n == 1 ? args.boolean(0) : true; return;
+        case BuiltinMethod::Hide: node.visible = false; return;
+        case BuiltinMethod::None: return;
+    }
+}
+
+// An aliased call, within the unhandled calls' budget: the game's name and
+// what it ran.
+void logAliased(YoxiPlayer* player, const std::u16string& method, std::int32_t count,
+                const MethodEntry& entry, bool applied) {
+    if (!unhandledLogBudget.take()) return;
+    shimLog("call %s.%s(%d args) [alias of %s%s]", player->sceneName.c_str(),
+            utf16ToUtf8(method).c_str(), count, entry.aliasTarget.c_str(),
+            applied ? "" : ", unhandled");
+}
+
+}  // namespace
+
 void callMethod(YoxiPlayer* player, const NodeRef& target, FastName method,
                 const CallArguments& args) {
     if (player == nullptr || !target || method == nullptr) return;
     const std::u16string& name = fastNameText(method);
-    const std::int32_t n = args.count();
     YoxiObjectNode& node = *target;
     if (player->discovery) noteCall(*player->discovery, node, name, args);
 
-    if (name == u"Init") {
-        callInit(player, node, args);
-    } else if (name == u"SetText" || name == u"SetLabel") {
-        setRaw(node, props::kLabel, NodeValue::fromString(args.text(0)));
-    } else if (name == u"SetFocus") {
-        callSetFocus(player, args);
-    } else if (name == u"SetSafeZone") {
-        // Accepted: the scenes have no safe zone to adjust.
-    } else if (name == u"addNewItem") {
-        addListItem(node, args.text(0), n >= 2, args.number(1));
-    } else if (name == u"removeAllItems") {
-        node.removeAllChildren();
-        focusedNodeOf(player);  // drops the focus if it was in the list
-    } else if (name == u"RemoveItem") {
-        std::size_t index = 0;
-        if (childIndex(node, args, index)) {
-            node.removeChildAt(index);
-            focusedNodeOf(player);  // drops the focus if it was the item or in it
+    // One lookup finds built-in and aliased names alike. A name the table
+    // lacks can still be a "Show..." or "Hide..." name.
+    const MethodTable& table = player->methods ? *player->methods : *MethodTable::builtinsOnly();
+    const MethodEntry* entry = table.find(method);
+    if (entry == nullptr || entry->aliasTarget.empty()) {
+        const BuiltinMethod builtin = entry != nullptr ? entry->builtin : showOrHideNamed(name);
+        if (rowApplies(builtin, args.count())) {
+            runBuiltin(player, node, builtin, args);
+        } else {
+            logUnhandled(player, name, args.count());
         }
-    } else if (name == u"HighlightItem") {
-        std::size_t index = 0;
-        if (childIndex(node, args, index)) {
-            const NodeRef child = node.children[index];
-            setFocus(player, child, false);
-        }
-    } else if (name == u"SetButtonLabel") {
-        std::size_t index = 0;
-        if (childIndex(node, args, index)) {
-            setRaw(*node.children[index], props::kLabel, NodeValue::fromString(args.text(1)));
-        }
-    } else if (name == u"EnableButton") {
-        setRaw(node, props::kEnabled, NodeValue::fromBoolean(args.boolean(0)));
-    } else if (name == u"SetControlAlpha") {
-        node.alpha = args.number(0);
-    } else if (name == u"SetChecked" || name == u"SetCheckBox") {
-        setRaw(node, u"checked", NodeValue::fromBoolean(args.boolean(0)));
-    } else if (startsWith(name, u"Show") && n <= 1) {
-        node.visible = n == 1 ? args.boolean(0) : true;
-    } else if (startsWith(name, u"Hide") && n == 0) {
-        node.visible = false;
-    } else {
-        logUnhandled(player, name, n);
+        return;
     }
+    // An alias. Logged before it runs: the game's callback may destroy the
+    // player during a focus change.
+    if (!entry->property.empty()) {
+        logAliased(player, name, args.count(), *entry, true);
+        node.setProperty(entry->property, args.value(0));
+        return;
+    }
+    const bool applies = rowApplies(entry->builtin, args.count());
+    logAliased(player, name, args.count(), *entry, applies);
+    if (applies) runBuiltin(player, node, entry->builtin, args);
 }
 
 void callMethodAtPath(YoxiPlayer* player, const YoxiValuePath* target, FastName method,

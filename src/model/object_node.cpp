@@ -149,7 +149,10 @@ void YoxiObjectNode::setProperty(const std::u16string& key, NodeValue value) {
         case Special::ScaleY: scaleY = toNumber(value); break;
         case Special::Visible: visible = toBoolean(value); break;
         case Special::Rotation: rotation = toNumber(value); break;
-        case Special::CurrentFrame: currentFrame = truncateToInt32(toNumber(value)); break;
+        case Special::CurrentFrame:
+            currentFrame = truncateToInt32(toNumber(value));
+            playsFrames = false;  // the game's frame holds from now on
+            break;
         case Special::TotalFrames:  // reads keep reporting the field
         case Special::None: break;
     }

@@ -44,7 +44,10 @@ struct YoxiObjectNode : std::enable_shared_from_this<YoxiObjectNode> {
     double rotation = 0.0;
     double alpha = 1.0;
     bool visible = true;
-    bool isArray = false;  // beside `visible`: the two flags share one padded word
+    bool isArray = false;  // beside `visible`: the flags share one padded word
+    // The scene plays this node's frames as the player ticks (a bundle's "P"
+    // line); a write of currentFrame through setProperty ends that.
+    bool playsFrames = false;
     std::int32_t currentFrame = 1;
     std::int32_t totalFrames = 1;
     // The image file or frame directory the node draws; nodes a bundle gives

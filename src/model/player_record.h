@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "discovery_record.h"
+#include "frame_play.h"
 #include "input_settings.h"
+#include "method_table.h"
 #include "object_node.h"
 #include "yoxi_shim.h"
 
@@ -36,6 +39,13 @@ struct YoxiPlayer {
     // player's stage (behaviour/mouse_input.h).
     shim::InputSettings input;
     shim::PointerState pointer;
+
+    // The names the scene's methods answer to, built-in and aliased, made
+    // when the scene's files are read; null means the built-in names only.
+    std::shared_ptr<const shim::MethodTable> methods;
+
+    // The nodes whose frames play while the game ticks (behaviour/frame_playback.h).
+    std::vector<shim::FramePlay> framePlays;
 
     // The player's own path records, made on first request and handed to the
     // game by address; and the node behind the callback-result path, held

@@ -4,13 +4,16 @@
 
 #include "author_log.h"
 #include "discovery.h"
+#include "frame_playback.h"
 #include "game_callbacks.h"
 #include "game_input_file.h"
+#include "game_methods_file.h"
 #include "live_players.h"
 #include "monotonic_clock.h"
 #include "movie_identity.h"
 #include "rml_backend.h"
 #include "scene_bundle.h"
+#include "scene_methods.h"
 #include "scene_registry.h"
 #include "scene_row.h"
 #include "shim_log.h"
@@ -61,11 +64,19 @@ YoxiPlayer* createPlayer(const void* bytes, std::uint32_t size, const std::strin
         player->frameRate = scene->frameRate;
         shimLog("player create: scene=%s (%dx%d @%.0f) doc=%s", scene->name.c_str(), scene->width,
                 scene->height, static_cast<double>(scene->frameRate), scene->doc.c_str());
-        loadSceneBundle(player->sceneName, player->root);
+        SceneBehaviourLines behaviour;
+        loadSceneBundle(player->sceneName, player->root, &behaviour);
+        player->methods =
+            sceneMethodTable(gameMethodAliases(), behaviour.methodAliases, player->sceneName);
+        for (const NodePlay& play : behaviour.plays) {
+            startFramePlay(*player, play.node, play.framesPerSecond, play.loop);
+        }
         buildPlayerDocument(player);
     } else {
         player->sceneName = hint;
         shimLog("player create: UNIDENTIFIED swf size=%u hint=%s", size, hint.c_str());
+        // The game's names hold for every movie it plays.
+        player->methods = sceneMethodTable(gameMethodAliases(), {}, player->sceneName);
         const bool author = authorLogOn();
         const bool discover = discoveryOn();
         const std::uint32_t crc = author || discover ? movieCrc32(bytes, size) : 0;
@@ -140,6 +151,9 @@ void tickPlayerAt(YoxiPlayer* player, bool logInit, std::int64_t now) {
     const std::int64_t period = tickPeriodNs(player->frameRate);
     if (player->nextTickNs < now - 2 * period) player->nextTickNs = now;
     player->nextTickNs += period;
+
+    // Nodes whose frames play advance on the measured clock.
+    if (!player->framePlays.empty()) advanceFramePlays(*player);
 
     // Intro and credits animations report their end on the 90th tick.
     // The game's callback may destroy the player, so the log line uses a copy

@@ -1,10 +1,10 @@
 #include "game_input_file.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "number_text.h"
+#include "scene_data_document.h"
+#include "setting_line.h"
 #include "shim_log.h"
 #include "text_lines.h"
 
@@ -33,29 +33,22 @@ void readKind(std::string_view value, bool& has, std::int32_t& kind) {
 }
 
 void readLine(std::string_view line, InputSettings& settings) {
-    if (line.empty() || line[0] == '#') return;
-    std::string_view fields[2];
-    if (splitTabFields(line, fields, 2) < 2) return;
-    const std::string_view key = fields[0];
-    const std::string_view value = fields[1];
-    if (key == "mouse") readSwitch(value, settings.mouse);
-    if (key == "hover") readSwitch(value, settings.hover);
-    if (key == "button-down") readKind(value, settings.hasButtonDown, settings.buttonDown);
-    if (key == "button-up") readKind(value, settings.hasButtonUp, settings.buttonUp);
+    SettingLine setting;
+    if (!readSettingLine(line, setting)) return;
+    if (setting.key == "mouse") readSwitch(setting.value, settings.mouse);
+    if (setting.key == "hover") readSwitch(setting.value, settings.hover);
+    if (setting.key == "button-down") {
+        readKind(setting.value, settings.hasButtonDown, settings.buttonDown);
+    }
+    if (setting.key == "button-up")
+        readKind(setting.value, settings.hasButtonUp, settings.buttonUp);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 InputSettings readInputFile() {
     InputSettings settings;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(kInputPath, "rb"));  // binary: every byte as stored
-    if (!file) return settings;
-    FileLineReader reader(file.get());
-    std::string_view line;
-    while (reader.next(line)) readLine(line, settings);
+    std::string bytes;
+    if (!readDataFile(kInputPath, bytes)) return settings;
+    settings = parseInputSettings(bytes);
     // What the game's mouse will do, for the author: a kind left out shows as "-".
     const std::string down = settings.hasButtonDown ? formatInt64(settings.buttonDown) : "-";
     const std::string up = settings.hasButtonUp ? formatInt64(settings.buttonUp) : "-";

@@ -109,6 +109,10 @@ void SceneBundleLoader::addLine(std::string_view line) {
             if (readTextLine(line, text)) addText(text);
             break;
         }
+        case BundleLineKind::Method:
+            behaviour_.methodAliases.push_back(readMethodAliasLine(line, nullptr));
+            break;
+        case BundleLineKind::Play: addPlay(readPlayLine(line, nullptr)); break;
         case BundleLineKind::Style: addStyle(readTextStyleLine(line, nullptr)); break;
         default: break;  // kinds this loader gives no meaning to
     }
@@ -192,6 +196,14 @@ void SceneBundleLoader::addText(const TextLineView& line) {
         NodeValue::fromString(toUtf16(unescapeBundleText(line.escapedText)));
 }
 
+void SceneBundleLoader::addPlay(const PlayLine& line) {
+    // A rate that is not above 0 (or not a number) plays nothing.
+    if (!(line.fps > 0.0)) return;
+    NodeRef node = findPath(line.path);
+    if (!node) return;
+    behaviour_.plays.push_back(NodePlay{std::move(node), line.fps, line.mode == PlayMode::Loop});
+}
+
 void SceneBundleLoader::addStyle(const TextStyleLine& line) {
     const NodeRef node = findPath(line.path);
     if (!node) return;
@@ -205,7 +217,8 @@ std::int32_t loadSceneBundleText(const NodeRef& root, std::string_view text) {
     return loader.nodeCount();
 }
 
-bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root,
+                     SceneBehaviourLines* behaviour) {
     if (sceneName.empty() || !root) return false;
     const std::string path = sceneBundlePath(sceneName);
     // A name with a NUL byte cannot name a file: opening it would open a
@@ -222,6 +235,7 @@ bool loadSceneBundle(const std::string& sceneName, const NodeRef& root) {
     FileLineReader reader(file.get());
     std::string_view line;
     while (reader.next(line)) loader.addLine(line);
+    if (behaviour != nullptr) *behaviour = std::move(loader.behaviour());
     shimLog("bundle loaded: %s (%d nodes)", sceneName.c_str(), loader.nodeCount());
     return true;
 }

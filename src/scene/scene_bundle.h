@@ -28,9 +28,27 @@
 
 namespace shim {
 
-// Reads the scene's bundle into `root` (the player's root node). True when the
-// bundle file was opened and read; logs "bundle loaded" or "bundle missing".
-bool loadSceneBundle(const std::string& sceneName, const NodeRef& root);
+// A node whose frames a "P" line plays.
+struct NodePlay {
+    NodeRef node;
+    double framesPerSecond = 0.0;
+    bool loop = false;
+};
+
+// What a bundle says about the scene's behaviour rather than its tree: the
+// game's own method names ("M" lines, in file order) and the nodes whose
+// frames play ("P" lines naming a node read before them, with a rate above
+// 0). The player sets them up.
+struct SceneBehaviourLines {
+    std::vector<MethodAliasLine> methodAliases;
+    std::vector<NodePlay> plays;
+};
+
+// Reads the scene's bundle into `root` (the player's root node), and its
+// behaviour lines into `behaviour` when given. True when the bundle file was
+// opened and read; logs "bundle loaded" or "bundle missing".
+bool loadSceneBundle(const std::string& sceneName, const NodeRef& root,
+                     SceneBehaviourLines* behaviour = nullptr);
 
 // The bundle path of a scene: "uiassets/scenes/<name>.scene".
 std::string sceneBundlePath(const std::string& sceneName);
@@ -47,6 +65,9 @@ public:
 
     // One line without its line end.
     void addLine(std::string_view line);
+
+    // The M and P lines read so far.
+    SceneBehaviourLines& behaviour() { return behaviour_; }
 
     // Registers the nodes made so far in the live-node table, so value refs
     // to them are accepted. Done by the destructor as well; call it before
@@ -65,8 +86,9 @@ private:
     void addNode(const NodeLineView& line);
     void addNavigation(const NavigationLineView& line);
     void addText(const TextLineView& line);
+    void addPlay(const PlayLine& line);
     void addStyle(const TextStyleLine& line);
-    // The node a T or S line names: its name path from the root, each step
+    // The node a T, S or P line names: its name path from the root, each step
     // the first child of that name; null when a step names none.
     NodeRef findPath(std::string_view path) const;
 
@@ -84,6 +106,7 @@ private:
     // The UTF-16 name of the node line being read.
     std::u16string nameUnits_;
     std::int32_t nodeCount_ = 0;
+    SceneBehaviourLines behaviour_;
     // The depth stack, stored sparsely: (depth, node) pairs with strictly
     // increasing depths, one per level that holds a node. A depth far beyond
     // the current nesting costs one entry, not one per level. The nodes are

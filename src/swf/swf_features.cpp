@@ -12,7 +12,7 @@ const std::vector<SwfFeature>& swfFeatures() {
         {"mask", true},
         {"colour transform", true},
         {"morph shape", true},
-        {"scaling grid", false},
+        {"scaling grid", true},
         {"filter", true},
         {"blend mode", true},
         {"button colour transform", false},

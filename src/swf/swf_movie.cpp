@@ -117,6 +117,11 @@ private:
                 movie_.morphShapes[m.id] = std::move(m);
                 break;
             }
+            case tag::DefineScalingGrid: {
+                const std::uint16_t id = in.u16();
+                movie_.scalingGrids[id] = readRect(in);
+                break;
+            }
             case tag::JPEGTables: jpegTables_.assign(t.data, t.data + t.length); break;
             case tag::DefineBits:
             case tag::DefineBitsJPEG2:

@@ -290,13 +290,12 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
                          const SwfColorTransform& cx, Mode mode) const {
     if (!p.visible) return;
     mode.ratio = p.ratio;
-    const SwfMatrix m = multiply(parent, p.matrix);
     const SwfColorTransform t = combine(cx, p.colorTransform);
     std::uint8_t blend = mode.mask ? kBlendNormal : p.blendMode;
     if (blend > kBlendHardLight) blend = kBlendNormal;
     const bool filtered = !mode.mask && !p.filters.empty();
     if (blend <= kBlendNormal && !filtered) {
-        character(cr, p.characterId, m, t, mode);
+        content(cr, p, parent, t, mode);
         return;
     }
     // Any other mode, and filters, draw the object as one layer first, so
@@ -308,8 +307,7 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         alpha = std::clamp(t.multA / 256.0, 0.0, 1.0);
         inner.multA = 256;
     }
-    SwfLayer layer =
-        drawLayer(cr, [&](cairo_t* c) { character(c, p.characterId, m, inner, mode); });
+    SwfLayer layer = drawLayer(cr, [&](cairo_t* c) { content(c, p, parent, inner, mode); });
     if (layer.empty()) return;
     if (filtered) {
         layer = layerImage(layer, filterMargin(p.filters));
@@ -349,6 +347,77 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             return;
         }
         default: compositeLayer(cr, layer, blendOperator(blend), alpha); return;
+    }
+}
+
+void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                          const SwfColorTransform& cx, Mode mode) const {
+    const SwfMatrix m = multiply(parent, p.matrix);
+    const auto grid = movie_.scalingGrids.find(p.characterId);
+    const SwfMatrix& own = p.matrix;
+    const bool scaled = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 &&
+                        (std::fabs(own.a - 1) > 1e-6 || std::fabs(own.d - 1) > 1e-6);
+    if (grid == movie_.scalingGrids.end() || !scaled ||
+        movie_.kindOf(p.characterId) != SwfCharacterKind::Sprite) {
+        character(cr, p.characterId, m, cx, mode);
+        return;
+    }
+    // 9-slice: the sprite's bounds cut at the grid; in the placement's
+    // space the corners keep their size, the edges stretch along their
+    // length only and the middle takes the rest of the scale.
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    {
+        const SwfLayer bounds = drawLayer(cr, [&](cairo_t* c) {
+            cairo_identity_matrix(c);
+            character(c, p.characterId, SwfMatrix{}, cx, mode);
+        });
+        cairo_recording_surface_ink_extents(bounds.surface.get(), &bx, &by, &bw, &bh);
+    }
+    if (bw <= 0 || bh <= 0) return;
+    struct Axis {
+        double from[4], to[4];  // cell edges in the sprite's space, and placed
+    };
+    auto axis = [](double lo, double hi, double g0, double g1, double scale, double at) {
+        Axis a{};
+        g0 = std::clamp(g0, lo, hi);
+        g1 = std::clamp(g1, g0, hi);
+        const double size = (hi - lo) * scale;
+        const double fixed = (g0 - lo) + (hi - g1);
+        a.from[0] = lo;
+        a.from[1] = g0;
+        a.from[2] = g1;
+        a.from[3] = hi;
+        a.to[0] = at + lo * scale;
+        a.to[3] = a.to[0] + size;
+        if (fixed > size) {
+            // Too small for the corners: everything scales alike.
+            for (int k = 1; k < 3; ++k) a.to[k] = at + a.from[k] * scale;
+        } else {
+            a.to[1] = a.to[0] + (g0 - lo);
+            a.to[2] = a.to[3] - (hi - g1);
+        }
+        return a;
+    };
+    const Axis ax = axis(bx, bx + bw, grid->second.xMin, grid->second.xMax, own.a, own.tx);
+    const Axis ay = axis(by, by + bh, grid->second.yMin, grid->second.yMax, own.d, own.ty);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const double fw = ax.from[i + 1] - ax.from[i], fh = ay.from[j + 1] - ay.from[j];
+            const double tw = ax.to[i + 1] - ax.to[i], th = ay.to[j + 1] - ay.to[j];
+            if (fw <= 0 || fh <= 0 || tw <= 0 || th <= 0) continue;
+            const double kx = tw / fw, ky = th / fh;
+            const SwfMatrix cell{
+                kx, 0, 0, ky, ax.to[i] - ax.from[i] * kx, ay.to[j] - ay.from[j] * ky};
+            const CairoSaved saved(cr);
+            cairo_matrix_t base;
+            cairo_get_matrix(cr, &base);
+            const cairo_matrix_t pm = toCairo(parent);
+            cairo_transform(cr, &pm);
+            cairo_rectangle(cr, ax.to[i], ay.to[j], tw, th);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &base);
+            character(cr, p.characterId, multiply(parent, cell), cx, mode);
+        }
     }
 }
 

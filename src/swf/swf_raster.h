@@ -65,6 +65,10 @@ private:
     // One placement with its blend mode (and filters).
     void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                 const SwfColorTransform& cx, Mode mode) const;
+    // A placement's character under `parent`, in nine slices when it is a
+    // sprite with a scaling grid placed scaled.
+    void content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                 const SwfColorTransform& cx, Mode mode) const;
     void placements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                     const SwfColorTransform& cx, Mode mode) const;
     void character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m, const SwfColorTransform& cx,

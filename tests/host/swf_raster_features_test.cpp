@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_import.h"
 #include "swf_error.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
@@ -652,6 +653,96 @@ TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
         t.add(26, w::placeObject2or3(p));
         expectProbes(flatten(t), c.probes);
     }
+}
+
+// ---------------------------------------------------------------------------
+// 9-slice
+
+// A 40 x 40 px panel sprite: a 5 px black frame around red, its scaling
+// grid at 5..35 both ways, placed at (10,10) with a scale.
+w::TagList panelMovie(double sx, double sy, bool withGrid) {
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+    w::TagList inner;
+    place(inner, 1, 1);
+    place(inner, 2, 2);
+    inner.showFrame();
+    t.add(39, w::defineSprite(3, 1, inner));
+    if (withGrid) t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+    place(t, 3, 1, w::Matrix::scale(sx, sy, px(10), px(10)));
+    return t;
+}
+
+TEST(SwfDrawing, ScalingGridsKeepCornersAndScaleEdgesAlongOneAxis) {
+    struct Case {
+        const char* what;
+        double sx, sy;
+        bool grid;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        // 80 x 40: the frame stays 5 px (x 10..15 and 85..90).
+        {"twice as wide",
+         2,
+         1,
+         true,
+         {{12, 30, kBlack},
+          {17, 30, kRed},
+          {83, 30, kRed},
+          {87, 30, kBlack},
+          {50, 12, kBlack},
+          {50, 30, kRed},
+          {92, 30, kClear}}},
+        // 40 x 80: the frame stays 5 px (y 10..15 and 85..90).
+        {"twice as tall",
+         1,
+         2,
+         true,
+         {{30, 12, kBlack}, {30, 17, kRed}, {30, 83, kRed}, {30, 87, kBlack}, {12, 50, kBlack}}},
+        {"twice as large",
+         2,
+         2,
+         true,
+         {{17, 17, kRed}, {12, 50, kBlack}, {83, 83, kRed}, {87, 87, kBlack}}},
+        // Without a grid the frame is stretched: 10 px at the sides.
+        {"no grid", 2, 1, false, {{17, 30, kBlack}, {83, 30, kBlack}, {50, 30, kRed}}},
+        {"not scaled", 1, 1, true, {{12, 30, kBlack}, {17, 30, kRed}, {47, 30, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProbes(flatten(panelMovie(c.sx, c.sy, c.grid)), c.probes);
+    }
+}
+
+TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
+    // A node's scale would stretch the corners again: the importer draws
+    // the named panel at its placed size, the node unscaled.
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+    w::TagList inner;
+    place(inner, 1, 1);
+    place(inner, 2, 2);
+    inner.showFrame();
+    t.add(39, w::defineSprite(3, 1, inner));
+    t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+    place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Panel");
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+    ASSERT_EQ(scene.images.size(), 1u);
+    const swf::SwfImage& img = scene.images[0].image;
+    EXPECT_EQ(img.width, 80);
+    EXPECT_EQ(img.height, 40);
+    EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
+    EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), kRed));
+    EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
+    ASSERT_EQ(scene.baked.size(), 1u);
+    EXPECT_EQ(scene.baked[0], "Panel (scaling grid)");
+    const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
+    EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
 }
 
 }  // namespace

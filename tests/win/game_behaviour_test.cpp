@@ -1,5 +1,7 @@
 // The game's own behaviour through the real DLL, on the example game with the
-// files a game adds to switch it on: the mouse (uiassets/input.tsv).
+// files a game adds to switch it on: the mouse (uiassets/input.tsv), its own
+// method names (uiassets/methods.tsv and M lines) and frames that play (P
+// lines).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +21,24 @@ const testing::Environment* const kGame = testing::AddGlobalTestEnvironment(new 
         {L"uiassets\\input.tsv",
          "# the game's mouse\r\nmouse\ton\r\nbutton-down\t3\r\n"
          "button-up\t4\r\n"},
+        // The game's names for every scene; one tries to rename a built-in
+        // method, which keeps its meaning.
+        {L"uiassets\\methods.tsv",
+         "# name\tbuilt-in or =property\r\n"
+         "M\tsetLabelText\tSetLabel\r\n"
+         "M\tsetEnabled\tEnableButton\r\n"
+         "M\tsetFade\t=alpha\r\n"
+         "M\tSetLabel\tEnableButton\r\n"},
+        // The main menu's own line for setEnabled wins over the game's.
+        {L"uiassets\\scenes\\MainMenu.scene",
+         exampleFile("uiassets/scenes/MainMenu.scene") + "M\tsetEnabled\t=visible\n"},
+        // The intro gains a countdown that plays once and a spinner that
+        // loops; the emblem has no P line.
+        {L"uiassets\\scenes\\IntroLogo.scene", exampleFile("uiassets/scenes/IntroLogo.scene") +
+                                                   "N\t0\t-\t-\tCountdown\t-\t4\t0\t0\t1\t1\n"
+                                                   "N\t0\t-\t-\tSpinner\t-\t3\t0\t0\t1\t1\n"
+                                                   "P\tCountdown\t30\tonce\n"
+                                                   "P\tSpinner\t30\tloop\n"},
     };
 }));
 
@@ -151,6 +171,108 @@ TEST_F(GameBehaviour, KeysBesideTheMouse) {
     EXPECT_EQ(key(menu, VK_RETURN), 1);
     EXPECT_EQ(received(), (std::vector<std::string>{"handleFocusChange 2 0",
                                                     "handleFocusChange 3 0", "handlePress 3 0"}));
+}
+
+TEST_F(GameBehaviour, TheGamesMethodNames) {
+    const struct {
+        const char* what;
+        bool options;  // the options menu, else the main menu
+        const char* method;
+        std::vector<Arg> args;
+        const char* property;  // read back from PlayButton / BackButton
+        double expected;       // for "label": 1 when it is "Go"
+        const char* logged;
+    } cases[] = {
+        {"a game-wide alias of a built-in method",
+         false,
+         "setLabelText",
+         {utf8("Go")},
+         "label",
+         1,
+         "call MainMenu.setLabelText(1 args) [alias of SetLabel]"},
+        {"the scene's alias wins over the game-wide one",
+         false,
+         "setEnabled",
+         {boolean(0)},
+         "visible",
+         0,
+         "call MainMenu.setEnabled(1 args) [alias of =visible]"},
+        {"the game-wide alias where the scene has none",
+         true,
+         "setEnabled",
+         {boolean(0)},
+         "enabled",
+         0,
+         "call OptionsMenu.setEnabled(1 args) [alias of EnableButton]"},
+        {"a property alias",
+         true,
+         "setFade",
+         {number(0.5)},
+         "alpha",
+         0.5,
+         "call OptionsMenu.setFade(1 args) [alias of =alpha]"},
+        {"a built-in name is not aliased", false, "SetLabel", {utf8("Go")}, "label", 1, nullptr},
+        {"an unknown name is still unhandled",
+         false,
+         "setTooltip",
+         {utf8("Go")},
+         "label",
+         0,
+         "call MainMenu.setTooltip(1 args) [unhandled]"},
+    };
+    for (const auto& c : cases) {
+        YoxiPlayer* p = open(c.options ? g_optionsMenu : g_mainMenu);
+        const char* button = c.options ? "BackButton" : "PlayButton";
+        wintest::LogTail log;
+        EXPECT_EQ(call(p, button, c.method, c.args), 0) << c.what;
+        if (std::string(c.property) == "label") {
+            EXPECT_EQ(readText(pathTo(p, button), "label") == u"Go", c.expected == 1) << c.what;
+        } else {
+            EXPECT_EQ(readNumber(p, button, c.property), c.expected) << c.what;
+        }
+        const auto lines = log.lines();
+        if (c.logged != nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{c.logged}) << c.what;
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.what;
+        }
+    }
+}
+
+// The intro's countdown (4 frames, once) and spinner (3 frames, loop) at 30
+// frames per second of the player's clock, ticked as a game ticks: whenever
+// the player is ready, for two seconds.
+TEST_F(GameBehaviour, FramesThatPlay) {
+    YoxiPlayer* intro = open(g_introLogo);
+    std::vector<double> countdown, spinner;
+    bool spinnerWritten = false;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 2000) {
+        if (YOXI_ENTRY(YoxiPlayerReadyToTick)(intro)) YOXI_ENTRY(YoxiPlayerTickRS)(intro);
+        countdown.push_back(readNumber(intro, "Countdown", "currentFrame"));
+        if (!spinnerWritten) spinner.push_back(readNumber(intro, "Spinner", "currentFrame"));
+        EXPECT_EQ(readNumber(intro, "Emblem", "currentFrame"), 1.0);  // no P line
+        // Once the spinner has wrapped, the game sets its frame: that holds.
+        if (!spinnerWritten && spinner.size() > 2 && spinner.back() < spinner[spinner.size() - 2]) {
+            const YoxiValuePath path = pathTo(intro, "Spinner");
+            YOXI_ENTRY(YoxiValueSetF64RS)(&path, nullptr, "currentFrame", 2.0);
+            EXPECT_EQ(readNumber(intro, "Spinner", "currentFrame"), 2.0);  // at once
+            spinnerWritten = true;
+        }
+        Sleep(5);
+    }
+    // The countdown rose from 1 to 4 and stayed there.
+    ASSERT_FALSE(countdown.empty());
+    EXPECT_EQ(countdown.front(), 1.0);
+    EXPECT_EQ(countdown.back(), 4.0);
+    for (std::size_t i = 1; i < countdown.size(); ++i) EXPECT_GE(countdown[i], countdown[i - 1]);
+    // The spinner stayed within its frames and wrapped.
+    for (const double frame : spinner) {
+        EXPECT_GE(frame, 1.0);
+        EXPECT_LE(frame, 3.0);
+    }
+    EXPECT_TRUE(spinnerWritten) << "the spinner never wrapped";
+    EXPECT_EQ(readNumber(intro, "Spinner", "currentFrame"), 2.0);
 }
 
 }  // namespace

@@ -718,6 +718,13 @@ Bytes defineSprite(std::uint16_t id, std::uint16_t frames, const TagList& tags) 
 
 Bytes setBackground(Color c) { return {c.r, c.g, c.b}; }
 
+Bytes defineScalingGrid(std::uint16_t id, const Rect& grid) {
+    BitWriter w;
+    w.u16(id);
+    writeRect(w, grid);
+    return w.data();
+}
+
 Bytes linkage(const std::vector<std::pair<std::uint16_t, std::string>>& names) {
     BitWriter w;
     w.u16(static_cast<std::uint32_t>(names.size()));

@@ -219,6 +219,8 @@ Bytes removeObject2(std::uint16_t depth);
 Bytes frameLabel(const std::string& label);
 Bytes defineSprite(std::uint16_t id, std::uint16_t frames, const TagList& tags);
 Bytes setBackground(Color c);
+// DefineScalingGrid: the 9-slice grid of a sprite (twips, its own space).
+Bytes defineScalingGrid(std::uint16_t id, const Rect& grid);
 // SymbolClass / ExportAssets body.
 Bytes linkage(const std::vector<std::pair<std::uint16_t, std::string>>& names);
 

@@ -245,11 +245,19 @@ private:
     void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
                    double oy, const std::string& path) {
         const std::string nodePath = join(path, p.name);
-        if (!expressible(p.matrix)) {
+        // A scaled 9-slice sprite is drawn at its size: a node's scale
+        // would stretch its corners.
+        const bool nineSlice = movie_.scalingGrids.count(p.characterId) != 0 &&
+                               movie_.kindOf(p.characterId) == swf::SwfCharacterKind::Sprite &&
+                               movie_.sprites.at(p.characterId).timeline.frameCount() <= 1 &&
+                               (p.matrix.a != 1 || p.matrix.d != 1);
+        if (!expressible(p.matrix) || nineSlice) {
             const swf::SwfImage img = drawPlacement(p, base);
-            out_.baked.push_back(
-                nodePath + " (" +
-                (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew" : "mirrored") + ")");
+            out_.baked.push_back(nodePath + " (" +
+                                 (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
+                                  : !expressible(p.matrix)           ? "mirrored"
+                                                                     : "scaling grid") +
+                                 ")");
             emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
             return;
         }
