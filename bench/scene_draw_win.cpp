@@ -196,10 +196,30 @@ int main(int argc, char** argv) {
     YoxiPlayer* dirs = makeImageScene("dirs", "frames", true);
     YoxiPlayer* glyphs = makeGlyphScene();
     target.bind(device.context);
-    YoxiPlayerDraw(files);  // textures and glyphs made before recording
-    YoxiPlayerDraw(glyphs);
+    YoxiPlayerDraw(files);  // textures made before recording
     const std::vector<shim::RecordedQuad> imageQuads = recordQuads(files);
+    // Recorded without the pipeline's glyph atlas, each glyph has a texture
+    // of its own, as the per-quad loop drew them; then the font is taken
+    // again, and the library's glyphs go into its atlas.
     const std::vector<shim::RecordedQuad> glyphQuads = recordQuads(glyphs);
+    shim::resetCapturedFontForTesting();
+    YoxiFontInstallBitmapUTF8(&provider, "Galvorine_11", -1, 0);
+    // The library's own work per frame, without a device.
+    auto withoutDevice = [&](YoxiPlayer* player) {
+        shim::RecordingQuadRenderer recorder;
+        recorder.isReady = true;
+        shim::setQuadRendererForTesting(&recorder);
+        YoxiPlayerDraw(player);  // its directories looked at once
+        const double start = nowSeconds();
+        for (int i = 0; i < frames; ++i) {
+            recorder.quads.clear();
+            YoxiPlayerDraw(player);
+        }
+        shim::setQuadRendererForTesting(nullptr);
+        return (nowSeconds() - start) / frames;
+    };
+    const double cpuFiles = withoutDevice(files);
+    const double cpuDirs = withoutDevice(dirs);
 
     perquad::PerQuadPipeline perQuad;
     if (!perQuad.create(device.device)) {
@@ -281,6 +301,10 @@ int main(int argc, char** argv) {
         "device draws per frame: image scene %d (texture changes %d), glyph scene %d "
         "(texture changes %d)\n",
         imageDraws, textureChanges(imageQuads), glyphDraws, textureChanges(glyphQuads));
+    std::printf(
+        "the library's own work per frame (no device): image files %.1f us, directory "
+        "images %.1f us\n",
+        cpuFiles * 1e6, cpuDirs * 1e6);
     std::printf("first drawn frame of a new player (200 new images): %.1f ms\n", firstFrame * 1e3);
     return 0;
 }

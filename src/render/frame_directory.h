@@ -34,6 +34,12 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory);
 // would.
 bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names);
 
+// Whether any file or folder may have been added, removed or renamed below
+// the game directory (the working directory) since the last call. True at
+// the first call, and always where the platform cannot watch for changes;
+// false only when it is certain that nothing changed.
+bool gameFilesMayHaveChanged();
+
 // True when no file "<directory>/<n>.png" can be opened because the
 // directory itself is missing or is not a directory. False when it is a
 // directory, and whenever the platform cannot tell: then the frame files are

@@ -34,6 +34,9 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory) {
     return look;
 }
 
+// The host build does not watch: every directory is looked at each draw.
+bool gameFilesMayHaveChanged() { return true; }
+
 bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names) {
     names.clear();
     DIR* dir = opendir(directory.c_str());

@@ -44,6 +44,47 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory) {
     return look;
 }
 
+namespace {
+
+// One change notification for the whole game directory, kept to process
+// exit, and the directory it watches.
+struct GameDirectoryWatch {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::string directory;
+};
+
+std::string currentDirectory() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+}  // namespace
+
+bool gameFilesMayHaveChanged() {
+    static GameDirectoryWatch* watch = new GameDirectoryWatch();  // kept to process exit
+    const std::string here = currentDirectory();
+    if (watch->handle == INVALID_HANDLE_VALUE || here != watch->directory) {
+        // A first call, or the game changed its working directory.
+        if (watch->handle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watch->handle);
+        watch->directory = here;
+        watch->handle = here.empty()
+                            ? INVALID_HANDLE_VALUE
+                            : FindFirstChangeNotificationA(
+                                  here.c_str(), TRUE,
+                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+        return true;
+    }
+    if (WaitForSingleObject(watch->handle, 0) != WAIT_OBJECT_0) return false;
+    // Armed again before anything is looked at, so a change made while the
+    // caller looks is reported by the next call.
+    if (!FindNextChangeNotification(watch->handle)) {
+        FindCloseChangeNotification(watch->handle);
+        watch->handle = INVALID_HANDLE_VALUE;
+    }
+    return true;
+}
+
 bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names) {
     names.clear();
     // The same joining as the frame paths: "<directory>/<name>".

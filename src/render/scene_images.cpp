@@ -75,10 +75,16 @@ struct FrameDirectoryMemory {
     std::unordered_set<std::string> names;
     // The smallest frame number some file in it stands for (0: none).
     std::int32_t smallestFrame = 0;
+    // Paths already answered from this listing, by current frame and frame
+    // count.
+    std::unordered_map<std::uint64_t, std::string> answers;
 };
 
 struct SceneImages {
     std::uint64_t draw = 1;
+    // Whether anything below the game directory may have changed since the
+    // last draw: while nothing did, settled directories are not looked at.
+    bool filesMayHaveChanged = true;
     std::unordered_map<std::string, FrameDirectoryMemory> directories;
     // Frame directories outside the game directory, each logged once.
     std::unordered_set<std::string> refused;
@@ -92,6 +98,7 @@ SceneImages& sceneImages() {
 void listDirectory(const std::string& directory, std::size_t room, FrameDirectoryMemory& memory) {
     std::vector<std::string> names;
     memory.listed = listFrameDirectory(directory, names);
+    memory.answers.clear();
     memory.names.clear();
     memory.smallestFrame = 0;
     if (!memory.listed) return;
@@ -111,6 +118,7 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
     FrameDirectoryMemory& memory = images.directories[directory];
     if (memory.lookedAtInDraw == images.draw) return memory;
     memory.lookedAtInDraw = images.draw;
+    if (!images.filesMayHaveChanged && memory.listed && memory.look.settled) return memory;
     const FrameDirectoryLook look = lookAtFrameDirectory(directory);
     const bool unchanged = memory.listed && look.kind == memory.look.kind &&
                            look.modified == memory.look.modified && look.settled &&
@@ -118,6 +126,7 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
     memory.look = look;
     if (look.kind != FrameDirectoryLook::Kind::Directory) {
         memory.listed = false;
+        memory.answers.clear();
         memory.names.clear();
         memory.smallestFrame = 0;
     } else if (!unchanged) {
@@ -169,23 +178,35 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     const std::int32_t last =
         std::min(std::max<std::int32_t>(1, node.totalFrames), kMaxProbedFrames);
 
-    const FrameDirectoryMemory& memory = directoryMemory(image, room);
+    FrameDirectoryMemory& memory = directoryMemory(image, room);
     // No frame file opens in a directory that does not exist.
     if (memory.look.kind == FrameDirectoryLook::Kind::Missing) return std::string();
     if (!memory.listed) return probeFrameFiles(node, last);
-    if (memory.names.count(frameFileName(node.currentFrame, room)) != 0)
-        return frameFilePath(image, node.currentFrame);
-    if (node.totalFrames < 0) return std::string();
-    if (memory.smallestFrame > 0 && memory.smallestFrame <= last)
-        return frameFilePath(image, memory.smallestFrame);
-    return std::string();
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(node.currentFrame)) << 32 |
+        static_cast<std::uint32_t>(node.totalFrames);
+    const auto known = memory.answers.find(key);
+    if (known != memory.answers.end()) return known->second;
+    std::string path;
+    if (memory.names.count(frameFileName(node.currentFrame, room)) != 0) {
+        path = frameFilePath(image, node.currentFrame);
+    } else if (node.totalFrames >= 0 && memory.smallestFrame > 0 && memory.smallestFrame <= last) {
+        path = frameFilePath(image, memory.smallestFrame);
+    }
+    memory.answers.emplace(key, path);
+    return path;
 }
 
-void beginImageDraw() { ++sceneImages().draw; }
+void beginImageDraw() {
+    SceneImages& images = sceneImages();
+    ++images.draw;
+    images.filesMayHaveChanged = gameFilesMayHaveChanged();
+}
 
 void resetSceneImagesForTesting() {
     sceneImages().directories.clear();
     sceneImages().refused.clear();
+    sceneImages().filesMayHaveChanged = true;
 }
 
 }  // namespace shim

@@ -19,9 +19,11 @@ constexpr int kMaxProbedFrames = 10000;
 // A frame directory is listed once and its listing remembered while its
 // modification time stays the same: it is looked at again (its time, and a
 // new listing when that moved) at most once per draw (see beginImageDraw),
-// so a frame file added or removed while the game runs is seen by the next
-// draw. No file is probed per frame, so the cost does not grow with the
-// frame count a node claims.
+// and only when the platform reports that something below the game
+// directory changed (or the directory changed too recently for its time to
+// tell), so a frame file added or removed while the game runs is seen by the
+// next draw, and an unchanged directory costs nothing. No file is probed per
+// frame, so the cost does not grow with the frame count a node claims.
 std::string resolveNodeImagePath(const YoxiObjectNode& node);
 
 // Starts a draw: each frame directory is looked at again, once, the next

@@ -391,6 +391,30 @@ TEST_F(ReimportFiles, AMovieFileNameCannotAddLines) {
     EXPECT_EQ(record.entries[0].bundleLines.size(), 5u);
 }
 
+// Real movies imported twice: the second import finds every line as the
+// first wrote it (keys that are the same from one import to the next, for
+// repeated names and unnamed runs too) and changes no byte of the bundle.
+TEST_F(ReimportFiles, RealMoviesImportedAgainChangeNothing) {
+    const char* env = std::getenv("YOXI_TEST_MOVIES_DIR");
+    const fs::path dir = env != nullptr && env[0] != '\0' ? fs::path(env) : YOXI_TEST_MOVIES_DIR;
+    std::vector<std::string> movies;
+    for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    if (movies.empty()) GTEST_SKIP() << "no real test movies in " << dir;
+    for (const std::string& movie : movies) {
+        SCOPED_TRACE(movie);
+        const yoxi_import::MovieResult first = yoxi_import::importMovieFile(game_, movie, {});
+        ASSERT_TRUE(first.ok) << first.line;
+        const auto before = snapshot(game_);
+        const yoxi_import::MovieResult again = yoxi_import::importMovieFile(game_, movie, {});
+        ASSERT_TRUE(again.ok) << again.line;
+        EXPECT_NE(again.line.find(": kept 0 of your lines (0 changed), 0 updated, 0 added, 0 "
+                                  "dropped"),
+                  std::string::npos)
+            << again.line;
+        EXPECT_EQ(snapshot(game_), before);
+    }
+}
+
 // Which entry of the record is a movie's: by its identity, else by its file,
 // else by its file name when the recorded file is gone (the movie moved), but
 // never one of two of that name, nor one whose file is still there.

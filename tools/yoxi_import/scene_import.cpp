@@ -406,6 +406,13 @@ private:
         return kMaxFrames;
     }
 
+    // A button's up and over images, the same pixels at the same place.
+    static bool overIsUp(const std::vector<swf::SwfImage>& images) {
+        return images.size() == 2 && images[0].x == images[1].x && images[0].y == images[1].y &&
+               images[0].width == images[1].width && images[0].height == images[1].height &&
+               images[0].rgba == images[1].rgba;
+    }
+
     void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
                     const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
                     double sy, double ox, double oy, const std::string& nodePath) {
@@ -414,6 +421,14 @@ private:
             frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath);
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
+            return;
+        }
+        if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+            // Nothing changes under the pointer: one image, no frames.
+            const std::string file = dir_ + uniqueFile(nodePath) + ".png";
+            out_.images.push_back({file, images[0]});
+            addLine(level, &p, p.name, file, 1, rx + sx * images[0].x - ox,
+                    ry + sy * images[0].y - oy, sx, sy);
             return;
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
@@ -477,6 +492,10 @@ public:
         std::vector<swf::SwfImage> images;
         if (frames > 1) {
             images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+            if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+                images.resize(1);
+                frames = 1;
+            }
         } else {
             swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
                 renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
