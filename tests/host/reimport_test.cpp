@@ -202,26 +202,29 @@ protected:
 
 // The movie changed after the author worked on its scene: the author's
 // moved node stays moved, a node the movie moved and the author did not
-// follows the movie, and nodes the movie lost go only when untouched.
+// follows the movie (with the image the author gave it), and nodes the movie
+// lost go only when untouched.
 TEST_F(ReimportFiles, AChangedMovieKeepsTheAuthorsChanges) {
     ASSERT_TRUE(import().ok);
     edit(bundle(), "Quit.png\t1\t10\t40\t", "Quit.png\t1\t100\t40\t");  // moved by the author
     edit(bundle(), "Old.png\t1\t10\t70\t", "Old.png\t1\t15\t70\t");     // changed, then lost
     edit(bundle(), "Box.png\t1\t10\t130\t1\t1\n",                       // a child of the author's
          "Box.png\t1\t10\t130\t1\t1\nN\t1\t-\t-\tInBox\t-\t1\t0\t0\t1\t1\n");
+    edit(bundle(), "uiassets/scenes/Menu/Play.png", "uiassets/mine/play.png");  // replaced image
     append(bundle(), "# the author's note\nV\tPlay\t-\tQuit\t-\t-\n");
     useMovie(2);
     const yoxi_import::MovieResult r = import();
     ASSERT_TRUE(r.ok) << r.line;
     EXPECT_NE(
-        r.line.find("uiassets/scenes/Menu.scene: kept 5 of your lines (2 changed), 1 updated, "
+        r.line.find("uiassets/scenes/Menu.scene: kept 6 of your lines (3 changed), 1 updated, "
                     "1 added, 1 dropped; kept, no longer in the movie: Old (you changed "
                     "it); kept, no longer in the movie: Box (it holds lines that stay)"),
         std::string::npos)
         << r.line;
     EXPECT_EQ(nodeLine("Quit"),
               "N\t0\t1\t-\tQuit\tuiassets/scenes/Menu/Quit.png\t1\t100\t40\t1\t1");
-    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/scenes/Menu/Play.png\t1\t20\t10\t1\t1");
+    // The author's image, the movie's new position.
+    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/mine/play.png\t1\t20\t10\t1\t1");
     EXPECT_EQ(nodeLine("Old"), "N\t0\t2\t-\tOld\tuiassets/scenes/Menu/Old.png\t1\t15\t70\t1\t1");
     EXPECT_EQ(nodeLine("Gone"), "");
     EXPECT_EQ(nodeLine("New"), "N\t0\t2\t-\tNew\tuiassets/scenes/Menu/New.png\t1\t10\t160\t1\t1");
@@ -243,10 +246,11 @@ TEST_F(ReimportFiles, AChangedMovieKeepsTheAuthorsChanges) {
     edit(game_ / "uiassets/scenes.tsv", "\t400\t300\t", "\t1920\t1080\t");
     const yoxi_import::MovieResult forced = import(true);
     ASSERT_TRUE(forced.ok) << forced.line;
-    EXPECT_NE(forced.line.find("--force replaced 2 of your changes"), std::string::npos)
+    EXPECT_NE(forced.line.find("--force replaced 3 of your changes"), std::string::npos)
         << forced.line;
     EXPECT_EQ(nodeLine("Quit"), "N\t0\t1\t-\tQuit\tuiassets/scenes/Menu/Quit.png\t1\t30\t40\t1\t1");
     EXPECT_EQ(nodeLine("Old"), "");
+    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/scenes/Menu/Play.png\t1\t20\t10\t1\t1");
     EXPECT_TRUE(load(bundle())->findChild(u"Box"));  // it still holds the author's InBox
     EXPECT_EQ(property(load(bundle()), u"Play", u"navDown"), u"Quit");
     EXPECT_EQ(rows(game_).at(0).width, 1920);
