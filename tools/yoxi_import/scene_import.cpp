@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bundle_line_writer.h"
+#include "field_style.h"
 #include "game_path.h"
 #include "swf_error.h"
 
@@ -89,6 +90,12 @@ public:
             std::string dotted = t.first;
             std::replace(dotted.begin(), dotted.end(), '/', '.');
             out_.bundleLines.push_back(lineText(shim::TextLine{dotted, t.second}));
+        }
+        // Style lines, like text lines, name nodes read before them.
+        for (const auto& st : out_.styles) {
+            std::string dotted = st.first;
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            out_.bundleLines.push_back(lineText(shim::TextStyleLine{dotted, st.second, {}}));
         }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
@@ -321,13 +328,14 @@ private:
             const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
-            const std::string text = swf::plainTextOf(e);
-            if (text.empty()) return;
             // A name path steps through names with '.': a name holding a
             // dot (or the '/' the path is joined with) cannot be reached.
             const bool reachable =
                 std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
                 std::count(nodePath.begin(), nodePath.end(), '/') == level;
+            if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform));
+            const std::string text = swf::plainTextOf(e);
+            if (text.empty()) return;
             if (reachable) {
                 out_.texts.emplace_back(nodePath, text);
             } else {
