@@ -402,7 +402,10 @@ TEST_F(ReimportFiles, RealMoviesImportedAgainChangeNothing) {
     const char* env = std::getenv("YOXI_TEST_MOVIES_DIR");
     const fs::path dir = env != nullptr && env[0] != '\0' ? fs::path(env) : YOXI_TEST_MOVIES_DIR;
     std::vector<std::string> movies;
-    for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    // movieFilesOf takes a name that is no folder for a movie file itself.
+    if (fs::is_directory(dir)) {
+        for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    }
     if (movies.empty()) GTEST_SKIP() << "no real test movies in " << dir;
     for (const std::string& movie : movies) {
         SCOPED_TRACE(movie);

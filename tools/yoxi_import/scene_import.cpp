@@ -185,6 +185,23 @@ private:
         return name;
     }
 
+    // Every image of the import is held until it is written: their bytes
+    // together stay under kMaxImageBytes.
+    void pushImage(const std::string& path, const swf::SwfImage& img) {
+        const std::uint64_t bytes = std::uint64_t(img.width) * std::uint64_t(img.height) * 4;
+        if (bytes > imageBytesLeft()) {
+            throw swf::SwfError("the import's images would take more than " +
+                                std::to_string(kMaxImageBytes >> 20) + " MiB together (at " + path +
+                                ", " + std::to_string(img.width) + "x" +
+                                std::to_string(img.height) + ")");
+        }
+        imageBytes_ += bytes;
+        out_.images.push_back({path, img});
+    }
+    std::uint64_t imageBytesLeft() const {
+        return imageBytes_ < kMaxImageBytes ? kMaxImageBytes - imageBytes_ : 0;
+    }
+
     // Claims a file name, compared as Windows compares names (case-blind).
     bool claimFile(const std::string& name) {
         const bool fresh = files_.insert(lower(name)).second;
@@ -239,7 +256,7 @@ private:
         if (img.width == 0) return;  // nothing visible
         const std::string file =
             uniqueFile(join(path, "layer" + std::to_string(firstDepth))) + ".png";
-        out_.images.push_back({dir_ + file, img});
+        pushImage(dir_ + file, img);
         addLine(level, nullptr, "", dir_ + file, 1, img.x - ox, img.y - oy, 1, 1);
     }
 
@@ -354,7 +371,7 @@ private:
             return;
         }
         const std::string file = uniqueFile(nodePath) + ".png";
-        out_.images.push_back({dir_ + file, img});
+        pushImage(dir_ + file, img);
         addLine(level, &p, p.name, dir_ + file, 1, x, y, sx, sy);
     }
 
@@ -403,6 +420,17 @@ private:
             images.push_back(std::move(img));
         }
         if (!any) return {};
+        // Every frame is drawn on the canvas of them all: frames far apart
+        // would make each image as large as the space between them.
+        const std::uint64_t canvas = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+        if (canvas > swf::kMaxImagePixels || canvas * images.size() * 4 > imageBytesLeft()) {
+            throw swf::SwfError("the " + std::to_string(images.size()) + " frames of " +
+                                (nodePath.empty() ? "character " + std::to_string(id) : nodePath) +
+                                " lie so far apart that each frame image would be " +
+                                std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
+                                " pixels, more than the import's images may take (" +
+                                std::to_string(kMaxImageBytes >> 20) + " MiB together)");
+        }
         for (swf::SwfImage& img : images) img = onCanvas(img, x0, y0, x1 - x0, y1 - y0);
         return images;
     }
@@ -441,7 +469,7 @@ private:
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
         for (std::size_t f = 0; f < images.size(); ++f) {
-            out_.images.push_back({dir + "/" + std::to_string(f + 1) + ".png", images[f]});
+            pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f]);
         }
         ++out_.frameDirectories;
         addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
@@ -520,7 +548,7 @@ public:
             for (std::size_t f = 0; f < images.size(); ++f) {
                 const std::string path =
                     frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
-                out_.images.push_back({path, images[f]});
+                pushImage(path, images[f]);
             }
         }
         out_.symbols.push_back(sym);
@@ -536,6 +564,7 @@ private:
     swf::SwfRenderer renderer_;
     ImportedScene out_;
     std::string dir_;
+    std::uint64_t imageBytes_ = 0;
     std::set<std::string> files_;       // lower case
     std::set<std::string> exactFiles_;  // as written
     std::map<std::uint16_t, std::string> classes_;
