@@ -175,6 +175,13 @@ RegistryCheck checkRegistry(const std::string& gameDirectory, const GameMovies& 
         if (row == nullptr) continue;
         const shim::SceneRecord& record = *row;
         const int number = entry.line;
+        if (entry.source.find('\t') == std::string::npos &&
+            entry.source.find(' ') != std::string::npos) {
+            report.error(file, number,
+                         "the row holds spaces but no TAB: fields are separated by TAB "
+                         "characters (an editor may have turned them into spaces), so the whole "
+                         "line is read as a scene name");
+        }
         const std::size_t hash = record.name.find_first_not_of(' ');
         if (hash != std::string::npos && hash > 0 && record.name[hash] == '#') {
             report.warning(file, number,
@@ -352,7 +359,7 @@ private:
     void check(const shim::TextStyleLine& style);
     void check(const shim::PlayLine& play);
     void check(const shim::MethodAliasLine&) {}
-    void check(const shim::RawLine&) {}
+    void check(const shim::RawLine& raw);
 
     // The node a path names, or null after reporting it at this line.
     shim::NodeRef pathNode(const std::string& path, const char* kind) {
@@ -472,6 +479,18 @@ void BundleCheck::check(const shim::PlayLine& line) {
                                      "nothing moves (give the node line its frame count)",
                                      line.path.c_str(), static_cast<int>(node->totalFrames),
                                      node->totalFrames == 1 ? "" : "s"));
+}
+
+void BundleCheck::check(const shim::RawLine& raw) {
+    const std::string& text = raw.text;
+    if (text.size() < 2 || text[1] != ' ' ||
+        std::string_view("NVTSMP").find(text[0]) == std::string_view::npos)
+        return;
+    report_.error(file_, number_,
+                  shim::formatText("the line starts with '%c' and a space: fields are separated "
+                                   "by TAB characters (an editor may have turned them into "
+                                   "spaces), so the library ignores this line",
+                                   text[0]));
 }
 
 void BundleCheck::finish() {
