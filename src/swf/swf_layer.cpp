@@ -11,6 +11,10 @@
 namespace swf {
 namespace {
 
+// A layer's largest side: twice an image's, so that content reaching well
+// beyond what a mask or a blend shows still draws.
+constexpr int kMaxLayerSide = 2 * kMaxImageSide;
+
 // The pixel rectangle around an extent of doubles, kept within what an int
 // holds (a hostile matrix can place ink anywhere).
 void pixelRect(double x, double y, double w, double h, int& ox, int& oy, int& ow, int& oh) {
@@ -41,6 +45,14 @@ SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(layer.surface.get(), &x, &y, &w, &h);
     if (w > 0 && h > 0) pixelRect(x, y, w, h, layer.x, layer.y, layer.width, layer.height);
+    // A layer is composited whole, whatever part of it finally shows, and
+    // cairo handed one reaching half a million pixels away (a hostile or
+    // broken matrix) spent 22 GB on it. No menu's layer comes near this side.
+    if (layer.width > kMaxLayerSide || layer.height > kMaxLayerSide) {
+        throw SwfError("a layer of " + std::to_string(layer.width) + "x" +
+                       std::to_string(layer.height) + " pixels exceeds the limit of " +
+                       std::to_string(kMaxLayerSide) + " pixels a side");
+    }
     return layer;
 }
 

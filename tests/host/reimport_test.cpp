@@ -202,26 +202,29 @@ protected:
 
 // The movie changed after the author worked on its scene: the author's
 // moved node stays moved, a node the movie moved and the author did not
-// follows the movie, and nodes the movie lost go only when untouched.
+// follows the movie (with the image the author gave it), and nodes the movie
+// lost go only when untouched.
 TEST_F(ReimportFiles, AChangedMovieKeepsTheAuthorsChanges) {
     ASSERT_TRUE(import().ok);
     edit(bundle(), "Quit.png\t1\t10\t40\t", "Quit.png\t1\t100\t40\t");  // moved by the author
     edit(bundle(), "Old.png\t1\t10\t70\t", "Old.png\t1\t15\t70\t");     // changed, then lost
     edit(bundle(), "Box.png\t1\t10\t130\t1\t1\n",                       // a child of the author's
          "Box.png\t1\t10\t130\t1\t1\nN\t1\t-\t-\tInBox\t-\t1\t0\t0\t1\t1\n");
+    edit(bundle(), "uiassets/scenes/Menu/Play.png", "uiassets/mine/play.png");  // replaced image
     append(bundle(), "# the author's note\nV\tPlay\t-\tQuit\t-\t-\n");
     useMovie(2);
     const yoxi_import::MovieResult r = import();
     ASSERT_TRUE(r.ok) << r.line;
     EXPECT_NE(
-        r.line.find("uiassets/scenes/Menu.scene: kept 5 of your lines (2 changed), 1 updated, "
+        r.line.find("uiassets/scenes/Menu.scene: kept 6 of your lines (3 changed), 1 updated, "
                     "1 added, 1 dropped; kept, no longer in the movie: Old (you changed "
                     "it); kept, no longer in the movie: Box (it holds lines that stay)"),
         std::string::npos)
         << r.line;
     EXPECT_EQ(nodeLine("Quit"),
               "N\t0\t1\t-\tQuit\tuiassets/scenes/Menu/Quit.png\t1\t100\t40\t1\t1");
-    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/scenes/Menu/Play.png\t1\t20\t10\t1\t1");
+    // The author's image, the movie's new position.
+    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/mine/play.png\t1\t20\t10\t1\t1");
     EXPECT_EQ(nodeLine("Old"), "N\t0\t2\t-\tOld\tuiassets/scenes/Menu/Old.png\t1\t15\t70\t1\t1");
     EXPECT_EQ(nodeLine("Gone"), "");
     EXPECT_EQ(nodeLine("New"), "N\t0\t2\t-\tNew\tuiassets/scenes/Menu/New.png\t1\t10\t160\t1\t1");
@@ -243,10 +246,11 @@ TEST_F(ReimportFiles, AChangedMovieKeepsTheAuthorsChanges) {
     edit(game_ / "uiassets/scenes.tsv", "\t400\t300\t", "\t1920\t1080\t");
     const yoxi_import::MovieResult forced = import(true);
     ASSERT_TRUE(forced.ok) << forced.line;
-    EXPECT_NE(forced.line.find("--force replaced 2 of your changes"), std::string::npos)
+    EXPECT_NE(forced.line.find("--force replaced 3 of your changes"), std::string::npos)
         << forced.line;
     EXPECT_EQ(nodeLine("Quit"), "N\t0\t1\t-\tQuit\tuiassets/scenes/Menu/Quit.png\t1\t30\t40\t1\t1");
     EXPECT_EQ(nodeLine("Old"), "");
+    EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/scenes/Menu/Play.png\t1\t20\t10\t1\t1");
     EXPECT_TRUE(load(bundle())->findChild(u"Box"));  // it still holds the author's InBox
     EXPECT_EQ(property(load(bundle()), u"Play", u"navDown"), u"Quit");
     EXPECT_EQ(rows(game_).at(0).width, 1920);
@@ -389,6 +393,30 @@ TEST_F(ReimportFiles, AMovieFileNameCannotAddLines) {
     ASSERT_EQ(record.entries.size(), 1u);
     EXPECT_EQ(record.entries[0].movieFile, evil);
     EXPECT_EQ(record.entries[0].bundleLines.size(), 5u);
+}
+
+// Real movies imported twice: the second import finds every line as the
+// first wrote it (keys that are the same from one import to the next, for
+// repeated names and unnamed runs too) and changes no byte of the bundle.
+TEST_F(ReimportFiles, RealMoviesImportedAgainChangeNothing) {
+    const char* env = std::getenv("YOXI_TEST_MOVIES_DIR");
+    const fs::path dir = env != nullptr && env[0] != '\0' ? fs::path(env) : YOXI_TEST_MOVIES_DIR;
+    std::vector<std::string> movies;
+    for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    if (movies.empty()) GTEST_SKIP() << "no real test movies in " << dir;
+    for (const std::string& movie : movies) {
+        SCOPED_TRACE(movie);
+        const yoxi_import::MovieResult first = yoxi_import::importMovieFile(game_, movie, {});
+        ASSERT_TRUE(first.ok) << first.line;
+        const auto before = snapshot(game_);
+        const yoxi_import::MovieResult again = yoxi_import::importMovieFile(game_, movie, {});
+        ASSERT_TRUE(again.ok) << again.line;
+        EXPECT_NE(again.line.find(": kept 0 of your lines (0 changed), 0 updated, 0 added, 0 "
+                                  "dropped"),
+                  std::string::npos)
+            << again.line;
+        EXPECT_EQ(snapshot(game_), before);
+    }
 }
 
 // Which entry of the record is a movie's: by its identity, else by its file,

@@ -589,12 +589,13 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "error: byte 0xE9 at column 7 is not UTF-8: names and texts are read as "
                     "UTF-8, so the file seems saved in another encoding (save it as UTF-8)")};
          }},
-        // Style lines (S) and play lines (P), appended at the bundle's end.
+        // Style lines (S) and play lines (P), appended at the bundle's end (the
+        // example styles its labels already, not its buttons).
         {"a style line with an unknown key and an unreadable value",
          [](PlantedGame& g) {
              g.write(kMainMenu,
-                     g.read(kMainMenu) + "S\tTitleLabel\tsize=30\tfont=Arial\tcolor=red\n");
-             const int line = g.lineOf(kMainMenu, "S\tTitleLabel");
+                     g.read(kMainMenu) + "S\tPlayButton\tsize=30\tfont=Arial\tcolor=red\n");
+             const int line = g.lineOf(kMainMenu, "S\tPlayButton");
              return std::vector<std::string>{
                  at(kMainMenu, line, "warning: unknown style key 'font' (the setting is ignored)"),
                  at(kMainMenu, line,
@@ -605,19 +606,19 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
          [](PlantedGame& g) {
              g.write(kMainMenu, g.read(kMainMenu) + "S\tFooter.VersionLable\tsize=18\n");
              return std::vector<std::string>{
-                 at(kMainMenu, g.lineOf(kMainMenu, "S\tFooter"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "S\tFooter.VersionLable"),
                     "error: style line names no node 'Footer.VersionLable' read before it: put "
                     "style lines after the node lines")};
          }},
         {"a second style line for the same node",
          [](PlantedGame& g) {
              g.write(kMainMenu, g.read(kMainMenu) +
-                                    "S\tTitleLabel\tsize=30\n# between\n"
-                                    "S\tTitleLabel\tcolor=#FF0000\n");
+                                    "S\tPlayButton\tsize=30\n# between\n"
+                                    "S\tPlayButton\tcolor=#FF0000\n");
              return std::vector<std::string>{
-                 at(kMainMenu, g.lineOf(kMainMenu, "S\tTitleLabel\tcolor"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "S\tPlayButton\tcolor"),
                     "warning: the style line at line " +
-                        std::to_string(g.lineOf(kMainMenu, "S\tTitleLabel\tsize")) +
+                        std::to_string(g.lineOf(kMainMenu, "S\tPlayButton\tsize")) +
                         " styles the same node, and this one replaces all of its settings: "
                         "write one style line per node")};
          }},

@@ -745,4 +745,83 @@ TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
     EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
 }
 
+// ---------------------------------------------------------------------------
+// Buttons
+
+TEST(SwfDrawing, ButtonsImportTheirUpAndOverStatesAsTheMovieDrawsThem) {
+    // A 20 x 20 red square at (30,30) shown up; over: the square with a
+    // green glow, or lightened by a blend; a large hit area never drawn.
+    struct Case {
+        const char* what;
+        bool overGlows, overAdds, overSame;
+        std::size_t images;           // 1: no frame directory
+        std::vector<Probe> up, over;  // in stage pixels
+    };
+    const Px lighter = {255, 100, 100, 255};
+    const std::vector<Case> cases = {
+        {"over glows",
+         true,
+         false,
+         false,
+         2,
+         {{40, 40, kRed}, {28, 40, kClear}},
+         {{40, 40, kRed}, {28, 40, {0, 102, 0, 102}}}},
+        {"over adds a colour", false, true, false, 2, {{40, 40, kRed}}, {{40, 40, lighter}}},
+        {"over the same as up", false, false, true, 1, {{40, 40, kRed}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(2, {0, 100, 100, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(3, {0, 0, 255, 255}, -50, -50, 120, 120));  // hit area
+        w::ButtonRecord up, over, hit, tint;
+        up.up = true;
+        up.over = c.overSame;
+        up.character = 1;
+        over.over = !c.overSame;
+        over.character = 1;
+        if (c.overGlows) over.filters = {w::glowFilter({0, 255, 0, 255}, 5, 5, 2, false, false, 1)};
+        hit.hit = true;
+        hit.character = 3;
+        hit.depth = 3;
+        std::vector<w::ButtonRecord> records = {up, over, hit};
+        if (c.overAdds) {
+            tint.over = true;
+            tint.character = 2;
+            tint.depth = 2;
+            tint.blendMode = 8;  // add
+            records.push_back(tint);
+        }
+        t.add(34, w::defineButton(4, 2, records));
+        place(t, 4, 1, w::Matrix::translate(px(30), px(30)), "Btn");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+        ASSERT_EQ(scene.images.size(), c.images);
+        EXPECT_EQ(scene.frameDirectories, c.images == 2 ? 1 : 0);
+        // Both frames on one canvas: the node's place is the registration
+        // point of both, so nothing jumps.
+        // Images are drawn about the button's origin, (30,30) on the stage.
+        const swf::SwfImage& upImage = scene.images[0].image;
+        auto probe = [&](const swf::SwfImage& img, const std::vector<Probe>& probes) {
+            for (const Probe& pr : probes) {
+                SCOPED_TRACE("at " + std::to_string(pr.x) + "," + std::to_string(pr.y));
+                EXPECT_TRUE(near(at(img, pr.x - 30, pr.y - 30), pr.want));
+            }
+        };
+        probe(upImage, c.up);
+        // Never the hit area: the image is no larger than the glow needs.
+        EXPECT_LT(upImage.width, 60);
+        if (c.images == 2) {
+            const swf::SwfImage& overImage = scene.images[1].image;
+            EXPECT_EQ(overImage.x, upImage.x);
+            EXPECT_EQ(overImage.y, upImage.y);
+            EXPECT_EQ(overImage.width, upImage.width);
+            probe(overImage, c.over);
+        }
+    }
+}
+
 }  // namespace

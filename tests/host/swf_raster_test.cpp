@@ -145,6 +145,26 @@ TEST(SwfRaster, MasksShowContentOnlyWithinTheClipDepth) {
     EXPECT_TRUE(near(at(img, 20, 95), {0, 0, 0, 0}));  // the mask itself is not drawn
 }
 
+TEST(SwfRaster, MaskedContentReachingFarAwayIsRefusedNotComposited) {
+    // What a mask clips is drawn as a layer of its own; one square placed
+    // 100,000 pixels away makes that layer 100,000 pixels wide. A layer is
+    // composited whole (a movie with such a square half a million pixels
+    // away took 22 GB in cairo), so one beyond the layer limit is refused.
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 50, 50));      // the mask
+    t.add(32, rectShape(2, {255, 0, 0, 255}, 0, 0, 100, 100));  // masked, here
+    t.add(32, rectShape(3, {0, 255, 0, 255}, 0, 0, 10, 10));    // masked, far away
+    place(t, 1, 1, {}, "", 3);
+    place(t, 2, 2);
+    place(t, 3, 3, w::Matrix::translate(px(100000), 0));
+    try {
+        render(t);
+        ADD_FAILURE() << "a masked layer 100,000 pixels wide was drawn";
+    } catch (const swf::SwfError& e) {
+        EXPECT_NE(std::string(e.what()).find("exceeds the limit"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SwfRaster, AppliesColourTransformsThroughNesting) {
     w::TagList t;
     t.add(32, rectShape(1, {200, 100, 0, 255}, 0, 0, 20, 20));

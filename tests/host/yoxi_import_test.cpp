@@ -39,6 +39,7 @@ using Px = std::vector<int>;
 using swftest::place;
 using swftest::px;
 using swftest::rectShape;
+using swftest::styledFieldsMovie;
 
 // A small menu: a background and a logo (unnamed), a two-state button, a
 // panel sprite holding a named title and an unnamed frame, a rotated knob,
@@ -160,6 +161,7 @@ TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
         "N\t0\t13\t-\tSpinner\tuiassets/scenes/Menu/Spinner\t3\t150\t60\t1\t1",
         "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
         "T\tScore\tScore: 0",
+        "S\tScore\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,74,15\twrap=off",
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.nodes, 10);
@@ -639,6 +641,8 @@ TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
         "N\t0\t5\t-\tdot.ted\t-\t1\t120\t90\t1\t1",
         "T\tPanel.Name\ta\\tb\\\\c\\nd",
         "T\tHtml\tx & y",
+        "S\tPanel.Name\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
+        "S\tHtml\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.unlabelled, std::vector<std::string>{"dot.ted"});
@@ -673,6 +677,49 @@ TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
         }
     }
     EXPECT_GT(blue, 20);
+}
+
+// Named text fields keep the look the movie gives them: an S line each with
+// the field's font height, colour, alignment, text area (its bounds less the
+// 2-pixel gutter) and wrapping, which the library reads into the node's
+// label style. A field under a colour transform shows the transformed colour.
+TEST(SceneImport, TextFieldsKeepTheirStyleInStyleLines) {
+    const yoxi_import::ImportedScene scene =
+        yoxi_import::importScene(read(styledFieldsMovie()), "Styled");
+    std::vector<std::string> styles;
+    for (const std::string& line : scene.bundleLines) {
+        if (line.compare(0, 2, "S\t") == 0) styles.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "S\tRedLeft\tsize=40\tcolor=#FF0000\talign=left\tvalign=top\tbox=2,2,316,56\twrap=off",
+        "S\tGreenCentre\tsize=30\tcolor=#00FF00\talign=center\tvalign=top\tbox=2,2,316,76"
+        "\twrap=on",
+        "S\tBlueRight\tsize=20\tcolor=#0000FF\talign=right\tvalign=top\tbox=2,2,316,36\twrap=off",
+    };
+    EXPECT_EQ(styles, expected);
+    // After every node and text line.
+    EXPECT_EQ(scene.bundleLines.size() - 3, 6u);
+    EXPECT_EQ(scene.bundleLines.end() - 3,
+              std::find(scene.bundleLines.begin(), scene.bundleLines.end(), expected[0]));
+
+    // Alpha, justification as left, margins and a colour transform.
+    w::TagList t;
+    w::EditText e;
+    e.id = 2;
+    e.bounds = {px(10), px(110), px(5), px(25)};
+    e.font = -1;
+    e.color = {16, 32, 48, 128};
+    e.align = 3;
+    e.text = "";
+    t.add(37, w::defineEditText(e));
+    const w::ColorTransform half{128, 256, 256, 256, 0, 0, 0, 0};
+    place(t, 2, 1, w::Matrix::translate(px(4), px(4)), "Field", 0, &half);
+    t.showFrame();
+    const yoxi_import::ImportedScene other =
+        yoxi_import::importScene(read(w::movie(10, 200, 100, 30, 1, t, w::Compression::None)), "J");
+    ASSERT_FALSE(other.bundleLines.empty());
+    EXPECT_EQ(other.bundleLines.back(),
+              "S\tField\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16\twrap=off");
 }
 
 // A node line is tab-separated and one per line: an instance name holding a

@@ -39,4 +39,43 @@ inline void place(swfwriter::TagList& t, std::uint16_t character, std::uint16_t 
     t.add(26, swfwriter::placeObject2or3(p));
 }
 
+// Three named text fields styled as a movie's menus style them, on a stage of
+// 400 x 300: "RedLeft" (red, 40 pixels, left-aligned), "GreenCentre" (green,
+// 30 pixels, centred, wrapping its two lines) and "BlueRight" (blue, 20
+// pixels, right-aligned), each 320 pixels wide and 40 in from the left.
+inline swfwriter::Bytes styledFieldsMovie() {
+    swfwriter::TagList t;
+    t.add(48, swfwriter::defineFont2(1, 2, "Arial", {}));  // a device font: no glyphs
+    struct Field {
+        std::uint16_t id;
+        int heightPx, boxHeightPx, align;
+        swfwriter::Color color;
+        bool wrap;
+        const char* text;
+        const char* name;
+        int y;
+    } fields[] = {
+        {2, 40, 60, 0, {255, 0, 0, 255}, false, "Red left", "RedLeft", 20},
+        {3, 30, 80, 2, {0, 255, 0, 255}, true, "Green centred text that wraps", "GreenCentre", 100},
+        {4, 20, 40, 1, {0, 0, 255, 255}, false, "Blue right", "BlueRight", 220},
+    };
+    std::uint16_t depth = 1;
+    for (const Field& f : fields) {
+        swfwriter::EditText e;
+        e.id = f.id;
+        e.bounds = {0, px(320), 0, px(f.boxHeightPx)};
+        e.font = 1;
+        e.height = static_cast<std::uint16_t>(px(f.heightPx));
+        e.color = f.color;
+        e.align = f.align;
+        e.wordWrap = f.wrap;
+        e.multiline = f.wrap;
+        e.text = f.text;
+        t.add(37, swfwriter::defineEditText(e));
+        place(t, f.id, depth++, swfwriter::Matrix::translate(px(40), px(f.y)), f.name);
+    }
+    t.showFrame();
+    return swfwriter::movie(10, 400, 300, 30, 1, t, swfwriter::Compression::None);
+}
+
 }  // namespace swftest

@@ -153,6 +153,43 @@ private:
     std::vector<long> tree_;
 };
 
+// A node line the author changed, with what the movie changed since in the
+// fields the author left alone: the position (x and y together), the scale
+// (both factors together), the image, the frame count and the rest one by
+// one. The author's line when nothing of the movie's applies, or when a line
+// is not a node line.
+std::string withTheMoviesChanges(const std::string& base, const std::string& author,
+                                 const std::string& movie) {
+    const shim::BundleLine b = shim::readBundleLine(base), a = shim::readBundleLine(author),
+                           m = shim::readBundleLine(movie);
+    if (!std::holds_alternative<shim::NodeLine>(b) || !std::holds_alternative<shim::NodeLine>(a) ||
+        !std::holds_alternative<shim::NodeLine>(m)) {
+        return author;
+    }
+    const shim::NodeLine &was = std::get<shim::NodeLine>(b),
+                         &movieNow = std::get<shim::NodeLine>(m);
+    shim::NodeLine merged = std::get<shim::NodeLine>(a);
+    const shim::NodeLine authors = merged;
+    auto same = [](double x, double y) { return shim::sameNumber(x, y); };
+    if (authors.depth == was.depth) merged.depth = movieNow.depth;
+    if (authors.reserved1 == was.reserved1) merged.reserved1 = movieNow.reserved1;
+    if (authors.reserved2 == was.reserved2) merged.reserved2 = movieNow.reserved2;
+    if (authors.image == was.image) merged.image = movieNow.image;
+    if (authors.totalFrames == was.totalFrames) merged.totalFrames = movieNow.totalFrames;
+    if (same(authors.x, was.x) && same(authors.y, was.y)) {
+        merged.x = movieNow.x;
+        merged.y = movieNow.y;
+    }
+    if (same(authors.scaleX, was.scaleX) && same(authors.scaleY, was.scaleY)) {
+        merged.scaleX = movieNow.scaleX;
+        merged.scaleY = movieNow.scaleY;
+    }
+    if (authors.extra == was.extra) merged.extra = movieNow.extra;
+    if (merged == authors) return author;
+    const shim::WrittenLine written = shim::writeBundleLine(merged);
+    return written.ok() ? written.text : author;
+}
+
 enum class Fate {
     Author,   // the author's own line: kept
     Changed,  // the importer's line the author changed: kept
@@ -234,9 +271,15 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
     std::vector<long> keptDepth;  // a node line's depth, -1 for other lines
     std::vector<std::size_t> placedAt(fresh.size(), SIZE_MAX);  // index in `kept`
     for (std::size_t i = 0; i < current.size(); ++i) {
+        std::string line = fate[i] == Fate::Update ? fresh[freshOf[i]] : current[i];
         switch (fate[i]) {
             case Fate::Author: ++out.authorsKept; break;
-            case Fate::Changed: ++out.authorsKept, ++out.authorsChanged; break;
+            case Fate::Changed:
+                ++out.authorsKept, ++out.authorsChanged;
+                line = withTheMoviesChanges(base[inBase.at(curKeys[i])], current[i],
+                                            fresh[freshOf[i]]);
+                if (line != current[i]) ++out.updated;
+                break;
             case Fate::Gone:
                 ++out.authorsKept, ++out.authorsChanged;
                 out.keptGone.push_back(table.shown(curKeys[i]) + " (you changed it)");
@@ -249,7 +292,7 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
             case Fate::Drop: ++out.dropped; continue;
         }
         if (freshOf[i] < fresh.size()) placedAt[freshOf[i]] = kept.size();
-        kept.push_back(fate[i] == Fate::Update ? fresh[freshOf[i]] : current[i]);
+        kept.push_back(std::move(line));
         keptDepth.push_back(isNodeLine(kept.back()) ? depthOf(kept.back()) : -1);
     }
 

@@ -8,7 +8,9 @@
 //
 // A line as the importer wrote it takes the movie's new version, or goes
 // when the movie no longer has it; a line the author changed stays as the
-// author left it (with `force`, the movie's version replaces it); a line the
+// author left it, but for a node line's fields the author left alone, which
+// take what the movie changed (with `force`, the movie's version replaces
+// the whole line); a line the
 // author added stays where it is; a line of the base that the author removed
 // stays removed. Lines the movie gained are placed after the line that
 // precedes them in the movie's version. A node the movie no longer has stays

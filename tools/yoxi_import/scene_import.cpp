@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bundle_line_writer.h"
+#include "field_style.h"
 #include "game_path.h"
 #include "swf_error.h"
 
@@ -89,6 +90,12 @@ public:
             std::string dotted = t.first;
             std::replace(dotted.begin(), dotted.end(), '/', '.');
             out_.bundleLines.push_back(lineText(shim::TextLine{dotted, t.second}));
+        }
+        // Style lines, like text lines, name nodes read before them.
+        for (const auto& st : out_.styles) {
+            std::string dotted = st.first;
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            out_.bundleLines.push_back(lineText(shim::TextStyleLine{dotted, st.second, {}}));
         }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
@@ -321,13 +328,14 @@ private:
             const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
-            const std::string text = swf::plainTextOf(e);
-            if (text.empty()) return;
             // A name path steps through names with '.': a name holding a
             // dot (or the '/' the path is joined with) cannot be reached.
             const bool reachable =
                 std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
                 std::count(nodePath.begin(), nodePath.end(), '/') == level;
+            if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform));
+            const std::string text = swf::plainTextOf(e);
+            if (text.empty()) return;
             if (reachable) {
                 out_.texts.emplace_back(nodePath, text);
             } else {
@@ -406,6 +414,13 @@ private:
         return kMaxFrames;
     }
 
+    // A button's up and over images, the same pixels at the same place.
+    static bool overIsUp(const std::vector<swf::SwfImage>& images) {
+        return images.size() == 2 && images[0].x == images[1].x && images[0].y == images[1].y &&
+               images[0].width == images[1].width && images[0].height == images[1].height &&
+               images[0].rgba == images[1].rgba;
+    }
+
     void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
                     const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
                     double sy, double ox, double oy, const std::string& nodePath) {
@@ -414,6 +429,14 @@ private:
             frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath);
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
+            return;
+        }
+        if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+            // Nothing changes under the pointer: one image, no frames.
+            const std::string file = dir_ + uniqueFile(nodePath) + ".png";
+            out_.images.push_back({file, images[0]});
+            addLine(level, &p, p.name, file, 1, rx + sx * images[0].x - ox,
+                    ry + sy * images[0].y - oy, sx, sy);
             return;
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
@@ -477,6 +500,10 @@ public:
         std::vector<swf::SwfImage> images;
         if (frames > 1) {
             images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+            if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+                images.resize(1);
+                frames = 1;
+            }
         } else {
             swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
                 renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "field_style.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 
@@ -48,6 +49,9 @@ struct ImportedScene {
     // Initial texts of named text fields (node path, text): each is a "T"
     // line of the bundle, the node's label at load.
     std::vector<std::pair<std::string, std::string>> texts;
+    // Styles of named text fields (node path, style): each is an "S" line
+    // of the bundle, after the text lines.
+    std::vector<std::pair<std::string, shim::TextStyle>> styles;
     // Unnamed text fields drawn into the images: from their embedded font's
     // glyphs, or in a plain font of the system.
     // Named text fields whose name path cannot be written in a "T" line (a
