@@ -14,9 +14,8 @@
 #include "make_directory.h"
 #include "number_text.h"
 #include "property_names.h"
-#include "scene_bundle.h"
+#include "scene_data.h"
 #include "scene_registry.h"
-#include "scene_row.h"
 #include "shim_log.h"
 #include "utf.h"
 
@@ -53,7 +52,7 @@ std::string hex8(std::uint32_t value) {
     return text;
 }
 
-// Shortest text that reads back as the same number.
+// Shortest text that reads back as the same number (values in comments).
 std::string numberText(double value) {
     char number[32];
     return std::string(number, std::to_chars(number, number + sizeof number, value).ptr);
@@ -68,6 +67,13 @@ std::string commentText(const std::u16string& text) {
     return out;
 }
 
+// A comment line holding `text` (and "#" alone for an empty one): a text the
+// game gave (a node path, a method name) cannot end the comment or start a
+// line of its own.
+RawLine comment(std::string_view text) {
+    return RawLine{text.empty() ? std::string("#") : commentLineText(text)};
+}
+
 // A node name a bundle line can carry and a game lookup can find: not empty,
 // not "-" (read as no name), no control character (TAB and line ends split
 // the line), not one of the names the library gives its own nodes, and not
@@ -75,7 +81,7 @@ std::string commentText(const std::u16string& text) {
 bool isBundleName(std::u16string_view name) {
     if (name.empty() || name == u"-" || name.compare(0, 2, u"__") == 0) return false;
     if (name.size() > kMaxNameBytes) return false;
-    return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
+    return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 // The nodes a bundle can hold below `node`: its named children in order,
@@ -150,9 +156,9 @@ std::string otherValues(const YoxiObjectNode& node) {
 
 // The tree as bundle lines: node lines, label lines and value comments.
 struct TreeLines {
-    std::string nodes;
-    std::string labels;
-    std::string values;
+    std::vector<BundleLine> nodes;
+    std::vector<BundleLine> labels;
+    std::vector<BundleLine> values;
     std::size_t nodeCount = 0;
     bool tooMany = false;
     bool tooDeep = false;
@@ -190,23 +196,31 @@ TreeLines treeLines(const YoxiObjectNode& root) {
             break;
         }
         const YoxiObjectNode& node = *item.node;
-        lines.nodes += "N\t" + formatInt64(item.depth) + "\t-\t-\t" + utf16ToUtf8(item.name) +
-                       "\t-\t" + formatInt64(node.totalFrames) + "\t" + numberText(node.x) + "\t" +
-                       numberText(node.y) + "\t" + numberText(node.scaleX) + "\t" +
-                       numberText(node.scaleY) + "\n";
+        NodeLine line;
+        line.depth = item.depth;
+        line.reserved1 = "-";
+        line.reserved2 = "-";
+        line.name = utf16ToUtf8(item.name);
+        line.image = "-";
+        line.totalFrames = node.totalFrames;
+        line.x = node.x;
+        line.y = node.y;
+        line.scaleX = node.scaleX;
+        line.scaleY = node.scaleY;
+        lines.nodes.push_back(std::move(line));
         ++lines.nodeCount;
         const NodeValue* label = node.findProperty(props::kLabel);
         if (label != nullptr && label->kind == ValueKind::String && item.pathNamesNode) {
-            lines.labels += "T\t" + item.path + "\t" +
-                            escapeBundleText(cutText(utf16ToUtf8(label->string), kMaxLabelBytes)) +
-                            "\n";
+            lines.labels.push_back(
+                TextLine{item.path, cutText(utf16ToUtf8(label->string), kMaxLabelBytes)});
         }
         const std::string values = otherValues(node);
         if (!values.empty()) {
-            lines.values += "#   " +
-                            cutText(commentText(utf8ToUtf16(item.path.data(), item.path.size())),
-                                    DiscoveryRecord::kMaxPathBytes) +
-                            ": " + values + "\n";
+            lines.values.push_back(
+                comment("  " +
+                        cutText(commentText(utf8ToUtf16(item.path.data(), item.path.size())),
+                                DiscoveryRecord::kMaxPathBytes) +
+                        ": " + values));
         }
         if (item.depth + 1 >= kMaxDepth) {
             if (!bundleChildren(node).empty()) lines.tooDeep = true;
@@ -272,7 +286,16 @@ void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint
     row.height = 720;
     row.frameRate = 30.0f;
     row.doc = gameHint;
-    if (sceneRowProblem(row) != nullptr) row.doc.clear();
+    // A hint the row cannot hold (a TAB, a line end) is left out of it.
+    WrittenLine line = writeRegistryLine(row);
+    if (!line.ok()) {
+        row.doc.clear();
+        line = writeRegistryLine(row);
+    }
+    if (!line.ok()) {
+        shimLog("discover: no row for %s: %s", record.hint.c_str(), line.refusal.c_str());
+        return;
+    }
 
     std::string text;
     if (existing.empty()) {
@@ -285,7 +308,7 @@ void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint
     } else if (existing.back() != '\n') {
         text += '\n';
     }
-    text += formatSceneRow(row) + "\n";
+    text += line.text + "\n";
     (void)makeDirectory("uiassets");
     File file(openInsideGameDirectory(kDiscoveredRowsPath, "a", refusal));
     if (!refusal.empty()) {
@@ -360,80 +383,103 @@ void startDiscovery(YoxiPlayer* player, const std::string& gameHint, MovieSource
 
 namespace {
 
-std::string sceneText(const YoxiPlayer& player, std::size_t& nodeCount) {
+std::vector<BundleLine> sceneLines(const YoxiPlayer& player, std::size_t& nodeCount) {
     nodeCount = 0;
-    if (!player.discovery || !player.root) return std::string();
+    std::vector<BundleLine> lines;
+    if (!player.discovery || !player.root) return lines;
     const DiscoveryRecord& record = *player.discovery;
-    const TreeLines tree = treeLines(*player.root);
+    TreeLines tree = treeLines(*player.root);
     nodeCount = tree.nodeCount;
+    const auto count = [](std::size_t n) { return formatInt64(static_cast<std::int64_t>(n)); };
 
-    std::string text;
-    text += "# Discovered scene " + record.hint + ": what the game did with a movie the registry\n";
-    text += "# does not know (size " + formatInt64(record.movieSize) + ", CRC-32 " +
-            hex8(record.movieCrc) + "; its row is in uiassets/discovered.tsv).\n";
-    text +=
-        "# Written when the player was destroyed, again on every run. Node lines: the\n"
-        "# named nodes the game made through value writes and method calls, with x, y\n"
-        "# and scale as last set; T lines: their labels. Images are left to the author.\n";
+    lines.push_back(comment("Discovered scene " + record.hint +
+                            ": what the game did with a movie the registry"));
+    lines.push_back(comment("does not know (size " + formatInt64(record.movieSize) + ", CRC-32 " +
+                            hex8(record.movieCrc) + "; its row is in uiassets/discovered.tsv)."));
+    lines.push_back(
+        comment("Written when the player was destroyed, again on every run. Node lines: the"));
+    lines.push_back(
+        comment("named nodes the game made through value writes and method calls, with x, y"));
+    lines.push_back(
+        comment("and scale as last set; T lines: their labels. Images are left to the author."));
 
-    text += "#\n# Method calls received: target.method(argument types): first values (times)\n";
-    if (record.calls().empty()) text += "#   none\n";
+    lines.push_back(comment(""));
+    lines.push_back(
+        comment("Method calls received: target.method(argument types): first values (times)"));
+    if (record.calls().empty()) lines.push_back(comment("  none"));
     for (const DiscoveryRecord::Call& call : record.calls()) {
-        text += "#   " + call.target + "." + call.method + "(" + call.types + ")";
+        std::string text = "  " + call.target + "." + call.method + "(" + call.types + ")";
         if (!call.arguments.empty()) text += ": " + call.arguments;
-        text += " (" + formatInt64(static_cast<std::int64_t>(call.times)) + ")\n";
+        lines.push_back(comment(text + " (" + count(call.times) + ")"));
     }
     if (record.callsNotKept() > 0) {
-        text += "#   ... " + formatInt64(static_cast<std::int64_t>(record.callsNotKept())) +
-                " more calls not listed (at most " +
-                formatInt64(static_cast<std::int64_t>(DiscoveryRecord::kMaxCalls)) +
-                " different calls are kept)\n";
+        lines.push_back(comment("  ... " + count(record.callsNotKept()) +
+                                " more calls not listed (at most " +
+                                count(DiscoveryRecord::kMaxCalls) + " different calls are kept)"));
     }
 
-    text += "#\n# Paths read that held nothing (times)\n";
-    if (record.missingReads().empty()) text += "#   none\n";
+    lines.push_back(comment(""));
+    lines.push_back(comment("Paths read that held nothing (times)"));
+    if (record.missingReads().empty()) lines.push_back(comment("  none"));
     for (const DiscoveryRecord::Path& path : record.missingReads()) {
-        text +=
-            "#   " + path.path + " (" + formatInt64(static_cast<std::int64_t>(path.times)) + ")\n";
+        lines.push_back(comment("  " + path.path + " (" + count(path.times) + ")"));
     }
     if (record.readsNotKept() > 0) {
-        text += "#   ... " + formatInt64(static_cast<std::int64_t>(record.readsNotKept())) +
-                " more reads not listed (at most " +
-                formatInt64(static_cast<std::int64_t>(DiscoveryRecord::kMaxPaths)) +
-                " different paths are kept)\n";
+        lines.push_back(comment("  ... " + count(record.readsNotKept()) +
+                                " more reads not listed (at most " +
+                                count(DiscoveryRecord::kMaxPaths) + " different paths are kept)"));
     }
 
-    text += "#\n# Other values the game set, by node\n";
-    text += tree.values.empty() ? "#   none\n" : tree.values;
+    lines.push_back(comment(""));
+    lines.push_back(comment("Other values the game set, by node"));
+    if (tree.values.empty()) lines.push_back(comment("  none"));
+    for (BundleLine& line : tree.values) lines.push_back(std::move(line));
     if (tree.tooMany) {
-        text += "#\n# Only the first " + formatInt64(static_cast<std::int64_t>(kMaxNodes)) +
-                " nodes are written.\n";
+        lines.push_back(comment(""));
+        lines.push_back(comment("Only the first " + count(kMaxNodes) + " nodes are written."));
     }
     if (tree.tooDeep) {
-        text +=
-            "#\n# Nodes deeper than depth " + formatInt64(kMaxDepth - 1) + " are not written.\n";
+        lines.push_back(comment(""));
+        lines.push_back(
+            comment("Nodes deeper than depth " + formatInt64(kMaxDepth - 1) + " are not written."));
     }
-    text += "#\n# kind\tdepth\t-\t-\tname\timage\tframes\tx\ty\tscaleX\tscaleY\n";
-    text += tree.nodes;
-    text += tree.labels;
-    return text;
+    lines.push_back(comment(""));
+    // The column heading keeps its TABs: it is the library's own text.
+    lines.push_back(RawLine{"# kind\tdepth\t-\t-\tname\timage\tframes\tx\ty\tscaleX\tscaleY"});
+    for (BundleLine& line : tree.nodes) lines.push_back(std::move(line));
+    for (BundleLine& line : tree.labels) lines.push_back(std::move(line));
+    return lines;
+}
+
+// The discovered bundle's text, or empty when a line could not be written
+// (`refusal` says which and why).
+std::string sceneText(const YoxiPlayer& player, std::size_t& nodeCount, std::string& refusal) {
+    const WrittenText written = writeBundleText(sceneLines(player, nodeCount));
+    if (!written.ok()) refusal = written.refusals.front().text();
+    return written.text;
 }
 
 }  // namespace
 
 std::string discoveredSceneText(const YoxiPlayer& player) {
     std::size_t nodeCount = 0;
-    return sceneText(player, nodeCount);
+    std::string refusal;
+    return sceneText(player, nodeCount, refusal);
 }
 
 void finishDiscovery(const YoxiPlayer& player) {
     if (!player.discovery) return;
     try {
         std::size_t nodeCount = 0;
-        const std::string text = sceneText(player, nodeCount);
+        std::string refusal;
         const std::string path = discoveredScenePath(player.discovery->hint);
+        const std::string text = sceneText(player, nodeCount, refusal);
+        if (!refusal.empty()) {
+            shimLog("discover: %s not written: %s", path.c_str(), refusal.c_str());
+            return;
+        }
         const std::lock_guard<std::mutex> lock(discoveryFilesMutex());
-        std::string refusal = gameDirectoryRefusal(kDiscoveredDirectory);
+        refusal = gameDirectoryRefusal(kDiscoveredDirectory);
         if (!refusal.empty()) {
             logRefusal(refusal, path);
             return;

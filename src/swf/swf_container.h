@@ -20,6 +20,11 @@ struct SwfLimits {
     std::size_t maxMovieBytes = 64u << 20;
     // Largest bitmap (width x height) decoded.
     std::size_t maxBitmapPixels = 16u << 20;
+    // All the movie's bitmaps together, decoded (4 bytes a pixel): a small
+    // movie can declare many large bitmaps that compress to nothing.
+    std::size_t maxDecodedBitmapBytes = 384u << 20;
+    // All the glyphs of all the movie's fonts together.
+    std::size_t maxGlyphs = 250000;
 };
 
 struct SwfContainer {

@@ -128,6 +128,7 @@ private:
             case tag::DefineBitsJPEG3:
             case tag::DefineBitsJPEG4: {
                 SwfBitmap b = readJpegBitmap(in, t.code, jpegTables_, limits_);
+                countBitmap(b);
                 define(b.id, SwfCharacterKind::Bitmap, t);
                 movie_.bitmaps[b.id] = std::move(b);
                 break;
@@ -136,12 +137,14 @@ private:
             case tag::DefineBitsLossless2: {
                 SwfBitmap b =
                     readLosslessBitmap(in, t.code == tag::DefineBitsLossless ? 1 : 2, limits_);
+                countBitmap(b);
                 define(b.id, SwfCharacterKind::Bitmap, t);
                 movie_.bitmaps[b.id] = std::move(b);
                 break;
             }
             case tag::DefineFont: {
                 SwfFont f = readDefineFont(in);
+                countGlyphs(f);
                 define(f.id, SwfCharacterKind::Font, t);
                 movie_.fonts[f.id] = std::move(f);
                 break;
@@ -149,6 +152,7 @@ private:
             case tag::DefineFont2:
             case tag::DefineFont3: {
                 SwfFont f = readDefineFont2(in, t.code == tag::DefineFont2 ? 2 : 3);
+                countGlyphs(f);
                 define(f.id, SwfCharacterKind::Font, t);
                 movie_.fonts[f.id] = std::move(f);
                 break;
@@ -211,9 +215,31 @@ private:
         }
     }
 
+    // What the movie's bitmaps and fonts hold together stays bounded, so a
+    // movie of a few kilobytes cannot make the reader take gigabytes.
+    void countBitmap(const SwfBitmap& b) {
+        decodedBitmapBytes_ += b.rgba.size();
+        if (decodedBitmapBytes_ > limits_.maxDecodedBitmapBytes) {
+            throw SwfError("bitmap " + std::to_string(b.id) + " (" + std::to_string(b.width) + "x" +
+                           std::to_string(b.height) +
+                           "): the movie's bitmaps decode to more "
+                           "than " +
+                           std::to_string(limits_.maxDecodedBitmapBytes >> 20) + " MiB together");
+        }
+    }
+    void countGlyphs(const SwfFont& f) {
+        glyphs_ += f.glyphs.size();
+        if (glyphs_ > limits_.maxGlyphs) {
+            throw SwfError("font " + std::to_string(f.id) + ": the movie's fonts hold more than " +
+                           std::to_string(limits_.maxGlyphs) + " glyphs together");
+        }
+    }
+
     SwfMovie& movie_;
     const SwfLimits& limits_;
     std::vector<std::uint8_t> jpegTables_;
+    std::size_t decodedBitmapBytes_ = 0;
+    std::size_t glyphs_ = 0;
 };
 
 void countPlacementExtras(const SwfTimeline& timeline, SwfMovie& movie) {

@@ -200,6 +200,35 @@ TEST(Discovery, WrittenBundleLoadsBackToTheTreeTheGameBuilt) {
               "PauseMenu\t0\t00000000\t1280\t720\t30\tC:\\game\\movies\\PauseMenu.swf\n");
 }
 
+// Texts the game gives (method names, names in read paths, node names) with
+// line ends and TABs in them cannot add a line to the discovered bundle:
+// they stand escaped in its comments, and such nodes are left out.
+TEST(Discovery, TheGamesTextsCannotAddLinesToTheBundle) {
+    DiscoverySwitch discover(true);
+    YoxiPlayer* player = YoxiPlayerCreateFromFileAndPlay("movies/Inject.swf");
+    ASSERT_NE(player, nullptr);
+    const std::string injected = "\nN\t0\t-\t-\tInjected\t-\t1\t0\t0\t1\t1\r\n";
+    {
+        ScriptedGame game(player);
+        game.number("menu", "x", 5);
+        game.number("bad\x7F", "x", 1);  // a name with DEL: not a bundle name
+        game.number(std::string("menu.evil") + injected, "x", 1);
+        game.call("menu", ("Go" + injected).c_str(), {});
+        EXPECT_EQ(game.read("menu", ("gone" + injected).c_str()), YOXI_VALUE_OK);  // undefined
+    }
+    YoxiPlayerDestroy(player);
+    const std::string bundle = testfiles::read("uiassets/discovered/Inject.scene");
+    shim::NodeRef loaded = shim::makeObjectNode();
+    EXPECT_EQ(shim::loadSceneBundleText(loaded, bundle), 1) << bundle;
+    const std::string escaped =
+        "\\x0AN\\x090\\x09-\\x09-\\x09Injected\\x09-\\x091\\x090\\x090"
+        "\\x091\\x091\\x0D\\x0A";
+    EXPECT_EQ(section(bundle, "Method calls received"), "#   menu.Go" + escaped + "() (1)\n")
+        << bundle;
+    EXPECT_EQ(section(bundle, "Paths read that held nothing"), "#   menu.gone" + escaped + " (1)\n")
+        << bundle;
+}
+
 TEST(Discovery, EachMovieGetsOneRowAcrossPlayersAndRuns) {
     DiscoverySwitch discover(true);
     fs::create_directories("uiassets");

@@ -5,6 +5,7 @@
 // limit), and an import that fails leaves the game directory as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -202,6 +203,128 @@ TEST_F(ImportSafety, DeepNestingIsImportedDownToTheLimit) {
         EXPECT_NE(bundle.find("\nN\t255\t"), std::string::npos);
         EXPECT_EQ(bundle.find("\nN\t256\t"), std::string::npos);
     }
+}
+
+// What one run of the import tool took: its exit status, seconds and peak
+// resident memory.
+struct ToolRun {
+    int status = -1;
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+ToolRun runImportTool(const std::vector<std::string>& arguments) {
+    std::string command = std::string(YOXI_PEAK_MEMORY_RUN) + " " + YOXI_IMPORT_TOOL;
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    ToolRun run;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) return run;
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, out) != nullptr) {
+        std::sscanf(line, "status=%d seconds=%lf peak_kib=%ld", &run.status, &run.seconds,
+                    &run.peakKiB);
+    }
+    pclose(out);
+    return run;
+}
+
+// Replaces the character id at the start of a tag body.
+w::Bytes withId(w::Bytes body, std::uint16_t id) {
+    body[0] = static_cast<std::uint8_t>(id & 0xFF);
+    body[1] = static_cast<std::uint8_t>(id >> 8);
+    return body;
+}
+
+// The findings' movies, each a few kilobytes that once took gigabytes or
+// minutes: the import finishes or refuses, within 20 s and 1.5 GB (generous:
+// the measured figures are printed, a fraction of that).
+TEST_F(ImportSafety, SmallMoviesCannotTakeTheImportersMemory) {
+    struct Case {
+        const char* name;
+        std::string (*make)();
+        const char* message;  // empty: imported
+    } cases[] = {
+        {"Bitmaps",
+         [] {
+             // 30 bitmaps of 4096 x 4096, each placed.
+             const w::Bytes one = w::defineBitsLossless32(
+                 1, 4096, 4096, w::Bytes(std::size_t{4096} * 4096 * 4, 0), true);
+             w::TagList t;
+             for (std::uint16_t i = 0; i < 30; ++i) {
+                 t.add(36, withId(one, static_cast<std::uint16_t>(i + 1)));
+             }
+             t.showFrame();
+             const w::Bytes b = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+             return std::string(b.begin(), b.end());
+         },
+         "the movie's bitmaps decode to more than 384 MiB together"},
+        {"Fonts",
+         [] {
+             // 830 fonts of 16,000 empty glyphs.
+             const w::ShapeBuilder g(1);
+             const w::Bytes font =
+                 w::defineFont1(1, std::vector<w::GlyphDef>(16000, w::GlyphDef{g.glyph(), 0, 0}));
+             w::TagList t;
+             for (std::uint16_t i = 0; i < 830; ++i) {
+                 t.add(10, withId(font, static_cast<std::uint16_t>(i + 1)));
+             }
+             t.showFrame();
+             const w::Bytes b = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+             return std::string(b.begin(), b.end());
+         },
+         "the movie's fonts hold more than 250000 glyphs together"},
+        {"FarApart",
+         [] {
+             // An 18-frame sprite moving a 10 x 10 square 13,000 px.
+             w::TagList t;
+             t.add(32, swftest::rectShape(1, {255, 0, 0, 255}, 0, 0, 10, 10));
+             w::TagList spin;
+             for (int f = 0; f < 18; ++f) {
+                 w::Place p;
+                 p.character = f == 0 ? 1 : -1;
+                 p.move = f != 0;
+                 p.depth = 1;
+                 p.matrix =
+                     w::Matrix::translate(swftest::px(f * 13000 / 17), swftest::px(f * 13000 / 17));
+                 spin.add(26, w::placeObject2or3(p));
+                 spin.showFrame();
+             }
+             t.add(39, w::defineSprite(2, 18, spin));
+             swftest::place(t, 2, 1, {}, "Far");
+             t.showFrame();
+             const w::Bytes b = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+             return std::string(b.begin(), b.end());
+         },
+         "the 18 frames of Far lie so far apart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path movie = root_ / (std::string(c.name) + ".swf");
+        spit(movie, c.make());
+        const yoxi_import::MovieResult r =
+            yoxi_import::importMovieFile(game_.string(), movie.string(), {});
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.line.find(c.message), std::string::npos) << r.line;
+        const ToolRun run = runImportTool({game_.string(), movie.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_GE(run.seconds, 0.0);
+        EXPECT_LT(run.seconds, 20.0);
+        EXPECT_LT(run.peakKiB, 1536L * 1024);
+        std::printf("%s: %.2f s, peak %ld MiB\n", c.name, run.seconds, run.peakKiB / 1024);
+    }
+    // A 1 GiB file (sparse) is refused before it is read.
+    const fs::path sparse = root_ / "Sparse.swf";
+    spit(sparse, "FWS");
+    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    const yoxi_import::MovieResult r =
+        yoxi_import::importMovieFile(game_.string(), sparse.string(), {});
+    EXPECT_NE(r.line.find("the file is 1024 MiB; movies larger than 64 MiB are not read"),
+              std::string::npos)
+        << r.line;
+    const ToolRun run = runImportTool({game_.string(), sparse.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.peakKiB, 1536L * 1024);
+    std::printf("Sparse: %.2f s, peak %ld MiB\n", run.seconds, run.peakKiB / 1024);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -402,7 +403,10 @@ TEST_F(ReimportFiles, RealMoviesImportedAgainChangeNothing) {
     const char* env = std::getenv("YOXI_TEST_MOVIES_DIR");
     const fs::path dir = env != nullptr && env[0] != '\0' ? fs::path(env) : YOXI_TEST_MOVIES_DIR;
     std::vector<std::string> movies;
-    for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    // movieFilesOf takes a name that is no folder for a movie file itself.
+    if (fs::is_directory(dir)) {
+        for (const std::string& m : yoxi_import::movieFilesOf(dir.string())) movies.push_back(m);
+    }
     if (movies.empty()) GTEST_SKIP() << "no real test movies in " << dir;
     for (const std::string& movie : movies) {
         SCOPED_TRACE(movie);
@@ -493,6 +497,85 @@ TEST(Reimport, MergePlacesNewLinesAndHonoursRemovals) {
             yoxi_import::mergeBundle(k.base, k.current, k.fresh, false);
         EXPECT_EQ(m.lines, k.want) << k.what;
     }
+}
+
+// Random small bundles from a few names, depths and kinds: a merge keeps
+// every line that is the author's alone, and merging its result again with
+// the record it leaves changes nothing (so a second import never undoes or
+// repeats the first).
+TEST(Reimport, MergingTwiceChangesNothingAndKeepsTheAuthorsLines) {
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto line = [&]() -> std::string {
+        const std::string name = std::string(1, static_cast<char>('A' + next(4)));
+        switch (next(5)) {
+            case 0: return "V\t" + name + "\tB\t-\t-\t-";
+            case 1: return "T\t" + name + "\ttext " + std::to_string(next(3));
+            case 2: return "# note " + std::to_string(next(3));
+            default:
+                return "N\t" + std::to_string(next(3)) + "\t-\t-\t" + (next(4) == 0 ? "-" : name) +
+                       "\tuiassets/scenes/M/" + name + ".png\t1\t" + std::to_string(next(3)) +
+                       "\t0\t1\t1";
+        }
+    };
+    auto bundle = [&] {
+        std::vector<std::string> lines(next(7));
+        for (std::string& l : lines) l = line();
+        return lines;
+    };
+    // Nesting as the importer writes it: each node at most one level below
+    // the node before it.
+    auto wellNested = [](const std::vector<std::string>& lines) {
+        int last = -1;
+        for (const std::string& l : lines) {
+            if (l.compare(0, 2, "N\t") != 0) continue;
+            const int depth = l[2] - '0';
+            if (depth > last + 1) return false;
+            last = depth;
+        }
+        return true;
+    };
+    int round = 0;
+    for (int tried = 0; round < 3000 && tried < 100000; ++tried) {
+        const std::vector<std::string> base = bundle(), fresh = bundle();
+        std::vector<std::string> current = base;
+        for (int edits = static_cast<int>(next(4)); edits-- > 0;) {
+            if (next(2) == 0 || current.empty()) {
+                current.insert(
+                    current.begin() + next(static_cast<std::uint32_t>(current.size()) + 1), line());
+            } else {
+                current[next(static_cast<std::uint32_t>(current.size()))] = line();
+            }
+        }
+        if (!wellNested(base) || !wellNested(fresh) || !wellNested(current)) continue;
+        ++round;
+        const yoxi_import::MergedBundle once =
+            yoxi_import::mergeBundle(base, current, fresh, false);
+        for (const std::string& l : current) {
+            if (std::count(base.begin(), base.end(), l) == 0 &&
+                std::count(fresh.begin(), fresh.end(), l) == 0 && l.compare(0, 2, "N\t") != 0) {
+                EXPECT_NE(std::count(once.lines.begin(), once.lines.end(), l), 0) << l;
+            }
+        }
+        const yoxi_import::MergedBundle twice =
+            yoxi_import::mergeBundle(once.record, once.lines, fresh, false);
+        auto dump = [](const std::vector<std::string>& v) {
+            std::string o;
+            for (const std::string& l : v) o += "  " + l + "\n";
+            return o;
+        };
+        EXPECT_EQ(twice.lines, once.lines) << "round " << round << "\nbase\n"
+                                           << dump(base) << "current\n"
+                                           << dump(current) << "fresh\n"
+                                           << dump(fresh) << "record\n"
+                                           << dump(once.record);
+        EXPECT_EQ(twice.updated + twice.added + twice.dropped, 0) << "round " << round;
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(round, 3000);  // the generator gives enough well-nested bundles
 }
 
 // The folder of the images: moved by the author as most node images show,

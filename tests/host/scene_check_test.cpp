@@ -644,6 +644,88 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "warning: play line plays 'Logo', whose node line gives it 1 frame: nothing "
                     "moves (give the node line its frame count)")};
          }},
+        {"fields separated by spaces instead of TABs",
+         [](PlantedGame& g) {
+             g.replace(kRegistryFile, "IntroLogo\t4822\t585B60BC\t1920\t1080\t60\t",
+                       "IntroLogo 4822 585B60BC 1920 1080 60 ");
+             g.replace(kMainMenu, "V\tQuitButton\tCreditsButton\tPlayButton\t-\t-",
+                       "V QuitButton CreditsButton PlayButton - -");
+             const int row = g.lineOf(kRegistryFile, "IntroLogo ");
+             return std::vector<std::string>{
+                 at(kRegistryFile, row,
+                    "warning: the row has 1 of its 7 fields (missing numbers read as 0)"),
+                 at(kRegistryFile, row,
+                    "error: the row holds spaces but no TAB: fields are separated by TAB "
+                    "characters (an editor may have turned them into spaces), so the whole line "
+                    "is read as a scene name"),
+                 at(kRegistryFile, row, "error: stage size 0x0: both sides must be above 0"),
+                 at(kRegistryFile, row, "error: frame rate must be above 0"),
+                 at(kRegistryFile, row,
+                    "error: row 'IntroLogo 4822 585B60BC 1920 1080 60 studio logo intro' matches "
+                    "no movie under the game directory: none has size 0 and CRC-32 00000000 "
+                    "(make rows with yoxi_scene_row)"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "V QuitButton"),
+                    "warning: the line kind 'V QuitButton CreditsButton PlayButton - -' is not "
+                    "known (the line is ignored)"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "V QuitButton"),
+                    "error: the line starts with 'V' and a space: fields are separated by TAB "
+                    "characters (an editor may have turned them into spaces), so the library "
+                    "ignores this line"),
+                 // The bundles are checked in the order of their rows.
+                 at(kRegistryFile, row,
+                    "error: bundle uiassets/scenes/IntroLogo 4822 585B60BC 1920 1080 60 studio "
+                    "logo intro.scene not found"),
+                 "uiassets/scenes/IntroLogo.scene: warning: no registry row names scene "
+                 "'IntroLogo', so the library never loads this bundle",
+                 "movies/IntroLogo.swf: warning: no registry row matches this movie (size 4822, "
+                 "CRC-32 585B60BC): the game plays it as an empty scene (make its row with "
+                 "yoxi_scene_row or yoxi_import)"};
+         }},
+        // Method aliases (M), in the bundle and game-wide in uiassets/methods.tsv.
+        {"method aliases that the library refuses, and one given twice",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, g.read(kMainMenu) +
+                                    "M\tsetLabelText\tSetLabel\n"
+                                    "M\tSetLabel\tSetText\n"
+                                    "M\tShowPanel\tSetLabel\n"
+                                    "M\tsetEnabled\tEnableButon\n"
+                                    "M\tsetLabelText\t=label\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tSetLabel"),
+                    "error: the method alias 'SetLabel' names a built-in method, which cannot be "
+                    "aliased: the library ignores this line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tShowPanel"),
+                    "error: the method alias 'ShowPanel' begins with Show, and every such name "
+                    "is the built-in Show method: it cannot be aliased, the library ignores this "
+                    "line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tsetEnabled"),
+                    "error: the method alias 'setEnabled' runs 'EnableButon', which is neither a "
+                    "built-in method nor =property: the library ignores this line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tsetLabelText\t=label"),
+                    "warning: the method alias 'setLabelText' is also given at line " +
+                        std::to_string(g.lineOf(kMainMenu, "M\tsetLabelText\tSetLabel")) +
+                        ": this later line replaces it")};
+         }},
+        {"game-wide method aliases the library refuses or does not read",
+         [](PlantedGame& g) {
+             g.write("uiassets/methods.tsv",
+                     "# the game's names for the built-in methods\n"
+                     "M\tsetVisible\t=visible\n"
+                     "M\tEnableButton\t=enabled\n"
+                     "M\tsetProgress\n"
+                     "N\t0\t-\t-\tStray\t-\t1\t0\t0\t1\t1\n");
+             const std::string file = "uiassets/methods.tsv";
+             return std::vector<std::string>{
+                 at(file, 3,
+                    "error: the method alias 'EnableButton' names a built-in method, which "
+                    "cannot be aliased: the library ignores this line"),
+                 at(file, 4,
+                    "warning: the method alias 'setProgress' names neither a built-in method "
+                    "nor =property"),
+                 at(file, 5,
+                    "warning: the line is not a method alias (M, game name, built-in method or "
+                    "=property): only those are read from this file")};
+         }},
         {"an image path whose case differs from the file's",
          [](PlantedGame& g) {
              g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",

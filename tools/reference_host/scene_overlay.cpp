@@ -8,6 +8,7 @@
 
 #include "object_node.h"
 #include "scene_bundle.h"
+#include "scene_data_document.h"
 #include "utf.h"
 
 namespace refhost {
@@ -22,16 +23,6 @@ constexpr double kInvisibleAlpha = 0.001;
 // Frames of a frame directory the library looks at when the current one is missing.
 constexpr int kMaxProbedFrames = 10000;
 constexpr int kMaxFocusables = 4096;
-
-bool readFile(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    std::fclose(f);
-    return true;
-}
 
 bool fileOpens(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -220,7 +211,11 @@ Overlay collectOverlay(YoxiPlayer* player, const std::string& scene,
     std::vector<std::pair<void*, Placed>> boxOf;  // node handle -> its box
     std::string text;
     const shim::NodeRef bundleRoot = std::make_shared<shim::YoxiObjectNode>();
-    if (readFile(shim::sceneBundlePath(scene), text)) shim::loadSceneBundleText(bundleRoot, text);
+    // The bundle as the library reads it: its bytes as stored, its lines
+    // through the library's loader.
+    if (shim::readDataFile(shim::sceneBundlePath(scene), text)) {
+        shim::loadSceneBundleText(bundleRoot, text);
+    }
     struct Pending {
         const shim::YoxiObjectNode* node;
         const YoxiValuePath* parentPath;

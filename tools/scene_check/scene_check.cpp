@@ -17,6 +17,7 @@
 #include "game_movies.h"
 #include "game_path.h"
 #include "image_check.h"
+#include "method_alias_check.h"
 #include "object_node.h"
 #include "scene_bundle.h"
 #include "scene_data.h"
@@ -175,6 +176,13 @@ RegistryCheck checkRegistry(const std::string& gameDirectory, const GameMovies& 
         if (row == nullptr) continue;
         const shim::SceneRecord& record = *row;
         const int number = entry.line;
+        if (entry.source.find('\t') == std::string::npos &&
+            entry.source.find(' ') != std::string::npos) {
+            report.error(file, number,
+                         "the row holds spaces but no TAB: fields are separated by TAB "
+                         "characters (an editor may have turned them into spaces), so the whole "
+                         "line is read as a scene name");
+        }
         const std::size_t hash = record.name.find_first_not_of(' ');
         if (hash != std::string::npos && hash > 0 && record.name[hash] == '#') {
             report.warning(file, number,
@@ -329,6 +337,7 @@ public:
           stage_(stage),
           images_(images),
           report_(report),
+          aliases_(file_, report),
           root_(shim::makeObjectNode()),
           loader_(root_) {
         root_->name = u"root";
@@ -351,8 +360,8 @@ private:
     void check(const shim::TextLine& text) { pathNode(text.path, "text"); }
     void check(const shim::TextStyleLine& style);
     void check(const shim::PlayLine& play);
-    void check(const shim::MethodAliasLine&) {}
-    void check(const shim::RawLine&) {}
+    void check(const shim::MethodAliasLine& alias) { aliases_.check(number_, alias); }
+    void check(const shim::RawLine& raw);
 
     // The node a path names, or null after reporting it at this line.
     shim::NodeRef pathNode(const std::string& path, const char* kind) {
@@ -370,6 +379,7 @@ private:
     Stage stage_;
     ImageChecker& images_;
     Reporter& report_;
+    MethodAliasCheck aliases_;
     shim::NodeRef root_;
     shim::SceneBundleLoader loader_;
     int number_ = 0;
@@ -474,6 +484,18 @@ void BundleCheck::check(const shim::PlayLine& line) {
                                      node->totalFrames == 1 ? "" : "s"));
 }
 
+void BundleCheck::check(const shim::RawLine& raw) {
+    const std::string& text = raw.text;
+    if (text.size() < 2 || text[1] != ' ' ||
+        std::string_view("NVTSMP").find(text[0]) == std::string_view::npos)
+        return;
+    report_.error(file_, number_,
+                  shim::formatText("the line starts with '%c' and a space: fields are separated "
+                                   "by TAB characters (an editor may have turned them into "
+                                   "spaces), so the library ignores this line",
+                                   text[0]));
+}
+
 void BundleCheck::finish() {
     if (loader_.nodeCount() == 0) report_.warning(file_, 0, "no node lines: the scene is empty");
     for (const PlacedNode& node : placed_) checkOnStage(file_, node, stage_, report_);
@@ -528,6 +550,40 @@ void BundleCheck::finish() {
     }
 }
 
+const char* const kMethodsFile = "uiassets/methods.tsv";
+
+// The game-wide method aliases: M lines only (the library reads nothing
+// else from the file), each checked as in a bundle.
+void checkGameMethods(const std::string& gameDirectory, Reporter& report) {
+    std::string bytes;
+    if (!isRegularFile(joinPath(gameDirectory, kMethodsFile)) ||
+        !shim::readDataFile(joinPath(gameDirectory, kMethodsFile), bytes))
+        return;
+    const std::size_t mark = report.size();
+    if (!checkEncoding(kMethodsFile, bytes, "lines", report)) return;
+    const shim::BundleDocument document = shim::readBundleText(bytes, kMethodsFile);
+    checkLineText(document, report);
+    MethodAliasCheck aliases(kMethodsFile, report);
+    std::unordered_map<int, bool> aliasLines;
+    for (const auto& entry : document.entries) {
+        if (const auto* alias = std::get_if<shim::MethodAliasLine>(&entry.record)) {
+            aliasLines.emplace(entry.line, true);
+            aliases.check(entry.line, *alias);
+        } else if (!entry.source.empty() && entry.source[0] != '#') {
+            report.warning(kMethodsFile, entry.line,
+                           "the line is not a method alias (M, game name, built-in method or "
+                           "=property): only those are read from this file");
+        }
+    }
+    for (const shim::DataProblem& p : document.problems) {
+        if (!aliasLines.count(p.line)) continue;
+        report.add(p.file, p.line,
+                   p.severity == shim::ProblemSeverity::Error ? Severity::Error : Severity::Warning,
+                   p.message);
+    }
+    report.sortFrom(mark);
+}
+
 void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
                  ImageChecker& images, Reporter& report) {
     std::string bytes;
@@ -577,6 +633,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     Reporter report(findings);
     const GameMovies movies = findGameMovies(options.gameDirectory);
     const RegistryCheck registry = checkRegistry(options.gameDirectory, movies, report);
+    checkGameMethods(options.gameDirectory, report);
     ImageChecker images(options.gameDirectory, report);
     std::unordered_map<std::string, bool> checkedScene;
     std::unordered_map<std::string, bool> checkedBundles;  // relative paths

@@ -161,6 +161,16 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         if (!fs::is_directory(gameDir)) throw std::runtime_error("no game directory " + gameDir);
         // Every write goes through it and lands at the end, all together.
         GameDirWriter writer(gameDir, options.dryRun);
+        // The reader takes movies up to its limit once uncompressed; a file
+        // larger than that is refused before it is read.
+        const swf::SwfLimits limits;
+        std::error_code sizeError;
+        const std::uintmax_t fileSize = fs::file_size(movieFile, sizeError);
+        if (!sizeError && fileSize > limits.maxMovieBytes) {
+            throw std::runtime_error(
+                "the file is " + std::to_string(fileSize >> 20) + " MiB; movies larger than " +
+                std::to_string(limits.maxMovieBytes >> 20) + " MiB are not read");
+        }
         if (!readFile(movieFile, bytes)) throw std::runtime_error("cannot be read");
         if (bytes.size() > 0xFFFFFFFFu) throw std::runtime_error("larger than 4 GiB");
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

@@ -242,26 +242,33 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         }
         if (changed && force) ++out.replacedByForce;
     }
-    // A node that goes takes the nodes below it along: one that holds a node
-    // that stays stays too. Each node, when the lines below it end, passes
-    // on to its parent whether it stays.
+    // Each line as it will be written.
+    std::vector<std::string> willBe(current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        willBe[i] = fate[i] == Fate::Update    ? fresh[freshOf[i]]
+                    : fate[i] == Fate::Changed ? withTheMoviesChanges(base[inBase.at(curKeys[i])],
+                                                                      current[i], fresh[freshOf[i]])
+                                               : current[i];
+    }
+    // A node that goes takes its children along: one that has a child that
+    // stays stays too. Parents as the library finds them, in the lines as
+    // they will be (children come after their parents, so from the last
+    // line up each node knows whether it stays before its parent is asked).
     {
-        std::vector<std::size_t> open;  // the node lines whose lines below are being read
-        std::vector<char> holds(current.size(), 0);
-        auto close = [&] {
-            const std::size_t k = open.back();
-            open.pop_back();
-            if (!open.empty() && (fate[k] != Fate::Drop || holds[k])) holds[open.back()] = 1;
-        };
+        std::vector<std::size_t> parentOf(current.size(), SIZE_MAX);
+        std::map<long, std::size_t> parents;  // the loader's depth stack, sparse
         for (std::size_t i = 0; i < current.size(); ++i) {
-            if (!isNodeLine(current[i])) continue;
-            const long depth = depthOf(current[i]);
-            while (!open.empty() && depthOf(current[open.back()]) >= depth) close();
-            open.push_back(i);
+            if (!isNodeLine(willBe[i])) continue;
+            const long depth = depthOf(willBe[i]);
+            const auto p = depth == 0 ? parents.end() : parents.find(depth - 1);
+            if (p != parents.end()) parentOf[i] = p->second;
+            parents.erase(parents.lower_bound(depth), parents.end());
+            parents[depth] = i;
         }
-        while (!open.empty()) close();
-        for (std::size_t i = 0; i < current.size(); ++i) {
-            if (fate[i] == Fate::Drop && holds[i]) fate[i] = Fate::Holds;
+        std::vector<char> holds(current.size(), 0);
+        for (std::size_t i = current.size(); i-- > 0;) {
+            if (holds[i] && fate[i] == Fate::Drop) fate[i] = Fate::Holds;
+            if (parentOf[i] != SIZE_MAX && fate[i] != Fate::Drop) holds[parentOf[i]] = 1;
         }
     }
 
@@ -271,14 +278,11 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
     std::vector<long> keptDepth;  // a node line's depth, -1 for other lines
     std::vector<std::size_t> placedAt(fresh.size(), SIZE_MAX);  // index in `kept`
     for (std::size_t i = 0; i < current.size(); ++i) {
-        std::string line = fate[i] == Fate::Update ? fresh[freshOf[i]] : current[i];
         switch (fate[i]) {
             case Fate::Author: ++out.authorsKept; break;
             case Fate::Changed:
                 ++out.authorsKept, ++out.authorsChanged;
-                line = withTheMoviesChanges(base[inBase.at(curKeys[i])], current[i],
-                                            fresh[freshOf[i]]);
-                if (line != current[i]) ++out.updated;
+                if (willBe[i] != current[i]) ++out.updated;
                 break;
             case Fate::Gone:
                 ++out.authorsKept, ++out.authorsChanged;
@@ -292,7 +296,7 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
             case Fate::Drop: ++out.dropped; continue;
         }
         if (freshOf[i] < fresh.size()) placedAt[freshOf[i]] = kept.size();
-        kept.push_back(std::move(line));
+        kept.push_back(std::move(willBe[i]));
         keptDepth.push_back(isNodeLine(kept.back()) ? depthOf(kept.back()) : -1);
     }
 
@@ -318,17 +322,22 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         recordGone(n);
     }
 
-    // The movie's lines that the bundle lacks, in groups: a group goes after
-    // the nearest earlier line of the movie's version that is in the
-    // bundle, and after the nodes below it deeper than the group's first
-    // line (they are not its children).
-    const FirstAtMost notDeeper(keptDepth);
-    std::map<std::size_t, std::vector<std::string>> after;  // index in `kept` -> lines before it
-    std::size_t group = 0, anchor = 0;  // anchor: just past the last placed line
-    bool haveGroup = false;
+    // The movie's lines that the bundle lacks, in groups of consecutive
+    // lines: a group goes after the nearest earlier line of the movie's
+    // version that is in the bundle, and after the node lines that follow
+    // it deeper than any node of the group (placed before them, the group
+    // would become their parent).
+    struct Group {
+        std::size_t anchor;
+        long depth;  // the least depth of the group's node lines, LONG_MAX without any
+        std::vector<std::string> lines;
+    };
+    std::vector<Group> groups;
+    std::size_t anchor = 0;  // just past the last placed line
+    bool inGroup = false;
     for (std::size_t n = 0; n < fresh.size(); ++n) {
         if (placedAt[n] != SIZE_MAX) {
-            haveGroup = false;
+            inGroup = false;
             anchor = placedAt[n] + 1;
             continue;
         }
@@ -336,12 +345,19 @@ MergedBundle mergeBundle(const std::vector<std::string>& base,
         if ((inBase.count(freshKeys[n]) != 0 && !force) || inCurrent.count(freshKeys[n]) != 0) {
             continue;
         }
-        if (!haveGroup) {
-            group = isNodeLine(fresh[n]) ? notDeeper.find(anchor, depthOf(fresh[n])) : anchor;
-            haveGroup = true;
-        }
-        after[group].push_back(fresh[n]);
+        if (!inGroup) groups.push_back({anchor, LONG_MAX, {}});
+        inGroup = true;
+        if (isNodeLine(fresh[n]))
+            groups.back().depth = std::min(groups.back().depth, depthOf(fresh[n]));
+        groups.back().lines.push_back(fresh[n]);
         ++out.added;
+    }
+    const FirstAtMost notDeeper(keptDepth);
+    std::map<std::size_t, std::vector<std::string>> after;  // index in `kept` -> lines before it
+    for (Group& g : groups) {
+        const std::size_t at = g.depth == LONG_MAX ? g.anchor : notDeeper.find(g.anchor, g.depth);
+        std::vector<std::string>& there = after[at];
+        there.insert(there.end(), g.lines.begin(), g.lines.end());
     }
     for (std::size_t i = 0; i <= kept.size(); ++i) {
         const auto a = after.find(i);

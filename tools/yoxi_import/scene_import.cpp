@@ -162,6 +162,47 @@ private:
         });
     }
 
+    // A name path steps through names with '.': a name holding a dot (or the
+    // '/' the path is joined with) cannot be reached by a T or S line.
+    static bool reachablePath(const std::string& nodePath, int level) {
+        return std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
+               std::count(nodePath.begin(), nodePath.end(), '/') == level;
+    }
+
+    // A text field in a named button's up state: the button's node is where
+    // the game puts its label, so the field's look becomes that node's label
+    // style, its box where the field sits on the button (whose node starts
+    // at (originX, originY) of the button's pixel space), with the over
+    // state's text colour as its focus colour where the over state changes it.
+    void styleButtonField(const swf::SwfPlacement& p, const std::string& nodePath, int level,
+                          double originX, double originY) {
+        const auto button = movie_.buttons.find(p.characterId);
+        if (button == movie_.buttons.end() || !reachablePath(nodePath, level)) return;
+        const swf::SwfButtonRecord* up = nullptr;
+        const swf::SwfButtonRecord* over = nullptr;
+        for (const swf::SwfButtonRecord& r : button->second.records) {
+            if (movie_.kindOf(r.characterId) != swf::SwfCharacterKind::EditText) continue;
+            if (r.up && up == nullptr) up = &r;
+            if (r.over && over == nullptr) over = &r;
+        }
+        if (up == nullptr || !expressible(up->matrix)) return;
+        const swf::SwfEditText& field = movie_.editTexts.at(up->characterId);
+        shim::TextStyle style = fieldStyle(field, up->colorTransform, p.colorTransform);
+        const swf::SwfMatrix& m = up->matrix;
+        shim::TextBox& box = *style.box;
+        box.x = (m.a * field.bounds.xMin + m.tx) / swf::kTwipsPerPixel - originX + m.a * box.x;
+        box.y = (m.d * field.bounds.yMin + m.ty) / swf::kTwipsPerPixel - originY + m.d * box.y;
+        box.width *= m.a;
+        box.height *= m.d;
+        if (style.size) *style.size *= m.d;
+        if (over != nullptr) {
+            const shim::TextStyle overStyle = fieldStyle(movie_.editTexts.at(over->characterId),
+                                                         over->colorTransform, p.colorTransform);
+            if (overStyle.color != style.color) style.focusColor = overStyle.color;
+        }
+        out_.styles.emplace_back(nodePath, style);
+    }
+
     static std::string join(const std::string& path, const std::string& name) {
         return path.empty() ? name : path + "/" + name;
     }
@@ -183,6 +224,23 @@ private:
         if (!changed.empty())
             out_.renamedFiles.push_back(stem + " -> " + name + " (" + changed + ")");
         return name;
+    }
+
+    // Every image of the import is held until it is written: their bytes
+    // together stay under kMaxImageBytes.
+    void pushImage(const std::string& path, const swf::SwfImage& img) {
+        const std::uint64_t bytes = std::uint64_t(img.width) * std::uint64_t(img.height) * 4;
+        if (bytes > imageBytesLeft()) {
+            throw swf::SwfError("the import's images would take more than " +
+                                std::to_string(kMaxImageBytes >> 20) + " MiB together (at " + path +
+                                ", " + std::to_string(img.width) + "x" +
+                                std::to_string(img.height) + ")");
+        }
+        imageBytes_ += bytes;
+        out_.images.push_back({path, img});
+    }
+    std::uint64_t imageBytesLeft() const {
+        return imageBytes_ < kMaxImageBytes ? kMaxImageBytes - imageBytes_ : 0;
     }
 
     // Claims a file name, compared as Windows compares names (case-blind).
@@ -239,7 +297,7 @@ private:
         if (img.width == 0) return;  // nothing visible
         const std::string file =
             uniqueFile(join(path, "layer" + std::to_string(firstDepth))) + ".png";
-        out_.images.push_back({dir_ + file, img});
+        pushImage(dir_ + file, img);
         addLine(level, nullptr, "", dir_ + file, 1, img.x - ox, img.y - oy, 1, 1);
     }
 
@@ -328,11 +386,7 @@ private:
             const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
-            // A name path steps through names with '.': a name holding a
-            // dot (or the '/' the path is joined with) cannot be reached.
-            const bool reachable =
-                std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
-                std::count(nodePath.begin(), nodePath.end(), '/') == level;
+            const bool reachable = reachablePath(nodePath, level);
             if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform));
             const std::string text = swf::plainTextOf(e);
             if (text.empty()) return;
@@ -354,7 +408,7 @@ private:
             return;
         }
         const std::string file = uniqueFile(nodePath) + ".png";
-        out_.images.push_back({dir_ + file, img});
+        pushImage(dir_ + file, img);
         addLine(level, &p, p.name, dir_ + file, 1, x, y, sx, sy);
     }
 
@@ -403,6 +457,17 @@ private:
             images.push_back(std::move(img));
         }
         if (!any) return {};
+        // Every frame is drawn on the canvas of them all: frames far apart
+        // would make each image as large as the space between them.
+        const std::uint64_t canvas = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+        if (canvas > swf::kMaxImagePixels || canvas * images.size() * 4 > imageBytesLeft()) {
+            throw swf::SwfError("the " + std::to_string(images.size()) + " frames of " +
+                                (nodePath.empty() ? "character " + std::to_string(id) : nodePath) +
+                                " lie so far apart that each frame image would be " +
+                                std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) +
+                                " pixels, more than the import's images may take (" +
+                                std::to_string(kMaxImageBytes >> 20) + " MiB together)");
+        }
         for (swf::SwfImage& img : images) img = onCanvas(img, x0, y0, x1 - x0, y1 - y0);
         return images;
     }
@@ -431,6 +496,9 @@ private:
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
             return;
         }
+        if (kind == swf::SwfCharacterKind::Button) {
+            styleButtonField(p, nodePath, level, images[0].x, images[0].y);
+        }
         if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
             // Nothing changes under the pointer: one image, no frames.
             const std::string file = dir_ + uniqueFile(nodePath) + ".png";
@@ -441,7 +509,7 @@ private:
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
         for (std::size_t f = 0; f < images.size(); ++f) {
-            out_.images.push_back({dir + "/" + std::to_string(f + 1) + ".png", images[f]});
+            pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f]);
         }
         ++out_.frameDirectories;
         addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
@@ -520,7 +588,7 @@ public:
             for (std::size_t f = 0; f < images.size(); ++f) {
                 const std::string path =
                     frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
-                out_.images.push_back({path, images[f]});
+                pushImage(path, images[f]);
             }
         }
         out_.symbols.push_back(sym);
@@ -536,6 +604,7 @@ private:
     swf::SwfRenderer renderer_;
     ImportedScene out_;
     std::string dir_;
+    std::uint64_t imageBytes_ = 0;
     std::set<std::string> files_;       // lower case
     std::set<std::string> exactFiles_;  // as written
     std::map<std::uint16_t, std::string> classes_;
