@@ -726,6 +726,16 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                     "warning: the line is not a method alias (M, game name, built-in method or "
                     "=property): only those are read from this file")};
          }},
+        {"a play line on a node whose image is one file",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "Logo.png\t1\t400", "Logo.png\t3\t400");
+             g.write(kMainMenu, g.read(kMainMenu) + "P\tLogo\t12\tloop\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tLogo"),
+                    "warning: play line plays 'Logo', whose image "
+                    "'uiassets/scenes/MainMenu/Logo.png' is one file: every frame shows it (give "
+                    "the node a frame directory)")};
+         }},
         {"an image path whose case differs from the file's",
          [](PlantedGame& g) {
              g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",

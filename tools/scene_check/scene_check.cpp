@@ -476,12 +476,23 @@ void BundleCheck::check(const shim::TextStyleLine& line) {
 
 void BundleCheck::check(const shim::PlayLine& line) {
     const shim::NodeRef node = pathNode(line.path, "play");
-    if (!node || node->totalFrames >= 2) return;
-    report_.warning(file_, number_,
-                    shim::formatText("play line plays '%s', whose node line gives it %d frame%s: "
-                                     "nothing moves (give the node line its frame count)",
-                                     line.path.c_str(), static_cast<int>(node->totalFrames),
-                                     node->totalFrames == 1 ? "" : "s"));
+    if (!node) return;
+    if (node->totalFrames < 2) {
+        report_.warning(file_, number_,
+                        shim::formatText("play line plays '%s', whose node line gives it %d "
+                                         "frame%s: nothing moves (give the node line its frame "
+                                         "count)",
+                                         line.path.c_str(), static_cast<int>(node->totalFrames),
+                                         node->totalFrames == 1 ? "" : "s"));
+        return;
+    }
+    const std::string& image = node->image.str();
+    if (image.size() >= 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
+        report_.warning(file_, number_,
+                        shim::formatText("play line plays '%s', whose image '%s' is one file: "
+                                         "every frame shows it (give the node a frame directory)",
+                                         line.path.c_str(), image.c_str()));
+    }
 }
 
 void BundleCheck::check(const shim::RawLine& raw) {
