@@ -24,6 +24,15 @@ fuzzer="$root/build/host-fuzz/bin/${target}_fuzzer"
 work="$root/build/host-fuzz/long/$target"
 mkdir -p "$work/corpus" "$work/artifacts"
 cp "$seeds"/* "$work/corpus/"
+# The seeds made in the build tree (the fetched real movies decompressed, the
+# hostile-movie shapes) and the target's dictionary, where there are.
+extra="$root/build/host-fuzz/tests/fuzz/seeds/$target"
+if [ "$target" = swf_movie ]; then
+  "$root/build/host-fuzz/bin/make_real_movie_seeds" "$root/build/test-data/movies" "$extra" >/dev/null
+fi
+[ -d "$extra" ] && cp "$extra"/* "$work/corpus/"
+dict="$root/tests/fuzz/$target.dict"
+[ -f "$dict" ] && set -- -dict="$dict" "$@"
 
 echo "=== $target: $runs executions, log in $work/log"
 status=0

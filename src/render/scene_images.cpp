@@ -83,8 +83,11 @@ struct FrameDirectoryMemory {
 struct SceneImages {
     std::uint64_t draw = 1;
     // Whether anything below the game directory may have changed since the
-    // last draw: while nothing did, settled directories are not looked at.
+    // last draw that asked: while nothing did, settled directories are not
+    // looked at. Asked once per draw, and only by a draw that shows a frame
+    // directory.
     bool filesMayHaveChanged = true;
+    bool askedInThisDraw = false;
     std::unordered_map<std::string, FrameDirectoryMemory> directories;
     // Frame directories outside the game directory, each logged once.
     std::unordered_set<std::string> refused;
@@ -118,6 +121,10 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
     FrameDirectoryMemory& memory = images.directories[directory];
     if (memory.lookedAtInDraw == images.draw) return memory;
     memory.lookedAtInDraw = images.draw;
+    if (!images.askedInThisDraw) {
+        images.filesMayHaveChanged = gameFilesMayHaveChanged();
+        images.askedInThisDraw = true;
+    }
     if (!images.filesMayHaveChanged && memory.listed && memory.look.settled) return memory;
     const FrameDirectoryLook look = lookAtFrameDirectory(directory);
     const bool unchanged = memory.listed && look.kind == memory.look.kind &&
@@ -200,7 +207,7 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
 void beginImageDraw() {
     SceneImages& images = sceneImages();
     ++images.draw;
-    images.filesMayHaveChanged = gameFilesMayHaveChanged();
+    images.askedInThisDraw = false;
 }
 
 void resetSceneImagesForTesting() {

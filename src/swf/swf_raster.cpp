@@ -273,8 +273,9 @@ cairo_operator_t blendOperator(std::uint8_t mode) {
         case kBlendScreen: return CAIRO_OPERATOR_SCREEN;
         case kBlendLighten: return CAIRO_OPERATOR_LIGHTEN;
         case kBlendDarken: return CAIRO_OPERATOR_DARKEN;
-        // Subtraction has no cairo operator: the difference is the same
-        // wherever what lies below is the brighter.
+        // Subtraction has no cairo operator: onto a layer (not yet pixels),
+        // the difference, which is the same wherever what lies below is the
+        // brighter.
         case kBlendSubtract:
         case kBlendDifference: return CAIRO_OPERATOR_DIFFERENCE;
         case kBlendAdd: return CAIRO_OPERATOR_ADD;
@@ -282,6 +283,50 @@ cairo_operator_t blendOperator(std::uint8_t mode) {
         case kBlendHardLight: return CAIRO_OPERATOR_HARD_LIGHT;
         default: return CAIRO_OPERATOR_OVER;
     }
+}
+
+// Subtracts a layer's colours from the pixels below, where the drawing's
+// target is an image (the stage): each channel below less the layer's,
+// never under 0, the alpha below kept. False for any other target.
+bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    const SwfLayer src = layerImage(layer, 0);
+    cairo_surface_flush(target);
+    cairo_surface_flush(src.surface.get());
+    unsigned char* dst = cairo_image_surface_get_data(target);
+    const int dstStride = cairo_image_surface_get_stride(target);
+    const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    const unsigned char* from = cairo_image_surface_get_data(src.surface.get());
+    const int fromStride = cairo_image_surface_get_stride(src.surface.get());
+    const int ox = static_cast<int>(std::lround(dx)), oy = static_cast<int>(std::lround(dy));
+    for (int y = 0; y < src.height; ++y) {
+        const int ty = src.y + y + oy;
+        if (ty < 0 || ty >= h) continue;
+        const auto* s =
+            reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t{y} * fromStride);
+        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t{ty} * dstStride);
+        for (int x = 0; x < src.width; ++x) {
+            const int tx = src.x + x + ox;
+            if (tx < 0 || tx >= w) continue;
+            std::uint32_t out = d[tx] & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double below = (d[tx] >> shift) & 0xFF;
+                const double taken = ((s[x] >> shift) & 0xFF) * alpha;
+                const auto v =
+                    static_cast<std::uint32_t>(std::lround(std::max(0.0, below - taken)));
+                out |= v << shift;
+            }
+            d[tx] = out;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
 }
 
 }  // namespace
@@ -310,8 +355,14 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     SwfLayer layer = drawLayer(cr, [&](cairo_t* c) { content(c, p, parent, inner, mode); });
     if (layer.empty()) return;
     if (filtered) {
-        layer = layerImage(layer, filterMargin(p.filters));
-        applyFilters(layer.surface.get(), p.filters, filterWorkLeft_);
+        std::vector<SwfFilter> filters = p.filters;
+        for (SwfFilter& f : filters) {
+            f.blurX *= deviceScale;
+            f.blurY *= deviceScale;
+            f.distance *= deviceScale;
+        }
+        layer = layerImage(layer, filterMargin(filters));
+        applyFilters(layer.surface.get(), filters, filterWorkLeft_);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
     }
@@ -327,6 +378,10 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             cairo_mask_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
             return;
         }
+        case kBlendSubtract:
+            if (subtractFromImage(cr, layer, alpha)) return;
+            compositeLayer(cr, layer, blendOperator(blend), alpha);
+            return;
         case kBlendErase:
             // What lies below, in the enclosing layer, loses the object's alpha.
             compositeLayer(cr, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
@@ -542,15 +597,15 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
     const bool differentCaps = style.startCap != style.endCap;
     cairo_new_path(cr);
     for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
-    // The pen: the shape's scale, or a pixel's twentieth along an axis whose
-    // scale the style refuses; a hairline (width 0) or a pen thinner than a
-    // pixel both ways is one pixel wide.
+    // The pen: the shape's scale, or a twip of the stage (deviceScale / 20
+    // device pixels) along an axis whose scale the style refuses; a hairline
+    // (width 0) or a pen thinner than a pixel both ways is one pixel wide.
     cairo_matrix_t pen = shapeMatrix;
     if (style.noHScale || style.noVScale) {
         const double sx = std::hypot(shapeMatrix.xx, shapeMatrix.yx);
         const double sy = std::hypot(shapeMatrix.xy, shapeMatrix.yy);
-        cairo_matrix_init_scale(&pen, style.noHScale ? 1 / kTwipsPerPixel : sx,
-                                style.noVScale ? 1 / kTwipsPerPixel : sy);
+        cairo_matrix_init_scale(&pen, style.noHScale ? deviceScale / kTwipsPerPixel : sx,
+                                style.noVScale ? deviceScale / kTwipsPerPixel : sy);
     }
     double width = style.width;
     double wx = width, wy = 0, hx = 0, hy = width;
@@ -831,7 +886,8 @@ SwfImage rasterize(const std::function<void(cairo_t*)>& draw) {
 SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale, bool withBackground) {
     const int w = static_cast<int>(std::lround(movie.width() * scale));
     const int h = static_cast<int>(std::lround(movie.height() * scale));
-    const SwfRenderer renderer(movie);
+    SwfRenderer renderer(movie);
+    renderer.deviceScale = scale;
     return rasterize(
         [&](cairo_t* cr) {
             if (withBackground && movie.hasBackground) {

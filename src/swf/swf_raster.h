@@ -38,6 +38,9 @@ public:
     // sprite with fewer frames shows its last).
     SwfButtonState buttonState = SwfButtonState::Up;
     std::size_t spriteFrame = 0;
+    // Device pixels per stage pixel: filters' blurs and offsets and the
+    // widths of strokes that refuse to scale are stage pixels.
+    double deviceScale = 1;
 
     // Draws one placement (its character with its matrix and colour
     // transform) under `parent` (twips to the context's user space).

@@ -8,6 +8,7 @@
 // holds exactly its pixels and stays inside the scene's directory.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "fuzz_check.h"
@@ -70,13 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
     }
 
-    // A drawing larger than the rasteriser's limits is refused, like a
-    // broken movie.
+    // A movie beyond the import's bounds (an image larger than the
+    // rasteriser's limits, a drawing or a scene of too many parts, images
+    // taking too much memory, frames too far apart) is refused, like a
+    // broken movie, and only for such a bound.
     yoxi_import::ImportedScene scene;
     try {
         scene = yoxi_import::importScene(movie, "Fuzz", true);
     } catch (const swf::SwfError& e) {
-        FUZZ_CHECK(std::string(e.what()).find("exceeds the limit") != std::string::npos);
+        const std::string what = e.what();
+        const bool bound = what.find("exceeds the limit") != std::string::npos ||
+                           what.find("more than") != std::string::npos ||
+                           what.find("lie so far apart") != std::string::npos;
+        if (!bound) std::fprintf(stderr, "import refused for another reason: %s\n", what.c_str());
+        FUZZ_CHECK(bound);
         return 0;
     }
     const std::string prefix = "uiassets/scenes/Fuzz/";

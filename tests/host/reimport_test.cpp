@@ -22,6 +22,7 @@
 #include "game_dir.h"
 #include "game_dir_fixture.h"
 #include "import_record.h"
+#include "movie_identity.h"
 #include "object_node.h"
 #include "reimport.h"
 #include "scene_bundle.h"
@@ -331,6 +332,34 @@ TEST_F(ReimportFiles, BundlesOfEarlierVersionsAndByHand) {
     EXPECT_EQ(text.substr(text.size() - authors.size()), authors);
     EXPECT_EQ(text.find(marker), std::string::npos);
     EXPECT_EQ(nodeLine("Play"), "N\t0\t1\t-\tPlay\tuiassets/scenes/Menu/Play.png\t1\t20\t10\t1\t1");
+
+    // Imported by the earlier version, then the row and its bundle renamed
+    // and the movie changed: without a record, the bundle's first line names
+    // the movie file; one row, the author's lines kept.
+    fs::remove(game_ / yoxi_import::kImportRecordPath);
+    fs::remove(bundle());
+    spit(game_ / "uiassets/scenes/Title.scene", head + body + marker + authors);
+    useMovie(1);
+    {
+        const std::string v1 = slurp(movie_);
+        const std::uint32_t crc =
+            shim::movieCrc32(v1.data(), static_cast<std::uint32_t>(v1.size()));
+        char row[96];
+        std::snprintf(row, sizeof row, "Title\t%zu\t%08X\t1920\t1080\t30\tmine\n", v1.size(),
+                      static_cast<unsigned>(crc));
+        spit(game_ / "uiassets/scenes.tsv", row);
+    }
+    useMovie(2);
+    r = import();
+    ASSERT_TRUE(r.ok) << r.line;
+    EXPECT_EQ(r.line.substr(0, 7), "Title: ");
+    ASSERT_EQ(rows(game_).size(), 1u);
+    EXPECT_EQ(rows(game_)[0].width, 1920);
+    text = slurp(game_ / "uiassets/scenes/Title.scene");
+    EXPECT_EQ(text.substr(text.size() - authors.size()), authors);
+    EXPECT_FALSE(fs::exists(bundle()));
+    fs::rename(game_ / "uiassets/scenes/Title.scene", bundle());
+    edit(game_ / "uiassets/scenes.tsv", "Title\t", "Menu\t");
 
     // Changed above the marker by hand.
     std::string edited = head + body + marker + authors;

@@ -681,6 +681,61 @@ TEST(SceneCheck, FindsEachMistakePlantedInTheExampleGame) {
                  "CRC-32 585B60BC): the game plays it as an empty scene (make its row with "
                  "yoxi_scene_row or yoxi_import)"};
          }},
+        // Method aliases (M), in the bundle and game-wide in uiassets/methods.tsv.
+        {"method aliases that the library refuses, and one given twice",
+         [](PlantedGame& g) {
+             g.write(kMainMenu, g.read(kMainMenu) +
+                                    "M\tsetLabelText\tSetLabel\n"
+                                    "M\tSetLabel\tSetText\n"
+                                    "M\tShowPanel\tSetLabel\n"
+                                    "M\tsetEnabled\tEnableButon\n"
+                                    "M\tsetLabelText\t=label\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tSetLabel"),
+                    "error: the method alias 'SetLabel' names a built-in method, which cannot be "
+                    "aliased: the library ignores this line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tShowPanel"),
+                    "error: the method alias 'ShowPanel' begins with Show, and every such name "
+                    "is the built-in Show method: it cannot be aliased, the library ignores this "
+                    "line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tsetEnabled"),
+                    "error: the method alias 'setEnabled' runs 'EnableButon', which is neither a "
+                    "built-in method nor =property: the library ignores this line"),
+                 at(kMainMenu, g.lineOf(kMainMenu, "M\tsetLabelText\t=label"),
+                    "warning: the method alias 'setLabelText' is also given at line " +
+                        std::to_string(g.lineOf(kMainMenu, "M\tsetLabelText\tSetLabel")) +
+                        ": this later line replaces it")};
+         }},
+        {"game-wide method aliases the library refuses or does not read",
+         [](PlantedGame& g) {
+             g.write("uiassets/methods.tsv",
+                     "# the game's names for the built-in methods\n"
+                     "M\tsetVisible\t=visible\n"
+                     "M\tEnableButton\t=enabled\n"
+                     "M\tsetProgress\n"
+                     "N\t0\t-\t-\tStray\t-\t1\t0\t0\t1\t1\n");
+             const std::string file = "uiassets/methods.tsv";
+             return std::vector<std::string>{
+                 at(file, 3,
+                    "error: the method alias 'EnableButton' names a built-in method, which "
+                    "cannot be aliased: the library ignores this line"),
+                 at(file, 4,
+                    "warning: the method alias 'setProgress' names neither a built-in method "
+                    "nor =property"),
+                 at(file, 5,
+                    "warning: the line is not a method alias (M, game name, built-in method or "
+                    "=property): only those are read from this file")};
+         }},
+        {"a play line on a node whose image is one file",
+         [](PlantedGame& g) {
+             g.replace(kMainMenu, "Logo.png\t1\t400", "Logo.png\t3\t400");
+             g.write(kMainMenu, g.read(kMainMenu) + "P\tLogo\t12\tloop\n");
+             return std::vector<std::string>{
+                 at(kMainMenu, g.lineOf(kMainMenu, "P\tLogo"),
+                    "warning: play line plays 'Logo', whose image "
+                    "'uiassets/scenes/MainMenu/Logo.png' is one file: every frame shows it (give "
+                    "the node a frame directory)")};
+         }},
         {"an image path whose case differs from the file's",
          [](PlantedGame& g) {
              g.replace(kMainMenu, "uiassets/scenes/MainMenu/Logo.png",

@@ -532,6 +532,29 @@ TEST(SwfDrawing, BlurPassesBevelsAndGradientGlows) {
     EXPECT_GT(at(both, 38, 50)[1], 0);
 }
 
+TEST(SwfDrawing, FiltersAreStagePixelsAtAnyScale) {
+    // The glow's reach doubles with the stage drawn at twice the size.
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 40, 40, 20, 20));
+    w::Place p;
+    p.character = 1;
+    p.depth = 1;
+    p.filters = {w::glowFilter({0, 255, 0, 255}, 5, 5, 1, false, false, 1)};
+    t.add(70, w::placeObject2or3(p));
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    auto inkedColumns = [](const swf::SwfImage& img, int y) {
+        int n = 0;
+        for (int x = 0; x < img.width; ++x) n += at(img, x, y)[3] > 0 ? 1 : 0;
+        return n;
+    };
+    const int once = inkedColumns(swf::renderFrame(movie, 0, 1), 50);
+    const int twice = inkedColumns(swf::renderFrame(movie, 0, 2), 100);
+    EXPECT_EQ(once, 24);  // 20 px of square, 2 of glow each side
+    EXPECT_NEAR(twice, 2 * once, 1);
+}
+
 TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
     // The format caps blurs at 255 px and 15 passes: larger values are taken
     // at the caps; where the work would still take too long (or the image

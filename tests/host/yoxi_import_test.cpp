@@ -722,6 +722,63 @@ TEST(SceneImport, TextFieldsKeepTheirStyleInStyleLines) {
               "S\tField\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16\twrap=off");
 }
 
+// A text field inside a named button styles the button's label, which the
+// game sets on the button's node: the field's look, its box where it sits on
+// the button, and the over state's text colour as the focus colour where the
+// over state changes it.
+TEST(SceneImport, AFieldInsideAButtonStylesTheButtonsLabel) {
+    struct Case {
+        const char* what;
+        bool overTurnsWhite;
+        const char* expected;
+    } cases[] = {
+        {"the over state whitens the text", true,
+         "S\tGo\tsize=20\tcolor=#000000\tfocus-color=#FFFFFF\talign=center\tvalign=top"
+         "\tbox=12,7,96,26\twrap=off"},
+        {"the over state shows the same text", false,
+         "S\tGo\tsize=20\tcolor=#000000\talign=center\tvalign=top\tbox=12,7,96,26\twrap=off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(48, w::defineFont2(1, 2, "Arial", {}));
+        t.add(32, rectShape(2, {0, 128, 255, 255}, 0, 0, 120, 40));
+        w::EditText e;
+        e.id = 3;
+        e.bounds = {0, px(100), 0, px(30)};
+        e.font = 1;
+        e.height = static_cast<std::uint16_t>(px(20));
+        e.color = {0, 0, 0, 255};
+        e.align = 2;
+        e.hasText = false;
+        t.add(37, w::defineEditText(e));
+        w::ButtonRecord body, upText, overText;
+        body.up = body.over = body.hit = true;
+        body.character = 2;
+        upText.up = true;
+        upText.over = !c.overTurnsWhite;
+        upText.character = 3;
+        upText.depth = 2;
+        upText.matrix = w::Matrix::translate(px(10), px(5));
+        overText = upText;
+        overText.up = false;
+        overText.over = true;
+        overText.colorTransform.addR = overText.colorTransform.addG = overText.colorTransform.addB =
+            255;
+        std::vector<w::ButtonRecord> records = {body, upText};
+        if (c.overTurnsWhite) records.push_back(overText);
+        t.add(34, w::defineButton(4, 2, records));
+        place(t, 4, 1, w::Matrix::translate(px(50), px(40)), "Go");
+        t.showFrame();
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(
+            read(w::movie(10, 300, 200, 30, 1, t, w::Compression::None)), "B");
+        ASSERT_FALSE(scene.bundleLines.empty());
+        EXPECT_EQ(scene.bundleLines.back(), c.expected);
+        EXPECT_EQ(scene.bundleLines.front().rfind("N\t0\t4\t-\tGo\t", 0), 0u)
+            << scene.bundleLines.front();
+    }
+}
+
 // A node line is tab-separated and one per line: an instance name holding a
 // tab or a line break cannot name a node, so that placement is drawn into
 // the unnamed image around it (and reported) instead of breaking the bundle.

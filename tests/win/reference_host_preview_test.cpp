@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -383,6 +384,67 @@ TEST(ReferenceHostPreview, FramesWritesOneFilePerKeyWithTheFocusMoved) {
 // movie with discovery on and makes its usual calls; the row skeleton and the
 // discovered bundle, moved into place, make the movie a scene whose bundle
 // holds every control the game addressed, with their labels.
+// The position of each wanted line in the output (its CR LF line ends read
+// as LF), in order; npos for a line that does not follow the one before it.
+std::vector<std::size_t> inOrder(std::string output, const std::vector<std::string>& lines) {
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    std::vector<std::size_t> at;
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = output.find(line + "\n", from);
+        at.push_back(found);
+        if (found != std::string::npos) from = found + line.size();
+    }
+    return at;
+}
+
+// The preview prints what the game hears, as it happens: the callbacks of a
+// key press and of a click (with the game's input settings), after values
+// written with --set and calls whose arguments hold a colon.
+TEST(ReferenceHostPreview, PrintsTheCallbacksOfKeysAndClicks) {
+    const std::wstring dir = exampleGameCopy(L"callbacks");
+    wintest::writeFileBytes(dir + L"uiassets\\input.tsv",
+                            "mouse\ton\nbutton-down\t3\nbutton-up\t4\n");
+    std::string output;
+    // Options is disabled, so Play's down link falls through to Credits; then
+    // a click on the Quit button (480, 490 on a 1280 x 720 display).
+    ASSERT_EQ(runHost(dir,
+                      std::string("--scene MainMenu --out calls.png") + kInitCalls +
+                          " --call QuitButton:Init:Quit\\:now:4 --set OptionsButton.enabled=false"
+                          " --key enter --key down --click 500,500",
+                      output),
+              0)
+        << output;
+    const std::vector<std::string> expected = {
+        "callback handleFocusChange(1, 0)", "callback handlePress(1, 0)",
+        "callback handleFocusChange(3, 0)", "callback handleFocusChange(4, 0)",
+        "callback handlePress(4, 0)"};
+    const std::vector<std::size_t> at = inOrder(output, expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NE(at[i], std::string::npos) << expected[i] << "\n" << output;
+    }
+    EXPECT_NE(output.find("Init MainMenu node='QuitButton' id=4 label='Quit:now'"),
+              std::string::npos)
+        << output;
+
+    // Kinds given on the command line; without the game's "mouse on" the
+    // library ignores the click, and the preview says so.
+    const std::wstring noMouse = exampleGameCopy(L"no-mouse");
+    ASSERT_EQ(runHost(noMouse,
+                      std::string("--scene MainMenu --out none.png") + kInitCalls +
+                          " --mouse-kinds 3,4 --click 500,260",
+                      output),
+              0)
+        << output;
+    EXPECT_NE(output.find("does not say \"mouse<TAB>on\""), std::string::npos) << output;
+    EXPECT_EQ(output.find("callback "), std::string::npos) << output;
+    // Without any kinds a click cannot be made.
+    EXPECT_EQ(runHost(noMouse, "--scene MainMenu --out none.png --click 500,260", output), 2);
+    EXPECT_NE(output.find("--click needs the game's button kinds"), std::string::npos) << output;
+    EXPECT_EQ(runHost(noMouse, "--scene MainMenu --out none.png --mouse 500", output), 2);
+    EXPECT_NE(output.find("--mouse wants display pixels X,Y"), std::string::npos) << output;
+}
+
 TEST(ReferenceHostPreview, DiscoveryOnTheExampleGameGivesARowAndBundleThatMakeTheScene) {
     const std::wstring dir = exampleGameCopy(L"discover");
     const std::wstring registryPath = dir + L"uiassets\\scenes.tsv";

@@ -9,13 +9,16 @@
 // and key presses, then binds the target, asks the player to draw and saves
 // the target. As an author's preview it can paint each node's box, name, id
 // and navigation links over the frame (--overlay) and write a frame after
-// each key press (--frames). --help lists every option and key name.
+// each key press or mouse action (--frames). Every call the library makes to
+// the game is printed as it happens, so the author sees what the game hears.
+// --help lists every option and key name.
 //
 // Run it from the game directory: the library reads uiassets/ and writes
 // yoxi_shim.log relative to the working directory. Entry points that this
 // build of the DLL lacks (method calls, key events) are skipped with a note.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "game_input_file.h"
 #include "overlay_painter.h"
 #include "png_writer.h"
 #include "reference_gdraw.h"
@@ -122,15 +126,30 @@ void printHelp() {
         "  --font-name NAME    the name it is offered under (default Galvorine_11)\n"
         "  --call PATH:METHOD[:ARG...]\n"
         "                      call a method on a node (dotted path from the stage; numbers\n"
-        "                      are numbers, other arguments strings), e.g.\n"
-        "                      --call PlayButton:Init:Play:1\n"
-        "  --key KEY           press a key after the ticks (repeatable, in order)\n"
+        "                      are numbers, other arguments strings; \\: is a colon inside\n"
+        "                      an argument), e.g. --call PlayButton:Init:Play:1\n"
+        "  --set PATH=VALUE    write a value before the ticks: PATH is the node's dotted\n"
+        "                      path and the property (PlayButton.alpha=0.5); VALUE a\n"
+        "                      number, true or false, or else text\n"
+        "  --key KEY           press a key after the ticks (repeatable; keys and mouse\n"
+        "                      actions happen in the order given)\n"
+        "  --mouse X,Y         move the mouse to display pixel X,Y\n"
+        "  --click X,Y         move there, press and release the mouse button; the game's\n"
+        "                      button kinds come from uiassets/input.tsv (button-down,\n"
+        "                      button-up) or --mouse-kinds. The library takes the mouse\n"
+        "                      only when input.tsv says \"mouse<TAB>on\"\n"
+        "  --mouse-kinds DOWN,UP\n"
+        "                      the event kinds the game passes for a press and a release\n"
         "  --overlay           paint on the frame each node's box (cyan, the focused one\n"
         "                      yellow) with its name and id, and each control's\n"
         "                      navigation links as magenta arrows\n"
-        "  --frames            also write a frame after each key press: <out>-001.png after\n"
-        "                      the first key, <out>-002.png after the second, ...\n"
+        "  --frames            also write a frame after each key press or mouse action:\n"
+        "                      <out>-001.png after the first, <out>-002.png after the\n"
+        "                      second, ...\n"
         "  --help              show this text\n"
+        "\n"
+        "Each call the library makes to the game is printed as it happens:\n"
+        "  callback handlePress(7, 2)\n"
         "\n"
         "Key names (--key):\n");
     for (const KeyName& k : kKeyNames) std::printf("  %-8s %s\n", k.name, k.meaning);
@@ -193,33 +212,60 @@ struct EventResult {
     std::int32_t fields[3];
 };
 
+// The parts of a --call text split at its colons; "\\:" is a colon inside a
+// part (any other backslash is kept as it is).
+std::vector<std::string> splitCallText(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ':') {
+            parts.back() += ':';
+            ++i;
+        } else if (text[i] == ':') {
+            parts.emplace_back();
+        } else {
+            parts.back() += text[i];
+        }
+    }
+    return parts;
+}
+
+// The value path of a dotted node path from the root, in `paths` (which must
+// outlive its use); null when a step cannot be made.
+void* nodePath(YoxiPlayer* player, const std::string& dotted, std::vector<ValuePathRecord>& paths) {
+    using RootPathFn = void* (*)(YoxiPlayer*);
+    using MakeNameRefFn = std::int32_t (*)(void*, void*, const char*);
+    auto rootPath = optional<RootPathFn>("YoxiPlayerRootPath");
+    auto makeNameRef = optional<MakeNameRefFn>("YoxiValuePathMakeNameRef");
+    if (!rootPath || !makeNameRef) return nullptr;
+    paths.assign(64, ValuePathRecord{});
+    void* path = rootPath(player);
+    std::size_t used = 0;
+    if (!dotted.empty()) {
+        for (const std::string& step : split(dotted, '.')) {
+            if (used == paths.size()) return nullptr;
+            if (!makeNameRef(&paths[used], path, step.c_str())) return nullptr;
+            path = &paths[used++];
+        }
+    }
+    return path;
+}
+
 // "a.b.c:Method:arg1:arg2": calls Method on the node a.b.c (the root when the
 // path is empty); arguments that read as numbers are numbers, others UTF-8
 // strings.
 bool callMethod(YoxiPlayer* player, const std::string& callText) {
-    using RootPathFn = void* (*)(YoxiPlayer*);
-    using MakeNameRefFn = std::int32_t (*)(void*, void*, const char*);
     using FastNameFn = const void* (*)(YoxiPlayer*, const char*, std::int32_t);
     using CallMethodFn = std::int32_t (*)(YoxiPlayer*, CallValueRecord*, void*, const void*,
                                           std::int32_t, const CallValueRecord*);
-    auto rootPath = optional<RootPathFn>("YoxiPlayerRootPath");
-    auto makeNameRef = optional<MakeNameRefFn>("YoxiValuePathMakeNameRef");
     auto fastName = optional<FastNameFn>("YoxiPlayerCreateFastNameUTF8");
     auto call = optional<CallMethodFn>("YoxiPlayerCallMethodRS");
-    if (!rootPath || !makeNameRef || !fastName || !call) return false;
+    if (!fastName || !call) return false;
 
-    const std::vector<std::string> parts = split(callText, ':');
+    const std::vector<std::string> parts = splitCallText(callText);
     if (parts.size() < 2) return false;
-    std::vector<ValuePathRecord> paths(64);
-    void* path = rootPath(player);
-    std::size_t used = 0;
-    if (!parts[0].empty()) {
-        for (const std::string& step : split(parts[0], '.')) {
-            if (used == paths.size()) return false;
-            if (!makeNameRef(&paths[used], path, step.c_str())) return false;
-            path = &paths[used++];
-        }
-    }
+    std::vector<ValuePathRecord> paths;
+    void* path = nodePath(player, parts[0], paths);
+    if (path == nullptr) return false;
     std::vector<CallValueRecord> args;
     for (std::size_t i = 2; i < parts.size(); ++i) {
         CallValueRecord v{};
@@ -241,13 +287,77 @@ bool callMethod(YoxiPlayer* player, const std::string& callText) {
     return true;
 }
 
+// "a.b.prop=VALUE": writes the property of the node a.b (the root's for a
+// bare "prop"): a number, true or false, or else the text as it stands.
+bool setValue(YoxiPlayer* player, const std::string& setText) {
+    const std::size_t equals = setText.find('=');
+    if (equals == std::string::npos || equals == 0) return false;
+    const std::string target = setText.substr(0, equals);
+    const std::string value = setText.substr(equals + 1);
+    const std::size_t dot = target.rfind('.');
+    const std::string node = dot == std::string::npos ? std::string() : target.substr(0, dot);
+    const std::string property = dot == std::string::npos ? target : target.substr(dot + 1);
+    if (property.empty()) return false;
+    auto setNumber = optional<decltype(&YoxiValueSetF64RS)>("YoxiValueSetF64RS");
+    auto setBoolean = optional<decltype(&YoxiValueSetBooleanRS)>("YoxiValueSetBooleanRS");
+    auto setString = optional<decltype(&YoxiValueSetStringUTF8RS)>("YoxiValueSetStringUTF8RS");
+    if (!setNumber || !setBoolean || !setString) return false;
+    std::vector<ValuePathRecord> paths;
+    const auto* path = static_cast<const YoxiValuePath*>(nodePath(player, node, paths));
+    if (path == nullptr) return false;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (value == "true" || value == "false") {
+        setBoolean(path, nullptr, property.c_str(), value == "true" ? 1 : 0);
+    } else if (!value.empty() && end != nullptr && *end == '\0') {
+        setNumber(path, nullptr, property.c_str(), number);
+    } else {
+        setString(path, nullptr, property.c_str(), value.c_str(), -1);
+    }
+    return true;
+}
+
+// "X,Y" in display pixels.
+bool parsePoint(const char* text, int& x, int& y) {
+    char tail = 0;
+    return std::sscanf(text, "%d,%d%c", &x, &y, &tail) == 2;
+}
+
+// What the game hears: each call the library makes, printed as it comes.
+void printGameCall(void* /*user*/, YoxiPlayer* /*player*/, const GameCallRecord* call) {
+    std::string name;
+    for (std::int32_t i = 0; i < call->nameLength; ++i) {
+        const std::uint16_t unit = call->name[i];
+        name += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    std::string arguments;
+    for (std::int32_t i = 0; i < call->argumentCount && i < 2; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%g", i > 0 ? ", " : "",
+                      call->arguments[i].value.number);
+        arguments += number;
+    }
+    std::printf("callback %s(%s)\n", name.c_str(), arguments.c_str());
+    std::fflush(stdout);
+}
+
+// One input action of the command line, in the order given.
+struct InputAction {
+    enum Kind { Key, Move, Click } kind;
+    std::string key;  // Key
+    int x = 0;        // Move, Click
+    int y = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string moviePath, sceneName, outPath, fontPath, fontName = "Galvorine_11";
     int displayW = 1280, displayH = 720, targetW = 0, targetH = 0, ticks = 10;
-    bool overlay = false, frames = false;
-    std::vector<std::string> keys, calls;
+    bool overlay = false, frames = false, mouseKindsGiven = false, anyClick = false;
+    int mouseDown = 0, mouseUp = 0;
+    std::vector<std::string> calls, sets;
+    std::vector<InputAction> actions;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -268,16 +378,37 @@ int main(int argc, char** argv) {
         else if (a == "--ticks" && ok)
             ticks = std::atoi(argv[++i]);
         else if (a == "--key" && ok) {
-            keys.push_back(argv[++i]);
-            if (keyCode(keys.back()) == 0) {
+            InputAction action{InputAction::Key, argv[++i]};
+            if (keyCode(action.key) == 0) {
                 std::fprintf(stderr,
                              "yoxi_reference_host: unknown key name '%s' (--help lists the key "
                              "names)\n",
-                             keys.back().c_str());
+                             action.key.c_str());
                 return 2;
             }
+            actions.push_back(action);
+        } else if ((a == "--mouse" || a == "--click") && ok) {
+            InputAction action{a == "--mouse" ? InputAction::Move : InputAction::Click, ""};
+            if (!parsePoint(argv[++i], action.x, action.y)) {
+                std::fprintf(stderr, "yoxi_reference_host: %s wants display pixels X,Y, not '%s'\n",
+                             a.c_str(), argv[i]);
+                return 2;
+            }
+            anyClick = anyClick || action.kind == InputAction::Click;
+            actions.push_back(action);
+        } else if (a == "--mouse-kinds" && ok) {
+            if (!parsePoint(argv[++i], mouseDown, mouseUp)) {
+                std::fprintf(stderr,
+                             "yoxi_reference_host: --mouse-kinds wants the game's event kinds "
+                             "DOWN,UP, not '%s'\n",
+                             argv[i]);
+                return 2;
+            }
+            mouseKindsGiven = true;
         } else if (a == "--call" && ok)
             calls.push_back(argv[++i]);
+        else if (a == "--set" && ok)
+            sets.push_back(argv[++i]);
         else if (a == "--overlay")
             overlay = true;
         else if (a == "--frames")
@@ -356,6 +487,32 @@ int main(int argc, char** argv) {
         shownScene = sceneName;
     }
 
+    // The game's mouse, as the library reads it: a click needs the game's
+    // button kinds, and does something only when the game switched it on.
+    std::string inputText;
+    const shim::InputSettings input = readText("uiassets/input.tsv", inputText)
+                                          ? shim::parseInputSettings(inputText)
+                                          : shim::InputSettings();
+    if (!mouseKindsGiven && input.hasButtonDown && input.hasButtonUp) {
+        mouseDown = input.buttonDown;
+        mouseUp = input.buttonUp;
+        mouseKindsGiven = true;
+    }
+    if (anyClick && !mouseKindsGiven) {
+        std::fprintf(stderr,
+                     "yoxi_reference_host: --click needs the game's button kinds: button-down and "
+                     "button-up in uiassets/input.tsv, or --mouse-kinds DOWN,UP\n");
+        return 2;
+    }
+    const bool anyMouse = std::any_of(actions.begin(), actions.end(), [](const InputAction& a) {
+        return a.kind != InputAction::Key;
+    });
+    if (anyMouse && !input.mouse) {
+        std::printf(
+            "note: uiassets/input.tsv does not say \"mouse<TAB>on\": the library ignores the "
+            "mouse\n");
+    }
+
     // The reference host is an author's tool: the library's author's log is
     // on unless the caller set YOXI_SHIM_AUTHOR_LOG (to 0, say).
     if (std::getenv("YOXI_SHIM_AUTHOR_LOG") == nullptr) _putenv_s("YOXI_SHIM_AUTHOR_LOG", "1");
@@ -379,9 +536,15 @@ int main(int argc, char** argv) {
     auto properties = required<decltype(&YoxiPlayerProperties)>("YoxiPlayerProperties");
     auto destroy = required<decltype(&YoxiPlayerDestroy)>("YoxiPlayerDestroy");
     using MakeEventKeyFn = void (*)(void*, std::int32_t, std::int32_t, std::int32_t);
+    using MakeEventMoveFn = void (*)(void*, std::int32_t, std::int32_t);
+    using MakeEventButtonFn = void (*)(void*, std::int32_t, ...);
     using DispatchFn = std::int32_t (*)(YoxiPlayer*, const void*, void*);
     auto makeEventKey = optional<MakeEventKeyFn>("YoxiMakeEventKey");
+    auto makeEventMove = optional<MakeEventMoveFn>("YoxiMakeEventMouseMove");
+    auto makeEventButton = optional<MakeEventButtonFn>("YoxiMakeEventMouseButton");
     auto dispatch = optional<DispatchFn>("YoxiPlayerDispatchEventRS");
+    auto setCallback = optional<decltype(&YoxiSetAS3ExternalFunctionCallbackUTF16)>(
+        "YoxiSetAS3ExternalFunctionCallbackUTF16");
 
     refhost::Device device;
     refhost::RenderTarget target;
@@ -421,6 +584,11 @@ int main(int argc, char** argv) {
 
     init(nullptr);
     setGDraw(gdraw.table());
+    if (setCallback != nullptr) {
+        setCallback(&printGameCall, nullptr);
+    } else {
+        std::printf("note: this DLL takes no game callback: the calls it makes are not shown\n");
+    }
     refhost::TruetypeFontProvider font;
     if (!fontPath.empty()) {
         if (font.load(fontPath)) {
@@ -445,6 +613,11 @@ int main(int argc, char** argv) {
         if (!callMethod(player, c))
             std::printf("note: method call '%s' skipped (not supported by this DLL or malformed)\n",
                         c.c_str());
+    }
+    for (const std::string& v : sets) {
+        if (!setValue(player, v))
+            std::printf("note: value '%s' not written (not supported by this DLL or malformed)\n",
+                        v.c_str());
     }
     for (int i = 1; i < ticks; ++i) {
         while (!ready(player)) Sleep(1);
@@ -479,15 +652,31 @@ int main(int argc, char** argv) {
 
     bool framesOk = true;
     std::vector<std::string> framesWritten;
-    for (std::size_t n = 0; n < keys.size(); ++n) {
-        const std::string& k = keys[n];
-        if (makeEventKey == nullptr || dispatch == nullptr) {
-            std::printf("note: key '%s' skipped (this DLL has no key events yet)\n", k.c_str());
+    auto send = [&](const InputEvent& event) {
+        EventResult result{};
+        dispatch(player, &event, &result);
+    };
+    for (std::size_t n = 0; n < actions.size(); ++n) {
+        const InputAction& action = actions[n];
+        if (dispatch == nullptr || makeEventKey == nullptr ||
+            (action.kind != InputAction::Key &&
+             (makeEventMove == nullptr || makeEventButton == nullptr))) {
+            std::printf("note: input skipped (this DLL has no such events yet)\n");
         } else {
             InputEvent event{};
-            EventResult result{};
-            makeEventKey(&event, 10, keyCode(k), 0);
-            dispatch(player, &event, &result);
+            if (action.kind == InputAction::Key) {
+                makeEventKey(&event, 10, keyCode(action.key), 0);
+                send(event);
+            } else {
+                makeEventMove(&event, action.x, action.y);
+                send(event);
+                if (action.kind == InputAction::Click) {
+                    makeEventButton(&event, mouseDown);
+                    send(event);
+                    makeEventButton(&event, mouseUp);
+                    send(event);
+                }
+            }
             while (!ready(player)) Sleep(1);
             tick(player);
         }
@@ -523,7 +712,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> log;
     if (readFile("yoxi_shim.log", log)) std::fwrite(log.data(), 1, log.size(), stdout);
     for (const std::string& path : framesWritten)
-        std::printf("--- frame after key written to %s ---\n", path.c_str());
+        std::printf("--- frame after input written to %s ---\n", path.c_str());
     if (!written) {
         std::fprintf(stderr, "yoxi_reference_host: cannot write %s\n", outPath.c_str());
         return 1;

@@ -17,6 +17,7 @@
 #include "game_movies.h"
 #include "game_path.h"
 #include "image_check.h"
+#include "method_alias_check.h"
 #include "object_node.h"
 #include "scene_bundle.h"
 #include "scene_data.h"
@@ -336,6 +337,7 @@ public:
           stage_(stage),
           images_(images),
           report_(report),
+          aliases_(file_, report),
           root_(shim::makeObjectNode()),
           loader_(root_) {
         root_->name = u"root";
@@ -358,7 +360,7 @@ private:
     void check(const shim::TextLine& text) { pathNode(text.path, "text"); }
     void check(const shim::TextStyleLine& style);
     void check(const shim::PlayLine& play);
-    void check(const shim::MethodAliasLine&) {}
+    void check(const shim::MethodAliasLine& alias) { aliases_.check(number_, alias); }
     void check(const shim::RawLine& raw);
 
     // The node a path names, or null after reporting it at this line.
@@ -377,6 +379,7 @@ private:
     Stage stage_;
     ImageChecker& images_;
     Reporter& report_;
+    MethodAliasCheck aliases_;
     shim::NodeRef root_;
     shim::SceneBundleLoader loader_;
     int number_ = 0;
@@ -473,12 +476,23 @@ void BundleCheck::check(const shim::TextStyleLine& line) {
 
 void BundleCheck::check(const shim::PlayLine& line) {
     const shim::NodeRef node = pathNode(line.path, "play");
-    if (!node || node->totalFrames >= 2) return;
-    report_.warning(file_, number_,
-                    shim::formatText("play line plays '%s', whose node line gives it %d frame%s: "
-                                     "nothing moves (give the node line its frame count)",
-                                     line.path.c_str(), static_cast<int>(node->totalFrames),
-                                     node->totalFrames == 1 ? "" : "s"));
+    if (!node) return;
+    if (node->totalFrames < 2) {
+        report_.warning(file_, number_,
+                        shim::formatText("play line plays '%s', whose node line gives it %d "
+                                         "frame%s: nothing moves (give the node line its frame "
+                                         "count)",
+                                         line.path.c_str(), static_cast<int>(node->totalFrames),
+                                         node->totalFrames == 1 ? "" : "s"));
+        return;
+    }
+    const std::string& image = node->image.str();
+    if (image.size() >= 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
+        report_.warning(file_, number_,
+                        shim::formatText("play line plays '%s', whose image '%s' is one file: "
+                                         "every frame shows it (give the node a frame directory)",
+                                         line.path.c_str(), image.c_str()));
+    }
 }
 
 void BundleCheck::check(const shim::RawLine& raw) {
@@ -547,6 +561,40 @@ void BundleCheck::finish() {
     }
 }
 
+const char* const kMethodsFile = "uiassets/methods.tsv";
+
+// The game-wide method aliases: M lines only (the library reads nothing
+// else from the file), each checked as in a bundle.
+void checkGameMethods(const std::string& gameDirectory, Reporter& report) {
+    std::string bytes;
+    if (!isRegularFile(joinPath(gameDirectory, kMethodsFile)) ||
+        !shim::readDataFile(joinPath(gameDirectory, kMethodsFile), bytes))
+        return;
+    const std::size_t mark = report.size();
+    if (!checkEncoding(kMethodsFile, bytes, "lines", report)) return;
+    const shim::BundleDocument document = shim::readBundleText(bytes, kMethodsFile);
+    checkLineText(document, report);
+    MethodAliasCheck aliases(kMethodsFile, report);
+    std::unordered_map<int, bool> aliasLines;
+    for (const auto& entry : document.entries) {
+        if (const auto* alias = std::get_if<shim::MethodAliasLine>(&entry.record)) {
+            aliasLines.emplace(entry.line, true);
+            aliases.check(entry.line, *alias);
+        } else if (!entry.source.empty() && entry.source[0] != '#') {
+            report.warning(kMethodsFile, entry.line,
+                           "the line is not a method alias (M, game name, built-in method or "
+                           "=property): only those are read from this file");
+        }
+    }
+    for (const shim::DataProblem& p : document.problems) {
+        if (!aliasLines.count(p.line)) continue;
+        report.add(p.file, p.line,
+                   p.severity == shim::ProblemSeverity::Error ? Severity::Error : Severity::Warning,
+                   p.message);
+    }
+    report.sortFrom(mark);
+}
+
 void checkBundle(const std::string& gameDirectory, const std::string& file, const Stage& stage,
                  ImageChecker& images, Reporter& report) {
     std::string bytes;
@@ -596,6 +644,7 @@ std::vector<Finding> checkGame(const CheckOptions& options) {
     Reporter report(findings);
     const GameMovies movies = findGameMovies(options.gameDirectory);
     const RegistryCheck registry = checkRegistry(options.gameDirectory, movies, report);
+    checkGameMethods(options.gameDirectory, report);
     ImageChecker images(options.gameDirectory, report);
     std::unordered_map<std::string, bool> checkedScene;
     std::unordered_map<std::string, bool> checkedBundles;  // relative paths

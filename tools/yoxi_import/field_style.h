@@ -11,8 +11,10 @@
 namespace yoxi_import {
 
 // The field's style in the pixel space of its own node, whose origin is the
-// top-left corner of the field's bounds. `cx` is the colour transform the
-// field is shown under.
-shim::TextStyle fieldStyle(const swf::SwfEditText& field, const swf::SwfColorTransform& cx);
+// top-left corner of the field's bounds. The field is shown under the colour
+// transform `cx`, inside one `outer` (a button record's inside its
+// placement's).
+shim::TextStyle fieldStyle(const swf::SwfEditText& field, const swf::SwfColorTransform& cx,
+                           const swf::SwfColorTransform& outer = swf::SwfColorTransform{});
 
 }  // namespace yoxi_import

@@ -39,6 +39,33 @@ std::string headerLine(const std::string& movieFile) {
 }
 const char kHeader[] = "# yoxi_import: imported from ";
 
+// Whether a bundle's first line is the one an import of the movie file
+// (by its name) wrote, in this version or an earlier one.
+bool namesMovieFile(const std::string& firstLine, const std::string& file) {
+    static const std::string kEarlier = "# yoxi_import checksum ";
+    return firstLine == headerLine(file) ||
+           (firstLine.compare(0, kEarlier.size(), kEarlier) == 0 &&
+            firstLine.find(" (" + file + ";", kEarlier.size()) != std::string::npos);
+}
+
+// The first line of a file of the game directory ("" when it cannot be
+// read, or lies outside); at most 4 KB of it.
+std::string firstLineOf(const GameDirWriter& writer, const std::string& relative) {
+    fs::path p;
+    try {
+        p = writer.place(relative);
+    } catch (const std::exception&) {
+        return "";
+    }
+    std::ifstream f(p, std::ios::binary);
+    std::string line(4096, '\0');
+    f.read(&line[0], static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<std::size_t>(f.gcount()));
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 // A registry row through the scene-data writer, or the reason it cannot be.
 std::string rowText(const shim::SceneRecord& row) {
     const shim::WrittenLine written = shim::writeRegistryLine(shim::RegistryLine{row});
@@ -239,6 +266,17 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             if (registry.row < 0) registry.row = registry.find(named(last->row.name));
         } else if (registry.row < 0) {
             registry.row = registry.find(named(name));
+            // Without a record (an earlier version's import, or the record
+            // deleted), the first line of a bundle the importer wrote names
+            // the movie file it came from.
+            const std::string file = fs::path(movieFile).filename().string();
+            if (registry.row < 0) {
+                registry.row = registry.find([&](const shim::SceneRecord& r) {
+                    return !r.name.empty() &&
+                           namesMovieFile(
+                               firstLineOf(writer, "uiassets/scenes/" + r.name + ".scene"), file);
+                });
+            }
         }
         const shim::SceneRecord* rowNow = nullptr;
         shim::SceneRecord existingRow;

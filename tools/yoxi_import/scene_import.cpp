@@ -162,6 +162,47 @@ private:
         });
     }
 
+    // A name path steps through names with '.': a name holding a dot (or the
+    // '/' the path is joined with) cannot be reached by a T or S line.
+    static bool reachablePath(const std::string& nodePath, int level) {
+        return std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
+               std::count(nodePath.begin(), nodePath.end(), '/') == level;
+    }
+
+    // A text field in a named button's up state: the button's node is where
+    // the game puts its label, so the field's look becomes that node's label
+    // style, its box where the field sits on the button (whose node starts
+    // at (originX, originY) of the button's pixel space), with the over
+    // state's text colour as its focus colour where the over state changes it.
+    void styleButtonField(const swf::SwfPlacement& p, const std::string& nodePath, int level,
+                          double originX, double originY) {
+        const auto button = movie_.buttons.find(p.characterId);
+        if (button == movie_.buttons.end() || !reachablePath(nodePath, level)) return;
+        const swf::SwfButtonRecord* up = nullptr;
+        const swf::SwfButtonRecord* over = nullptr;
+        for (const swf::SwfButtonRecord& r : button->second.records) {
+            if (movie_.kindOf(r.characterId) != swf::SwfCharacterKind::EditText) continue;
+            if (r.up && up == nullptr) up = &r;
+            if (r.over && over == nullptr) over = &r;
+        }
+        if (up == nullptr || !expressible(up->matrix)) return;
+        const swf::SwfEditText& field = movie_.editTexts.at(up->characterId);
+        shim::TextStyle style = fieldStyle(field, up->colorTransform, p.colorTransform);
+        const swf::SwfMatrix& m = up->matrix;
+        shim::TextBox& box = *style.box;
+        box.x = (m.a * field.bounds.xMin + m.tx) / swf::kTwipsPerPixel - originX + m.a * box.x;
+        box.y = (m.d * field.bounds.yMin + m.ty) / swf::kTwipsPerPixel - originY + m.d * box.y;
+        box.width *= m.a;
+        box.height *= m.d;
+        if (style.size) *style.size *= m.d;
+        if (over != nullptr) {
+            const shim::TextStyle overStyle = fieldStyle(movie_.editTexts.at(over->characterId),
+                                                         over->colorTransform, p.colorTransform);
+            if (overStyle.color != style.color) style.focusColor = overStyle.color;
+        }
+        out_.styles.emplace_back(nodePath, style);
+    }
+
     static std::string join(const std::string& path, const std::string& name) {
         return path.empty() ? name : path + "/" + name;
     }
@@ -345,11 +386,7 @@ private:
             const double ex = e.bounds.xMin / swf::kTwipsPerPixel;
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
-            // A name path steps through names with '.': a name holding a
-            // dot (or the '/' the path is joined with) cannot be reached.
-            const bool reachable =
-                std::none_of(nodePath.begin(), nodePath.end(), [](char c) { return c == '.'; }) &&
-                std::count(nodePath.begin(), nodePath.end(), '/') == level;
+            const bool reachable = reachablePath(nodePath, level);
             if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform));
             const std::string text = swf::plainTextOf(e);
             if (text.empty()) return;
@@ -458,6 +495,9 @@ private:
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
             return;
+        }
+        if (kind == swf::SwfCharacterKind::Button) {
+            styleButtonField(p, nodePath, level, images[0].x, images[0].y);
         }
         if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
             // Nothing changes under the pointer: one image, no frames.
