@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "fast_name_table.h"
 #include "game_file_writer.h"
 #include "game_path.h"
 #include "make_directory.h"
+#include "method_table.h"
 #include "number_text.h"
 #include "property_names.h"
 #include "scene_data.h"
@@ -383,6 +385,59 @@ void startDiscovery(YoxiPlayer* player, const std::string& gameHint, MovieSource
 
 namespace {
 
+// Whether nothing answers a method name in this player: not a built-in name
+// and not one of the game's aliases.
+bool unanswered(const YoxiPlayer& player, const std::string& method) {
+    const std::u16string name = utf8ToUtf16(method);
+    if (builtinMethodNamed(name) != BuiltinMethod::None) return false;
+    return !player.methods ||
+           player.methods->find(FastNameTable::instance().intern(name)) == nullptr;
+}
+
+// For each method name nothing answers, in the order the game first called
+// it: how often it was called and the argument types seen, then a commented
+// M line for the author to complete with a built-in method or =property.
+void addMethodProposals(const YoxiPlayer& player, std::vector<BundleLine>& lines) {
+    struct Proposal {
+        std::string method;
+        std::uint64_t calls = 0;
+        std::vector<std::string> types;
+    };
+    std::vector<Proposal> proposals;
+    for (const DiscoveryRecord::Call& call : player.discovery->calls()) {
+        if (!unanswered(player, call.method)) continue;
+        auto it = std::find_if(proposals.begin(), proposals.end(),
+                               [&](const Proposal& p) { return p.method == call.method; });
+        if (it == proposals.end()) {
+            it = proposals.insert(proposals.end(), Proposal());
+            it->method = call.method;
+        }
+        it->calls += call.times;
+        if (std::find(it->types.begin(), it->types.end(), call.types) == it->types.end()) {
+            it->types.push_back(call.types);
+        }
+    }
+    lines.push_back(comment(""));
+    lines.push_back(comment("Method names nothing answers: replace ? by a built-in method or"));
+    lines.push_back(comment("=property and remove the \"# \" to make the game's name run it"));
+    if (proposals.empty()) lines.push_back(comment("  none"));
+    for (const Proposal& p : proposals) {
+        std::string kinds;
+        for (const std::string& types : p.types)
+            kinds += (kinds.empty() ? "(" : ", (") + types + ")";
+        lines.push_back(comment("  " + p.method + ": " +
+                                formatInt64(static_cast<std::int64_t>(p.calls)) +
+                                (p.calls == 1 ? " call" : " calls") + ", arguments " + kinds));
+        // The line itself keeps its TABs; a name that a line cannot hold
+        // (a control character would end or split it) stays escaped.
+        const bool plain = std::none_of(p.method.begin(), p.method.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20u || c == 0x7F;
+        });
+        lines.push_back(plain ? BundleLine(RawLine{"# M\t" + p.method + "\t?"})
+                              : BundleLine(comment("M\t" + p.method + "\t?")));
+    }
+}
+
 std::vector<BundleLine> sceneLines(const YoxiPlayer& player, std::size_t& nodeCount) {
     nodeCount = 0;
     std::vector<BundleLine> lines;
@@ -417,6 +472,8 @@ std::vector<BundleLine> sceneLines(const YoxiPlayer& player, std::size_t& nodeCo
                                 " more calls not listed (at most " +
                                 count(DiscoveryRecord::kMaxCalls) + " different calls are kept)"));
     }
+
+    addMethodProposals(player, lines);
 
     lines.push_back(comment(""));
     lines.push_back(comment("Paths read that held nothing (times)"));

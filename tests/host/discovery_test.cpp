@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using behaviourtest::boolArg;
 using behaviourtest::numberArg;
 using behaviourtest::utf8Arg;
 
@@ -227,6 +228,43 @@ TEST(Discovery, TheGamesTextsCannotAddLinesToTheBundle) {
         << bundle;
     EXPECT_EQ(section(bundle, "Paths read that held nothing"), "#   menu.gone" + escaped + " (1)\n")
         << bundle;
+}
+
+// For each method name that nothing answers (no built-in name, no alias),
+// a commented M line the author completes, after the number of calls and
+// the argument types seen.
+TEST(Discovery, ProposesAnMLineForEachMethodNameNothingAnswers) {
+    DiscoverySwitch discover(true);
+    YoxiPlayer* player = YoxiPlayerCreateFromFileAndPlay("movies/Hud.swf");
+    ASSERT_NE(player, nullptr);
+    {
+        ScriptedGame game(player);
+        game.call("hud.score", "setLabelText", {utf8Arg("0")});
+        game.call("hud.lives", "setLabelText", {utf8Arg("3")});
+        game.call("hud.lives", "setLabelText", {numberArg(2)});
+        game.call("hud.pause", "setEnabled", {boolArg(0)});
+        game.call("hud.pause", "Init", {utf8Arg("Pause"), numberArg(1)});  // built in
+        game.call("hud", "ShowPanel", {boolArg(1), boolArg(0)});           // built in too
+        game.function("Go\tNow", {});
+    }
+    YoxiPlayerDestroy(player);
+    const std::string bundle = testfiles::read("uiassets/discovered/Hud.scene");
+    EXPECT_EQ(section(bundle, "Method names nothing answers"),
+              "# =property and remove the \"# \" to make the game's name run it\n"
+              "#   setLabelText: 3 calls, arguments (string), (number)\n"
+              "# M\tsetLabelText\t?\n"
+              "#   setEnabled: 1 call, arguments (boolean)\n"
+              "# M\tsetEnabled\t?\n"
+              "#   Go\\x09Now: 1 call, arguments ()\n"
+              "# M\\x09Go\\x09Now\\x09?\n")
+        << bundle;
+    // Completed by the author, a proposal is an alias the loader reads.
+    std::string completed = "M\tsetLabelText\tSetLabel\n";
+    EXPECT_NE(bundle.find("# M\tsetLabelText\t?\n"), std::string::npos);
+    shim::SceneBundleLoader loader(shim::makeObjectNode());
+    loader.addLine(completed.substr(0, completed.size() - 1));
+    ASSERT_EQ(loader.behaviour().methodAliases.size(), 1u);
+    EXPECT_EQ(loader.behaviour().methodAliases[0].target, "SetLabel");
 }
 
 TEST(Discovery, EachMovieGetsOneRowAcrossPlayersAndRuns) {

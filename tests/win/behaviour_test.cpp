@@ -122,6 +122,20 @@ TEST_F(BehaviourThroughDll, WithoutInputSettingsMouseEventsDoNothing) {
     EXPECT_EQ(focused, nullptr);
 }
 
+// The example options menu names the game's own title method with an M line.
+TEST_F(BehaviourThroughDll, TheExampleGamesOwnMethodName) {
+    YoxiPlayer* options = open(g_optionsMenu);
+    wintest::LogTail log;
+    EXPECT_EQ(call(options, "TitleLabel", "setTitle", {utf8("Sound")}), 0);
+    EXPECT_EQ(readText(pathTo(options, "TitleLabel"), "label"), u"Sound");
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"call OptionsMenu.setTitle(1 args) [alias of SetLabel]"});
+    // Only in that scene: the main menu has no such line.
+    YoxiPlayer* menu = open(g_mainMenu);
+    EXPECT_EQ(call(menu, "TitleLabel", "setTitle", {utf8("Sound")}), 0);
+    EXPECT_EQ(readText(pathTo(menu, "TitleLabel"), "label"), u"Main Menu");
+}
+
 TEST_F(BehaviourThroughDll, FocusableObjectsAndSetFocusWithTheGamesHandles) {
     YoxiPlayer* menu = open(g_mainMenu);
     initMainMenu(menu);

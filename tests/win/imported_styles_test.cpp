@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reference_gdraw.h"
-#include "truetype_font_provider.h"
+#include "label_frame.h"
 #include "win_test_support.h"
 
 namespace {
@@ -19,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 400, kHeight = 300;
-
-struct Box {
-    int left = kWidth, top = kHeight, right = -1, bottom = -1;  // inclusive
-    int count = 0;
-};
 
 TEST(ImportedStyles, EachFieldInItsColourAndAlignment) {
     // The game directory the host build imported (build/host/test-data).
@@ -40,58 +34,28 @@ TEST(ImportedStyles, EachFieldInItsColourAndAlignment) {
     const std::string movie = wintest::readFileBytes((game / "movies/StyledFields.swf").wstring());
     ASSERT_FALSE(movie.empty());
 
-    refhost::Device device;
-    refhost::RenderTarget target;
-    ASSERT_TRUE(device.create());
-    ASSERT_TRUE(target.create(device.device, kWidth, kHeight));
-    refhost::ReferenceGDraw gdraw(device.device, device.context);
-    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
-    refhost::TruetypeFontProvider font;
-    ASSERT_TRUE(font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
-    const BitmapFontProvider provider = font.provider();
-    YOXI_ENTRY(YoxiFontInstallBitmapUTF8)(&provider, "Galvorine_11", -1, 0);
-
-    unsigned char setup[128] = {};
-    const char* hint = "movies/StyledFields.swf";
-    std::memcpy(setup + YOXI_PLAYER_SETUP_HINT_OFFSET, &hint, sizeof hint);
     wintest::LogTail log;
-    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)(
-        movie.data(), static_cast<std::uint32_t>(movie.size()), setup);
-    ASSERT_NE(player, nullptr);
+    const float white[4] = {1, 1, 1, 1};  // the game clears its target to white
+    const labelframe::Frame f =
+        labelframe::drawMovie(movie, "movies/StyledFields.swf", kWidth, kHeight, white, nullptr,
+                              "StyledFields.library.png");  // drawn at the stage's size
+    ASSERT_EQ(f.pixels.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
     EXPECT_NE(log.bytes().find("bundle loaded: StyledFields (3 nodes)"), std::string::npos)
         << log.bytes();
-    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, kWidth, kHeight);  // the stage's size
-    target.bind(device.context);
-    target.clear(device.context, 1, 1, 1, 1);  // the fields' own backgrounds are white
-    YOXI_ENTRY(YoxiPlayerDraw)(player);
-    const std::vector<std::uint8_t> px = target.readBack(device.device, device.context);
-    YOXI_ENTRY(YoxiPlayerDestroy)(player);
-    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
-    gdraw.releaseTextures();
 
     // Strong pixels of one primary colour over white: that channel high, the
     // other two low.
     const auto where = [&](int channel) {
-        Box b;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
-                bool match = p[channel] > 150;
-                for (int c = 0; c < 3; ++c) match = match && (c == channel || p[c] < 90);
-                if (!match) continue;
-                ++b.count;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-        }
-        return b;
+        return labelframe::pixelsWhere(f, [channel](const std::uint8_t* p) {
+            bool match = p[channel] > 150;
+            for (int c = 0; c < 3; ++c) match = match && (c == channel || p[c] < 90);
+            return match;
+        });
     };
     // Each field's text area: 2 pixels in from its 320-pixel bounds at x 40.
     const int areaLeft = 42, areaRight = 357, areaCentre = (areaLeft + areaRight) / 2;
 
-    const Box red = where(0);  // "Red left", 40 pixels, at y 20
+    const labelframe::Box red = where(0);  // "Red left", 40 pixels, at y 20
     ASSERT_GT(red.count, 100);
     EXPECT_LE(red.left, areaLeft + 5);
     EXPECT_LT(red.right, areaCentre + 20);
@@ -99,7 +63,7 @@ TEST(ImportedStyles, EachFieldInItsColourAndAlignment) {
     EXPECT_LE(red.bottom, 80);
     EXPECT_GT(red.bottom - red.top, 20);  // capitals of 40-pixel text, about 29 high
 
-    const Box green = where(1);  // centred, wrapped on two lines, 30 pixels, at y 100
+    const labelframe::Box green = where(1);  // centred, wrapped on two lines, 30 pixels, at y 100
     ASSERT_GT(green.count, 100);
     EXPECT_NEAR((green.left + green.right) / 2, areaCentre, 8);
     EXPECT_GE(green.left, areaLeft);
@@ -108,7 +72,7 @@ TEST(ImportedStyles, EachFieldInItsColourAndAlignment) {
     EXPECT_GT(green.bottom - green.top, 40);  // more than one line of 30
     EXPECT_LE(green.bottom, 180);
 
-    const Box blue = where(2);  // "Blue right", 20 pixels, at y 220
+    const labelframe::Box blue = where(2);  // "Blue right", 20 pixels, at y 220
     ASSERT_GT(blue.count, 50);
     EXPECT_GE(blue.right, areaRight - 5);
     EXPECT_LE(blue.right, areaRight);

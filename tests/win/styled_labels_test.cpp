@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "png_writer.h"
-#include "reference_gdraw.h"
-#include "truetype_font_provider.h"
+#include "label_frame.h"
 #include "win_test_support.h"
 
 namespace {
@@ -43,12 +41,9 @@ const char* const kStyles =
     "S\tRight\tsize=24\tcolor=#0000FF\talign=right\tbox=0,0,300,40\r\n"
     "S\tWrapped\tsize=20\tcolor=#FF00FF\talign=left\tvalign=top\tbox=0,0,120,100\twrap=on\r\n";
 
-struct Frame {
-    std::vector<std::uint8_t> pixels;
-    const std::uint8_t* at(int x, int y) const {
-        return pixels.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
-    }
-};
+using labelframe::Box;
+using labelframe::Frame;
+using labelframe::pixelsWhere;
 
 // The scene drawn by the DLL from a bundle of these lines, with the Centre
 // label focused.
@@ -59,70 +54,17 @@ Frame drawScene(const std::string& bundle) {
     wintest::writeFileBytes(dir + L"uiassets\\scenes.tsv",
                             "Styled\t9\tCBF43926\t640\t360\t30\tstyled labels\r\n");
     wintest::writeFileBytes(dir + L"uiassets\\scenes\\Styled.scene", bundle);
-
-    Frame frame;
-    refhost::Device device;
-    refhost::RenderTarget target;
-    if (!device.create() || !target.create(device.device, kWidth, kHeight)) {
-        ADD_FAILURE() << "no Direct3D 11 device or render target";
-        return frame;
-    }
-    refhost::ReferenceGDraw gdraw(device.device, device.context);
-    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
-    static refhost::TruetypeFontProvider font;
-    static const bool loaded = font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf");
-    EXPECT_TRUE(loaded);
-    const BitmapFontProvider provider = font.provider();
-    YOXI_ENTRY(YoxiFontInstallBitmapUTF8)(&provider, "Galvorine_11", -1, 0);
-
-    unsigned char setup[128] = {};
-    const char* hint = "movies/Styled.swf";
-    std::memcpy(setup + YOXI_PLAYER_SETUP_HINT_OFFSET, &hint, sizeof hint);
-    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)(
-        kMovie.data(), static_cast<std::uint32_t>(kMovie.size()), setup);
-    EXPECT_NE(player, nullptr);
-    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, kWidth, kHeight);
-    YoxiValuePath centre;
-    YOXI_ENTRY(YoxiValuePathMakeNameRef)(&centre, YOXI_ENTRY(YoxiPlayerRootPath)(player), "Centre");
-    YOXI_ENTRY(YoxiValueSetBooleanRS)(&centre, nullptr, "__focused", 1);
-
-    target.bind(device.context);
-    target.clear(device.context, 0, 0, 0, 1);
-    YOXI_ENTRY(YoxiPlayerDraw)(player);
-    frame.pixels = target.readBack(device.device, device.context);
-    // Beside the test's scratch files, to look at when a check fails.
     static int drawn = 0;
-    const std::string name = "styled-" + std::to_string(++drawn) + ".png";
-    pngwriter::writePng((std::filesystem::path(dir) / name).string(), kWidth, kHeight,
-                        frame.pixels);
-    YOXI_ENTRY(YoxiPlayerDestroy)(player);
-    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
-    gdraw.releaseTextures();
-    return frame;
-}
-
-struct Box {
-    int left = kWidth, top = kHeight, right = -1, bottom = -1;  // inclusive
-    int count = 0;
-    int centreX() const { return (left + right) / 2; }
-};
-
-// The pixels of the frame (or of the columns and rows given) that pass the
-// test, and the box around them.
-Box pixelsWhere(const Frame& f, const std::function<bool(const std::uint8_t*)>& test, int fromX = 0,
-                int toX = kWidth, int fromY = 0, int toY = kHeight) {
-    Box b;
-    for (int y = fromY; y < toY; ++y) {
-        for (int x = fromX; x < toX; ++x) {
-            if (!test(f.at(x, y))) continue;
-            ++b.count;
-            b.left = std::min(b.left, x);
-            b.right = std::max(b.right, x);
-            b.top = std::min(b.top, y);
-            b.bottom = std::max(b.bottom, y);
-        }
-    }
-    return b;
+    const float black[4] = {0, 0, 0, 1};
+    return labelframe::drawMovie(
+        kMovie, "movies/Styled.swf", kWidth, kHeight, black,
+        [](YoxiPlayer* player) {
+            YoxiValuePath centre;
+            YOXI_ENTRY(YoxiValuePathMakeNameRef)
+            (&centre, YOXI_ENTRY(YoxiPlayerRootPath)(player), "Centre");
+            YOXI_ENTRY(YoxiValueSetBooleanRS)(&centre, nullptr, "__focused", 1);
+        },
+        "styled-" + std::to_string(++drawn) + ".png");
 }
 
 // Strong text pixels of one colour (channels given as high or low).
