@@ -376,8 +376,16 @@ TEST_F(ReimportFiles, BundlesOfEarlierVersionsAndByHand) {
     EXPECT_EQ(nodeLine("Quat"), "");
     EXPECT_EQ(nodeLine("Quit"), "N\t0\t1\t-\tQuit\tuiassets/scenes/Menu/Quit.png\t1\t30\t40\t1\t1");
 
-    // Written by hand.
+    // Written by this version, its record lost.
     fs::remove(game_ / yoxi_import::kImportRecordPath);
+    r = import();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.line.find("uiassets/scenes/Menu.scene has no entry in uiassets/yoxi_import.tsv, "
+                          "which tells your changes from the importer's lines; --force"),
+              std::string::npos)
+        << r.line;
+
+    // Written by hand.
     const std::string hand = "N\t0\t-\t-\tPlay\t-\t1\t5\t5\t2\t2\nV\tPlay\t-\t-\t-\t-\n";
     spit(bundle(), hand);
     r = import();

@@ -384,7 +384,8 @@ private:
     shim::SceneBundleLoader loader_;
     int number_ = 0;
     std::int32_t previousDepth_ = -1;
-    std::unordered_map<const shim::YoxiObjectNode*, int> lineOfNode_;
+    std::unordered_map<const shim::YoxiObjectNode*, std::unordered_map<std::string, int>>
+        lineOfChildName_;
     std::unordered_map<std::string, NamedNode> nodeByName_;  // first node of each name
     std::unordered_map<const shim::YoxiObjectNode*, int> lineOfStyle_;
     std::vector<PendingNavigation> navigation_;
@@ -395,7 +396,6 @@ private:
 void BundleCheck::check(const shim::NodeLine& line) {
     shim::YoxiObjectNode* added = loader_.lastNode();
     if (added == nullptr) return;
-    lineOfNode_[added] = number_;
     if (line.depth < 0) report_.error(file_, number_, "depth below 0 (read as 0)");
     if (line.totalFrames < 0) report_.error(file_, number_, "frame count below 0");
     for (const auto& scale :
@@ -421,17 +421,14 @@ void BundleCheck::check(const shim::NodeLine& line) {
     previousDepth_ = depth;
     const std::string name = line.nameGiven() ? line.name : std::string();
     if (!name.empty() && parent) {
-        for (const auto& sibling : parent->children) {
-            if (sibling.get() == added) break;
-            if (sibling->name == added->name) {
-                const auto first = lineOfNode_.find(sibling.get());
-                report_.warning(
-                    file_, number_,
-                    shim::formatText("a sibling named '%s' comes first (line %d): the game "
-                                     "and the navigation find only that one",
-                                     name.c_str(), first == lineOfNode_.end() ? 0 : first->second));
-                break;
-            }
+        // The first line of each name among a parent's children: one lookup
+        // per node, however many siblings it has.
+        const auto first = lineOfChildName_[parent.get()].emplace(name, number_);
+        if (!first.second) {
+            report_.warning(file_, number_,
+                            shim::formatText("a sibling named '%s' comes first (line %d): the game "
+                                             "and the navigation find only that one",
+                                             name.c_str(), first.first->second));
         }
         nodeByName_.emplace(name, NamedNode{number_, onStage});
     }

@@ -335,10 +335,17 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
                 base = withImageFolder(last->bundleLines, folder, now);
                 folder = now;
             } else if (!options.force) {
-                throw std::runtime_error(bundleName +
-                                         " was not written by yoxi_import; --force imports into it "
-                                         "(its lines stay, those for the movie's nodes are "
-                                         "replaced)");
+                // Written by this version, but the record of what it wrote
+                // is gone: the author's changes cannot be told apart.
+                const bool ours =
+                    !existing.empty() && existing.compare(0, sizeof kHeader - 1, kHeader) == 0;
+                throw std::runtime_error(
+                    bundleName +
+                    (ours ? " has no entry in " + std::string(kImportRecordPath) +
+                                ", which tells your changes from the importer's lines"
+                          : " was not written by yoxi_import") +
+                    "; --force imports into it (its lines stay, those for the movie's nodes are "
+                    "replaced)");
             }
         }
         ImportedScene scene = importScene(movie, name, options.allSymbols);
