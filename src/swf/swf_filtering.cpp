@@ -26,6 +26,24 @@ struct Pixels {
     }
 };
 
+// One byte a pixel (pixman's a8): an object's alpha for the filters that
+// blur only that (shadows, glows, bevels), a quarter of the work.
+struct Plane {
+    int width = 0, height = 0, stride = 0;
+    std::vector<std::uint8_t> p;
+    Plane(int w, int h)
+        : width(w), height(h), stride((w + 3) & ~3), p(static_cast<std::size_t>(stride) * h, 0) {}
+    PixmanImage image() {
+        return PixmanImage(pixman_image_create_bits(
+            PIXMAN_a8, width, height, reinterpret_cast<std::uint32_t*>(p.data()), stride));
+    }
+    // The value at (x, y), `outside` beyond the plane.
+    std::uint32_t at(int x, int y, std::uint32_t outside) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return outside;
+        return p[static_cast<std::size_t>(y) * stride + x];
+    }
+};
+
 inline std::uint32_t alphaOf(std::uint32_t v) { return v >> 24; }
 inline std::uint32_t pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
@@ -35,7 +53,8 @@ double clampedBlur(double b) { return std::clamp(b, 0.0, kMaxBlur); }
 int clampedPasses(int n) { return std::clamp(n, 1, kMaxPasses); }
 
 // One box pass of `width` pixels along one axis, from `from` into `to`.
-void boxPass(Pixels& from, Pixels& to, double width, bool horizontal) {
+template <class Image>
+void boxPass(Image& from, Image& to, double width, bool horizontal) {
     const PixmanImage src = from.image();
     const PixmanImage dst = to.image();
     int n = 0;
@@ -51,7 +70,8 @@ void boxPass(Pixels& from, Pixels& to, double width, bool horizontal) {
 }
 
 // The box blur of a filter: `passes` times along x, then along y.
-void blur(Pixels& img, double bx, double by, int passes, double& work) {
+template <class Image>
+void blur(Image& img, double bx, double by, int passes, double& work) {
     bx = clampedBlur(bx);
     by = clampedBlur(by);
     passes = clampedPasses(passes);
@@ -61,10 +81,10 @@ void blur(Pixels& img, double bx, double by, int passes, double& work) {
         throw SwfError("a filter's blur of " + std::to_string(static_cast<int>(bx)) + "x" +
                        std::to_string(static_cast<int>(by)) + " px over " +
                        std::to_string(img.width) + "x" + std::to_string(img.height) +
-                       " pixels exceeds the work one drawing may take");
+                       " pixels exceeds the limit of the work one drawing may take");
     }
     work -= cost;
-    Pixels other(img.width, img.height);
+    Image other(img.width, img.height);
     for (int axis = 0; axis < 2; ++axis) {
         const double w = axis == 0 ? bx : by;
         if (w <= 1) continue;  // a box of one pixel changes nothing
@@ -73,40 +93,6 @@ void blur(Pixels& img, double bx, double by, int passes, double& work) {
             std::swap(img.p, other.p);
         }
     }
-}
-
-// A copy of the object's alpha (or of its inverse) in a colour.
-Pixels tint(const Pixels& src, const SwfColor& c, bool inverse) {
-    Pixels out(src.width, src.height);
-    for (std::size_t i = 0; i < src.p.size(); ++i) {
-        const std::uint32_t a0 = inverse ? 255 - alphaOf(src.p[i]) : alphaOf(src.p[i]);
-        const std::uint32_t a = (a0 * c.a + 127) / 255;
-        out.p[i] = pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
-    }
-    return out;
-}
-
-// Every channel times the filter's strength, at most opaque.
-void strengthen(Pixels& img, double s) {
-    if (s == 1) return;
-    for (std::uint32_t& v : img.p) {
-        auto k = [&](int shift) {
-            return static_cast<std::uint32_t>(
-                std::clamp(std::lround(((v >> shift) & 0xFF) * s), 0L, 255L));
-        };
-        v = pack(k(24), k(16), k(8), k(0));
-    }
-}
-
-// `img` moved by (dx, dy) whole pixels.
-Pixels shifted(Pixels& img, int dx, int dy) {
-    if (dx == 0 && dy == 0) return img;
-    Pixels out(img.width, img.height);
-    const PixmanImage src = img.image();
-    const PixmanImage dst = out.image();
-    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, dx, dy,
-                             img.width, img.height);
-    return out;
 }
 
 // dst = src `op` dst, pixel by pixel.
@@ -171,38 +157,55 @@ void combine(Pixels& object, Pixels& effect, const SwfFilter& f, bool full) {
     }
 }
 
-void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
-    const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
-    Pixels effect = tint(img, color, f.inner);
-    blur(effect, f.blurX, f.blurY, f.passes, work);
-    strengthen(effect, f.strength);
-    int dx = 0, dy = 0;
-    if (f.kind == SwfFilterKind::DropShadow) offsetOf(f, dx, dy);
-    Pixels moved = shifted(effect, dx, dy);
-    if (f.inner) {
-        // Shifting opened an edge on the far side: there the inverse is opaque.
-        for (int y = 0; y < img.height; ++y) {
-            for (int x = 0; x < img.width; ++x) {
-                const bool beyond =
-                    x - dx < 0 || x - dx >= img.width || y - dy < 0 || y - dy >= img.height;
-                if (beyond) {
-                    const std::uint32_t a = color.a;
-                    moved.p[static_cast<std::size_t>(y) * img.width + x] =
-                        pack(a, (color.r * a + 127) / 255, (color.g * a + 127) / 255,
-                             (color.b * a + 127) / 255);
-                }
-            }
+// The object's alpha, or its inverse, blurred as the filter says and times
+// its strength.
+Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double strength,
+                   double& work) {
+    Plane a(img.width, img.height);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint32_t v = alphaOf(img.p[static_cast<std::size_t>(y) * img.width + x]);
+            a.p[static_cast<std::size_t>(y) * a.stride + x] =
+                static_cast<std::uint8_t>(inverse ? 255 - v : v);
         }
     }
-    combine(img, moved, f, false);
+    blur(a, f.blurX, f.blurY, f.passes, work);
+    if (strength != 1) {
+        for (std::uint8_t& v : a.p) {
+            v = static_cast<std::uint8_t>(std::clamp(std::lround(v * strength), 0L, 255L));
+        }
+    }
+    return a;
+}
+
+std::uint32_t tinted(const SwfColor& c, std::uint32_t alpha) {
+    const std::uint32_t a = (alpha * c.a + 127) / 255;
+    return pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
+}
+
+void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
+    const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
+    const Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
+    int dx = 0, dy = 0;
+    if (f.kind == SwfFilterKind::DropShadow) offsetOf(f, dx, dy);
+    // Moved by the offset; beyond the image the inverse of nothing is opaque.
+    Pixels effect(img.width, img.height);
+    std::vector<std::uint32_t> colours(256);
+    for (std::uint32_t v = 0; v < 256; ++v) colours[v] = tinted(color, v);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            effect.p[static_cast<std::size_t>(y) * img.width + x] =
+                colours[a.at(x - dx, y - dy, f.inner ? 255 : 0)];
+        }
+    }
+    combine(img, effect, f, false);
 }
 
 // Bevels: the blurred alpha seen from the light's side minus from the
 // shadow's side; positive lights, negative shades. Gradient bevels map that
 // difference onto their gradient (ratio 128 at none).
 void bevel(Pixels& img, const SwfFilter& f, double& work) {
-    Pixels alpha = tint(img, SwfColor{255, 255, 255, 255}, false);
-    blur(alpha, f.blurX, f.blurY, f.passes, work);
+    const Plane a = blurredAlpha(img, f, false, 1, work);
     int dx = 0, dy = 0;
     offsetOf(f, dx, dy);
     const bool gradient = f.kind == SwfFilterKind::GradientBevel;
@@ -211,21 +214,16 @@ void bevel(Pixels& img, const SwfFilter& f, double& work) {
     const SwfColor shadow = f.colors.size() > 0 ? f.colors[0] : SwfColor{0, 0, 0, 255};
     const SwfColor light = f.colors.size() > 1 ? f.colors[1] : SwfColor{255, 255, 255, 255};
     Pixels effect(img.width, img.height);
-    auto sample = [&](int x, int y) -> double {
-        if (x < 0 || y < 0 || x >= img.width || y >= img.height) return 0;
-        return alphaOf(alpha.p[static_cast<std::size_t>(y) * img.width + x]) / 255.0;
-    };
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            const double v = std::clamp(
-                (sample(x + dx, y + dy) - sample(x - dx, y - dy)) * f.strength, -1.0, 1.0);
+            const double lit = a.at(x + dx, y + dy, 0), shaded = a.at(x - dx, y - dy, 0);
+            const double v = std::clamp((lit - shaded) / 255 * f.strength, -1.0, 1.0);
             std::uint32_t out = 0;
             if (gradient) {
                 out = table[static_cast<std::size_t>(std::lround(127.5 - v * 127.5))];
             } else {
-                const SwfColor& c = v >= 0 ? light : shadow;
-                const auto a = static_cast<std::uint32_t>(std::lround(std::fabs(v) * c.a));
-                out = pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
+                out = tinted(v >= 0 ? light : shadow,
+                             static_cast<std::uint32_t>(std::lround(std::fabs(v) * 255)));
             }
             effect.p[static_cast<std::size_t>(y) * img.width + x] = out;
         }
@@ -234,15 +232,18 @@ void bevel(Pixels& img, const SwfFilter& f, double& work) {
 }
 
 void gradientGlow(Pixels& img, const SwfFilter& f, double& work) {
-    Pixels alpha = tint(img, SwfColor{255, 255, 255, 255}, f.inner);
-    blur(alpha, f.blurX, f.blurY, f.passes, work);
-    strengthen(alpha, f.strength);
+    const Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
     int dx = 0, dy = 0;
     offsetOf(f, dx, dy);
-    Pixels moved = shifted(alpha, dx, dy);
     const std::vector<std::uint32_t> table = gradientTable(f);
-    for (std::uint32_t& v : moved.p) v = table[alphaOf(v)];
-    combine(img, moved, f, f.onTop);
+    Pixels effect(img.width, img.height);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            effect.p[static_cast<std::size_t>(y) * img.width + x] =
+                table[a.at(x - dx, y - dy, f.inner ? 255 : 0)];
+        }
+    }
+    combine(img, effect, f, f.onTop);
 }
 
 // Straight colour of a premultiplied pixel, 0..255 each.
@@ -284,7 +285,7 @@ void convolution(Pixels& img, const SwfFilter& f, double& work) {
     if (cost > work) {
         throw SwfError("a convolution filter of " + std::to_string(mx) + "x" + std::to_string(my) +
                        " over " + std::to_string(img.width) + "x" + std::to_string(img.height) +
-                       " pixels exceeds the work one drawing may take");
+                       " pixels exceeds the limit of the work one drawing may take");
     }
     work -= cost;
     const double divisor = f.divisor != 0 ? f.divisor : 1;

@@ -1,6 +1,6 @@
 // A whole movie as the importer sees it: the header, the dictionary of
 // characters, the main timeline, the names code uses for symbols, and what
-// was skipped (sounds, video, code, morph shapes, filters, blend modes).
+// was skipped (sounds, video, code: what swf_features says is not drawn).
 //
 // readSwfMovie never trusts a declared length or count beyond the bytes that
 // are there, and bounds every decompression; a truncated, corrupt or
@@ -86,7 +86,7 @@ struct SwfMovie {
     std::vector<std::pair<std::uint16_t, std::string>> exports;
 
     // What the importer does not draw, by kind ("sound", "video", "code",
-    // "morph shape", "filter", "blend mode", "unknown tag", ...): how many.
+    // "unknown tag", ...; swf_features lists them): how many.
     std::map<std::string, int> skipped;
 
     double width() const {

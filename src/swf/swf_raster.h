@@ -1,10 +1,11 @@
 // Drawing a movie's content with cairo, anti-aliased, in premultiplied
-// alpha: shapes (solid, gradient and bitmap fills, line styles), static
-// text from glyph outlines, text fields' initial texts (from their embedded
-// font's glyphs, else in a plain font of the system), bitmaps, buttons
-// (their up state or any other) and sprites, with colour transforms and
-// masks (clip depth) applied.
-// Filters and blend modes are not drawn (the reader counts them).
+// alpha: shapes and morph shapes (solid, gradient and bitmap fills, line
+// styles, style groups in order, the format's fill rules), static text from
+// glyph outlines, text fields' initial texts (from their embedded font's
+// glyphs, else in a plain font of the system), bitmaps, buttons (their up
+// state or any other) and sprites (9-slice when scaled with a grid), with
+// colour transforms, masks (clip depth), blend modes and filters applied.
+// swf_features lists what is drawn and what is not.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include "png_writer.h"
 #include "scene_check.h"
 #include "test_files.h"
+#include "text_encoding.h"
 #include "utf.h"
 
 namespace {
@@ -866,6 +867,45 @@ TEST(SceneCheck, ReportsImagePathsThatLeaveTheGameDirectory) {
                                                   "game directory and draws nothing for it")})
             << c.image;
     }
+}
+
+// The encodings a data file may have been saved in: UTF-16 in either byte
+// order, with or without its mark, and UTF-8 that is not well formed.
+TEST(SceneCheck, TellsUtf16AndBytesThatAreNotUtf8) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        const char* utf16;
+    } files[] = {
+        {"\xFF\xFEM\0a\0"s, "UTF-16 (little-endian, with a byte-order mark)"},
+        {"\xFE\xFF\0M\0a"s, "UTF-16 (big-endian, with a byte-order mark)"},
+        {"\0M\0a\0i\0n\0\t\0"
+         "4"s,
+         "UTF-16 (big-endian, without a byte-order mark)"},
+        {"M\0a\0i\0n\0\t\0"
+         "4\0"s,
+         "UTF-16 (little-endian, without a byte-order mark)"},
+        {"Main\t4663\t76A81DA4\n"s, ""},
+        {"\xEF\xBB\xBFMain\n"s, ""},  // UTF-8 with its mark
+        {"N\t0\0\tx\n"s, ""},         // one zero byte is not UTF-16
+    };
+    for (const auto& f : files) EXPECT_EQ(authoring::utf16Description(f.bytes), f.utf16) << f.bytes;
+
+    const struct {
+        std::string text;
+        std::size_t first;
+    } lines[] = {
+        {"plain", std::string::npos},
+        {"Men\xC3\xBC \xE2\x82\xAC \xF0\x9F\x8E\xAE", std::string::npos},  // ü, €, a 4-byte form
+        {"Titl\xE9", 4},                                                   // Latin-1
+        {"ab\xC0\xAF", 2},                                                 // overlong "/"
+        {"\xE0\x80\xAF", 0},                                               // overlong, three bytes
+        {"x\xED\xA0\x80", 1},                                              // a surrogate
+        {"\xF4\x90\x80\x80", 0},                                           // beyond U+10FFFF
+        {"ok\xE2\x82", 2},                                                 // cut short at the end
+        {"\x80", 0},  // a continuation byte alone
+    };
+    for (const auto& l : lines) EXPECT_EQ(authoring::firstNonUtf8Byte(l.text), l.first) << l.text;
 }
 
 TEST(SceneCheck, NamedScenesLimitTheBundlesAndUnknownOnesAreErrors) {

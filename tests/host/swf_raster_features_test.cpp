@@ -571,12 +571,12 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
         {"a large glow within the budget", 1000,
          w::glowFilter({0, 255, 0, 255}, 50, 50, 1, false, false, 2), ""},
         {"blur and passes beyond the caps on a small square", 10, w::blurFilter(1000, 1000, 31),
-         "exceeds the work one drawing may take"},
+         "exceeds the limit of the work one drawing may take"},
         {"the largest glow on a large square", 1000,
          w::glowFilter({0, 255, 0, 255}, 255, 255, 1, false, false, 15), "exceeds the limit"},
         {"a convolution of 255 x 255", 200,
          w::convolutionFilter(255, 255, 1, 0, std::vector<float>(255 * 255, 0.0f), {}, true, false),
-         "exceeds the work one drawing may take"},
+         "exceeds the limit of the work one drawing may take"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -714,12 +714,30 @@ TEST(SceneImport, TextFieldsKeepTheirStyleInStyleLines) {
     t.add(37, w::defineEditText(e));
     const w::ColorTransform half{128, 256, 256, 256, 0, 0, 0, 0};
     place(t, 2, 1, w::Matrix::translate(px(4), px(4)), "Field", 0, &half);
+    // An HTML field sets its look in its text: the first paragraph's
+    // alignment, the first font's colour and size.
+    w::EditText html = e;
+    html.id = 3;
+    html.html = true;
+    html.color = {0, 0, 0, 255};
+    html.align = 0;
+    html.text =
+        "<P ALIGN=\"right\"><FONT FACE=\"Arial\" SIZE=\"30\" COLOR=\"#00FF80\">Hi</FONT>"
+        "<font color='#ff0000'>!</font></P>";
+    t.add(37, w::defineEditText(html));
+    place(t, 3, 2, w::Matrix::translate(px(4), px(40)), "Html");
     t.showFrame();
     const yoxi_import::ImportedScene other =
         yoxi_import::importScene(read(w::movie(10, 200, 100, 30, 1, t, w::Compression::None)), "J");
-    ASSERT_FALSE(other.bundleLines.empty());
-    EXPECT_EQ(other.bundleLines.back(),
-              "S\tField\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16\twrap=off");
+    std::vector<std::string> otherStyles;
+    for (const std::string& line : other.bundleLines) {
+        if (line.compare(0, 2, "S\t") == 0) otherStyles.push_back(line);
+    }
+    EXPECT_EQ(otherStyles,
+              (std::vector<std::string>{
+                  "S\tField\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16\twrap=off",
+                  "S\tHtml\tsize=30\tcolor=#00FF80\talign=right\tvalign=top\tbox=2,2,96,16"
+                  "\twrap=off"}));
 }
 
 // A text field inside a named button styles the button's label, which the

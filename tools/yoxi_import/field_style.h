@@ -1,7 +1,8 @@
 // The style of a text field as the movie sets it, for the "S" line of the
 // field's node: its font height, text colour, alignment, the area its text
 // fills (the field's bounds less the 2-pixel gutter and its margins),
-// whether it wraps, and its text from the top.
+// whether it wraps, and its text from the top; an HTML field takes its
+// alignment, colour and size from its first paragraph and font tags.
 #pragma once
 
 #include "bundle_records.h"
