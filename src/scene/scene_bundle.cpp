@@ -1,5 +1,7 @@
 #include "scene_bundle.h"
 
+#include "game_path.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -221,6 +223,12 @@ bool loadSceneBundle(const std::string& sceneName, const NodeRef& root,
                      SceneBehaviourLines* behaviour) {
     if (sceneName.empty() || !root) return false;
     const std::string path = sceneBundlePath(sceneName);
+    // A registry row's name must keep its bundle inside the game directory
+    // ("../../x", "C:/x", "CON" would read elsewhere or open a device).
+    if (const char* refusal = gamePathRefusal(path)) {
+        shimLog("bundle refused: %s (%s)", sceneName.c_str(), refusal);
+        return false;
+    }
     // A name with a NUL byte cannot name a file: opening it would open a
     // different, shorter path. Binary mode: every byte comes as stored (the
     // Windows C runtime's text mode would end the file at a 0x1A byte).

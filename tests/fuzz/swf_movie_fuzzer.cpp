@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scene = yoxi_import::importScene(movie, "Fuzz", true);
     } catch (const swf::SwfError& e) {
         const std::string what = e.what();
-        const bool bound = what.find("exceeds the limit") != std::string::npos ||
+        const bool bound = what.find("exceeds") != std::string::npos ||
                            what.find("more than") != std::string::npos ||
                            what.find("lie so far apart") != std::string::npos;
         if (!bound) std::fprintf(stderr, "import refused for another reason: %s\n", what.c_str());

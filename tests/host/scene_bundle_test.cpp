@@ -486,6 +486,25 @@ TEST(SceneBundleFile, MissingFileAndEmptyNameLoadNothing) {
     EXPECT_EQ(readLog(), before);  // no attempt, no log line
 }
 
+// A registry row's name that would put its bundle outside the game
+// directory, or on a device, is refused with a line naming it, even when a
+// file is there to read.
+TEST(SceneBundleFile, NamesLeavingTheGameDirectoryAreRefused) {
+    mkdir("uiassets", 0777);
+    mkdir("uiassets/scenes", 0777);
+    for (const char* name :
+         {"../../../Escaped", "..\\..\\..\\Escaped", "C:/Escaped", "CON", "sub/aux"}) {
+        SCOPED_TRACE(name);
+        ScratchPlayer p(name);
+        const std::string before = readLog();
+        EXPECT_FALSE(shim::loadSceneBundle(p.player.sceneName, p.player.root));
+        EXPECT_TRUE(p.player.root->children.empty());
+        EXPECT_EQ(
+            readLog().substr(before.size()).rfind("bundle refused: " + std::string(name) + " (", 0),
+            0u);
+    }
+}
+
 TEST(SceneBundleFile, NameWithNulDoesNotOpenTheShorterPath) {
     mkdir("uiassets", 0777);
     mkdir("uiassets/scenes", 0777);

@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         std::perror("posix_spawn");
         return 2;
     }

@@ -44,6 +44,40 @@ void writeRegistry() {
                             "M\t9\tcbf43926\t64\t64\t30\t\r\nBig\t5\tcbf53a1c\t64\t64\t30\t\r\n");
 }
 
+// What drawing a registered movie's scene a few times through the DLL gave:
+// the log lines of the player's life, the seconds the draws took and the
+// pixels of the 64 x 64 target, cleared to blue first.
+struct Drawn {
+    std::vector<std::string> lines;
+    std::string log;
+    double seconds = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+void drawScene(const char* movie, std::uint32_t size, int draws, Drawn& out) {
+    refhost::Device device;
+    ASSERT_TRUE(device.create());
+    refhost::ReferenceGDraw gdraw(device.device, device.context);
+    refhost::RenderTarget target;
+    ASSERT_TRUE(target.create(device.device, 64, 64));
+    wintest::LogTail log;
+    unsigned char setup[64] = {};
+    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)(movie, size, setup);
+    ASSERT_NE(player, nullptr);
+    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, 64, 64);
+    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
+    target.bind(device.context);
+    target.clear(device.context, 0, 0, 1, 1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int draw = 0; draw < draws; ++draw) YOXI_ENTRY(YoxiPlayerDraw)(player);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    YOXI_ENTRY(YoxiPlayerDestroy)(player);
+    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
+    out.lines = log.lines();
+    out.log = log.bytes();
+    out.pixels = target.readBack(device.device, device.context);
+}
+
 TEST(HostileImagesThroughDll, PathsOutsideTheGameDirectoryAreRefusedAndDrawNothing) {
     const std::wstring dir = wintest::scratchDir();
     const std::string red(kRedPng, sizeof kRedPng - 1);
@@ -81,40 +115,25 @@ TEST(HostileImagesThroughDll, PathsOutsideTheGameDirectoryAreRefusedAndDrawNothi
     bundle += "N\t0\t-\t-\tinside\tuiassets/scenes/M/inside.png\t1\t8\t16\t4\t4\r\n";
     wintest::writeFileBytes(dir + L"uiassets\\scenes\\M.scene", bundle);
 
-    refhost::Device device;
-    ASSERT_TRUE(device.create());
-    refhost::ReferenceGDraw gdraw(device.device, device.context);
-    refhost::RenderTarget target;
-    ASSERT_TRUE(target.create(device.device, 64, 64));
-    wintest::LogTail log;
-    unsigned char setup[64] = {};
-    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)("123456789", 9, setup);
-    ASSERT_NE(player, nullptr);
-    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, 64, 64);
-    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
-    target.bind(device.context);
-    target.clear(device.context, 0, 0, 1, 1);
-    const auto start = std::chrono::steady_clock::now();
-    for (int draw = 0; draw < 3; ++draw) YOXI_ENTRY(YoxiPlayerDraw)(player);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    YOXI_ENTRY(YoxiPlayerDestroy)(player);
-    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
+    Drawn drawn;
+    drawScene("123456789", 9, 3, drawn);
+    if (HasFatalFailure()) return;
+    const double seconds = drawn.seconds;
+    const std::vector<std::string>& lines = drawn.lines;
 
     // Opening COM1 or AUX once hung the game for more than 30 s; refused,
     // three draws take a fraction of a second (a generous bound, not a timing).
     EXPECT_LT(seconds, 10.0);
-    const std::vector<std::string> lines = log.lines();
     for (const std::string& path : refused) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(countLinesStarting(lines, "image refused: " + path + " ("), 1) << log.bytes();
+        EXPECT_EQ(countLinesStarting(lines, "image refused: " + path + " ("), 1) << drawn.log;
         EXPECT_EQ(countLinesStarting(lines, "texture upload " + path), 0);
         EXPECT_EQ(countLinesStarting(lines, "texture load FAILED: " + path), 0);
     }
     EXPECT_EQ(countLinesStarting(lines, "texture upload uiassets/scenes/M/inside.png: 2x2"), 1)
-        << log.bytes();
+        << drawn.log;
 
-    const std::vector<std::uint8_t> px = target.readBack(device.device, device.context);
+    const std::vector<std::uint8_t>& px = drawn.pixels;
     auto at = [&](int x, int y) { return px.data() + (static_cast<std::size_t>(y) * 64 + x) * 4; };
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(refused[i]);
@@ -180,24 +199,11 @@ TEST(HostileImagesThroughDll, ImagesThatWouldTakeTheGamesMemoryAreRefused) {
     CreateDirectoryW((dir + L"uiassets\\scenes").c_str(), nullptr);
     wintest::writeFileBytes(dir + L"uiassets\\scenes\\Big.scene", bundle);
     writeRegistry();
-    refhost::Device device;
-    ASSERT_TRUE(device.create());
-    refhost::ReferenceGDraw gdraw(device.device, device.context);
-    refhost::RenderTarget target;
-    ASSERT_TRUE(target.create(device.device, 64, 64));
-    wintest::LogTail log;
-    unsigned char setup[64] = {};
-    YoxiPlayer* player = YOXI_ENTRY(YoxiPlayerCreateFromMemory)("12345", 5, setup);
-    ASSERT_NE(player, nullptr);
-    YOXI_ENTRY(YoxiPlayerSetDisplaySize)(player, 64, 64);
-    YOXI_ENTRY(YoxiSetGDraw)(gdraw.table());
-    target.bind(device.context);
-    for (int draw = 0; draw < 2; ++draw) YOXI_ENTRY(YoxiPlayerDraw)(player);
-    YOXI_ENTRY(YoxiPlayerDestroy)(player);
-    YOXI_ENTRY(YoxiSetGDraw)(nullptr);
-
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(countLinesStarting(lines, "bundle loaded: Big (4 nodes)"), 1) << log.bytes();
+    Drawn drawn;
+    drawScene("12345", 5, 2, drawn);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string>& lines = drawn.lines;
+    EXPECT_EQ(countLinesStarting(lines, "bundle loaded: Big (4 nodes)"), 1) << drawn.log;
     EXPECT_EQ(countLinesStarting(lines, "texture load FAILED: uiassets/big/claims.png"), 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(
@@ -205,7 +211,7 @@ TEST(HostileImagesThroughDll, ImagesThatWouldTakeTheGamesMemoryAreRefused) {
                                           ".png: too large (16384x16384, limit 8192 a "
                                           "side)"),
             1)
-            << log.bytes();
+            << drawn.log;
     }
     EXPECT_EQ(countLinesStarting(lines, "texture upload"), 0);
     PROCESS_MEMORY_COUNTERS memory{};
