@@ -405,32 +405,30 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
 }
 
-void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
-                          const SwfColorTransform& cx, Mode mode) const {
-    const SwfMatrix m = multiply(parent, p.matrix);
-    const auto grid = movie_.scalingGrids.find(p.characterId);
-    const SwfMatrix& own = p.matrix;
-    const bool scaled = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 &&
-                        (std::fabs(own.a - 1) > 1e-6 || std::fabs(own.d - 1) > 1e-6);
-    if (grid == movie_.scalingGrids.end() || !scaled ||
-        movie_.kindOf(p.characterId) != SwfCharacterKind::Sprite) {
-        character(cr, p.characterId, m, cx, mode);
-        return;
-    }
-    // 9-slice: the sprite's bounds cut at the grid; in the placement's
-    // space the corners keep their size, the edges stretch along their
-    // length only and the middle takes the rest of the scale.
+namespace {
+
+bool scaledOnly(const SwfMatrix& own) {
+    return own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 &&
+           (std::fabs(own.a - 1) > 1e-6 || std::fabs(own.d - 1) > 1e-6);
+}
+
+// 9-slice: content whose bounds are cut at the grid; in the placement's
+// space (`own`, a scale and a move) the corners keep their size, the edges
+// stretch along their length only and the middle takes the rest of the
+// scale. `draw` draws the content at a matrix.
+void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const SwfMatrix& parent,
+                const std::function<void(cairo_t*, const SwfMatrix&)>& draw) {
     double bx = 0, by = 0, bw = 0, bh = 0;
     {
         const SwfLayer bounds = drawLayer(cr, [&](cairo_t* c) {
             cairo_identity_matrix(c);
-            character(c, p.characterId, SwfMatrix{}, cx, mode);
+            draw(c, SwfMatrix{});
         });
         cairo_recording_surface_ink_extents(bounds.surface.get(), &bx, &by, &bw, &bh);
     }
     if (bw <= 0 || bh <= 0) return;
     struct Axis {
-        double from[4], to[4];  // cell edges in the sprite's space, and placed
+        double from[4], to[4];  // cell edges in the content's space, and placed
     };
     auto axis = [](double lo, double hi, double g0, double g1, double scale, double at) {
         Axis a{};
@@ -453,8 +451,8 @@ void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& p
         }
         return a;
     };
-    const Axis ax = axis(bx, bx + bw, grid->second.xMin, grid->second.xMax, own.a, own.tx);
-    const Axis ay = axis(by, by + bh, grid->second.yMin, grid->second.yMax, own.d, own.ty);
+    const Axis ax = axis(bx, bx + bw, grid.xMin, grid.xMax, own.a, own.tx);
+    const Axis ay = axis(by, by + bh, grid.yMin, grid.yMax, own.d, own.ty);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
             const double fw = ax.from[i + 1] - ax.from[i], fh = ay.from[j + 1] - ay.from[j];
@@ -471,9 +469,43 @@ void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& p
             cairo_rectangle(cr, ax.to[i], ay.to[j], tw, th);
             cairo_clip(cr);
             cairo_set_matrix(cr, &base);
-            character(cr, p.characterId, multiply(parent, cell), cx, mode);
+            draw(cr, multiply(parent, cell));
         }
     }
+}
+
+}  // namespace
+
+void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
+                          const SwfColorTransform& cx, Mode mode) const {
+    const auto grid = movie_.scalingGrids.find(p.characterId);
+    if (grid == movie_.scalingGrids.end() || !scaledOnly(p.matrix) ||
+        movie_.kindOf(p.characterId) != SwfCharacterKind::Sprite) {
+        character(cr, p.characterId, multiply(parent, p.matrix), cx, mode);
+        return;
+    }
+    nineSlices(cr, grid->second, p.matrix, parent,
+               [&](cairo_t* c, const SwfMatrix& at) { character(c, p.characterId, at, cx, mode); });
+}
+
+void SwfRenderer::drawSpriteFrame(cairo_t* cr, std::uint16_t id, std::size_t frame,
+                                  const SwfMatrix& own, const SwfMatrix& parent,
+                                  const SwfColorTransform& cx) const {
+    startDrawing();
+    const auto sprite = movie_.sprites.find(id);
+    if (sprite == movie_.sprites.end()) return;
+    const std::vector<SwfPlacement> list = placementsOf(sprite->second.timeline.displayList(frame));
+    drawing_.push_back(id);
+    Mode inner;
+    inner.level = 1;
+    auto draw = [&](cairo_t* c, const SwfMatrix& at) { placements(c, list, at, cx, inner); };
+    const auto grid = movie_.scalingGrids.find(id);
+    if (grid != movie_.scalingGrids.end() && scaledOnly(own)) {
+        nineSlices(cr, grid->second, own, parent, draw);
+    } else {
+        draw(cr, multiply(parent, own));
+    }
+    drawing_.pop_back();
 }
 
 void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,

@@ -50,6 +50,11 @@ public:
     // Draws placements in order, applying masks among them.
     void drawPlacements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                         const SwfColorTransform& parentCx) const;
+    // Draws frame `frame` (0-based) of a sprite placed with `own` (a scale
+    // and a move) under `parent`: in nine slices when the sprite has a
+    // scaling grid and `own` scales it.
+    void drawSpriteFrame(cairo_t* cr, std::uint16_t id, std::size_t frame, const SwfMatrix& own,
+                         const SwfMatrix& parent, const SwfColorTransform& cx) const;
     // Draws a character at `m`, and of a sprite or button `frame` / `state`.
     void drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                        const SwfColorTransform& cx) const;

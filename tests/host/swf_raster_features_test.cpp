@@ -740,32 +740,40 @@ TEST(SwfDrawing, ScalingGridsKeepCornersAndScaleEdgesAlongOneAxis) {
 
 TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
     // A node's scale would stretch the corners again: the importer draws
-    // the named panel at its placed size, the node unscaled.
-    w::TagList t;
-    t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
-    t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
-    w::TagList inner;
-    place(inner, 1, 1);
-    place(inner, 2, 2);
-    inner.showFrame();
-    t.add(39, w::defineSprite(3, 1, inner));
-    t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
-    place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Panel");
-    t.showFrame();
-    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
-    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
-    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
-    ASSERT_EQ(scene.images.size(), 1u);
-    const swf::SwfImage& img = scene.images[0].image;
-    EXPECT_EQ(img.width, 80);
-    EXPECT_EQ(img.height, 40);
-    EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
-    EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), kRed));
-    EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
-    ASSERT_EQ(scene.baked.size(), 1u);
-    EXPECT_EQ(scene.baked[0], "Panel (scaling grid)");
-    const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
-    EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
+    // the named panel at its placed size, the node unscaled; a panel of two
+    // frames becomes a frame directory of such images.
+    for (const int frames : {1, 2}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        w::TagList t;
+        t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+        t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+        w::TagList inner;
+        place(inner, 1, 1);
+        place(inner, 2, 2);
+        inner.showFrame();
+        if (frames == 2) inner.showFrame();
+        t.add(39, w::defineSprite(3, static_cast<std::uint16_t>(frames), inner));
+        t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+        place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Panel");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+        ASSERT_EQ(scene.images.size(), static_cast<std::size_t>(frames));
+        EXPECT_EQ(scene.frameDirectories, frames - 1);
+        for (const yoxi_import::ImportedImage& image : scene.images) {
+            const swf::SwfImage& img = image.image;
+            EXPECT_EQ(img.width, 80);
+            EXPECT_EQ(img.height, 40);
+            EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
+            EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), kRed));
+            EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
+        }
+        ASSERT_EQ(scene.baked.size(), 1u);
+        EXPECT_EQ(scene.baked[0], "Panel (scaling grid)");
+        const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
+        EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -479,11 +479,13 @@ private:
     // The frames of a sprite (or a button's up and over states), each drawn
     // in `local` with the colour transform, all on one canvas so that they
     // share a position; empty when no frame inks anything.
-    // `draws` gets what draws each frame again (for its variants).
+    // `draws` gets what draws each frame again (for its variants). With
+    // `own`, a sprite's frames are drawn as placed with it (9-slice).
     std::vector<swf::SwfImage> frameImages(std::uint16_t id, swf::SwfCharacterKind kind,
                                            std::size_t frames, const swf::SwfMatrix& local,
                                            const swf::SwfColorTransform& cx,
-                                           const std::string& nodePath, std::vector<Draw>& draws) {
+                                           const std::string& nodePath, std::vector<Draw>& draws,
+                                           const swf::SwfMatrix* own = nullptr) {
         std::vector<swf::SwfImage> images;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
@@ -499,8 +501,14 @@ private:
                 });
             } else {
                 const auto list = swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f));
-                draws.push_back([this, list, local, cx](cairo_t* cr) {
-                    renderer_.drawPlacements(cr, list, local, cx);
+                const bool withOwn = own != nullptr;
+                const swf::SwfMatrix ownMatrix = withOwn ? *own : swf::SwfMatrix{};
+                draws.push_back([this, id, f, list, local, cx, withOwn, ownMatrix](cairo_t* cr) {
+                    if (withOwn) {
+                        renderer_.drawSpriteFrame(cr, id, f, ownMatrix, local, cx);
+                    } else {
+                        renderer_.drawPlacements(cr, list, local, cx);
+                    }
                 });
                 if (!nodePath.empty()) {
                     for (const auto& c : list) {
@@ -559,9 +567,20 @@ private:
                     const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
                     double sy, double ox, double oy, const std::string& nodePath) {
         frames = cappedFrames(frames, nodePath);
+        // A scaled 9-slice sprite's frames are drawn at its size, the node
+        // unscaled (its scale would stretch the corners again).
+        const swf::SwfMatrix own{sx, 0, 0, sy, 0, 0};
+        const bool nineSlice = kind == swf::SwfCharacterKind::Sprite &&
+                               movie_.scalingGrids.count(p.characterId) != 0 &&
+                               (sx != 1 || sy != 1);
+        if (nineSlice) {
+            out_.baked.push_back(nodePath + " (scaling grid)");
+            sx = sy = 1;
+        }
         std::vector<Draw> draws;
         const std::vector<swf::SwfImage> images =
-            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath, draws);
+            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath, draws,
+                        nineSlice ? &own : nullptr);
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
             return;
