@@ -896,3 +896,97 @@ TEST(SceneImport, SafeNamesStayInTheirDirectory) {
 }
 
 }  // namespace
+
+// --density: next to every image of the example game (frames of frame
+// directories and symbols included) a variant drawn from the vectors at
+// twice the scale, exactly twice the size, that reduced by two is the 1x
+// image (it covers the same box, not its own ink).
+TEST_F(GameDirTest, DensityWritesVariantsOfEveryImageAtExactlyKTimesTheSize) {
+    fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples", game_, fs::copy_options::recursive);
+    const std::string out = (root_ / "out.txt").string();
+    auto run = [&](const std::string& args) {
+        const int status = std::system(
+            (std::string(YOXI_IMPORT_TOOL) + " " + args + " > " + out + " 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const char* bad : {"0", "5", "x", "22", ""}) {
+        EXPECT_EQ(run("--density '" + std::string(bad) + "' " + game_.string() + " " +
+                      (game_ / "movies").string()),
+                  2)
+            << bad;
+        EXPECT_NE(slurp(out).find("--density needs a number from 1 to 4"), std::string::npos);
+    }
+    ASSERT_EQ(run("--density 2 " + game_.string() + " " + (game_ / "movies").string()), 0)
+        << slurp(out);
+    EXPECT_NE(slurp(out).find("MainMenu: "), std::string::npos);
+    EXPECT_NE(slurp(out).find(" variants (@2x)"), std::string::npos) << slurp(out);
+    int images = 0;
+    for (const auto& e : fs::recursive_directory_iterator(game_ / "uiassets")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".png" || name.find('@') != std::string::npos) continue;
+        ++images;
+        const fs::path variant = e.path().parent_path() / (e.path().stem().string() + "@2x.png");
+        ASSERT_TRUE(fs::exists(variant)) << variant;
+        EXPECT_FALSE(fs::exists(e.path().parent_path() / (e.path().stem().string() + "@3x.png")));
+        shim::DecodedImage one = shim::decodeImageFile(e.path().string(), 16384);
+        shim::DecodedImage two = shim::decodeImageFile(variant.string(), 16384);
+        ASSERT_NE(one.pixels, nullptr) << e.path();
+        ASSERT_NE(two.pixels, nullptr) << variant;
+        EXPECT_EQ(two.width, 2 * one.width) << variant;
+        EXPECT_EQ(two.height, 2 * one.height) << variant;
+        if (two.width == 2 * one.width && two.height == 2 * one.height) {
+            // Inside flat regions of the 1x image (a pixel like its eight
+            // neighbours, away from anti-aliased edges and small text), its
+            // 2x2 block in the variant has its colour.
+            auto onePx = [&](int x, int y, int c) {
+                return one.pixels[(y * one.width + x) * 4 + c];
+            };
+            int worst = 0, flat = 0;
+            for (int y = 1; y + 1 < one.height; ++y) {
+                for (int x = 1; x + 1 < one.width; ++x) {
+                    bool same = true;
+                    for (int c = 0; c < 4 && same; ++c) {
+                        for (int n = 0; n < 9; ++n) {
+                            same = same && onePx(x - 1 + n % 3, y - 1 + n / 3, c) == onePx(x, y, c);
+                        }
+                    }
+                    if (!same) continue;
+                    ++flat;
+                    for (int c = 0; c < 4; ++c) {
+                        for (int n = 0; n < 4; ++n) {
+                            const int v =
+                                two.pixels[((2 * y + n / 2) * two.width + 2 * x + n % 2) * 4 + c];
+                            worst = std::max(worst, std::abs(v - onePx(x, y, c)));
+                        }
+                    }
+                }
+            }
+            EXPECT_LE(worst, 8) << variant << " (" << flat << " flat pixels)";
+        }
+        shim::freeDecodedImage(one);
+        shim::freeDecodedImage(two);
+    }
+    EXPECT_GE(images, 19);  // the example game's images, frames included
+}
+
+// A variant beyond the largest image is left out and said so; the smaller
+// ones and the 1x image are still made.
+TEST(SceneImport, AVariantBeyondTheImageLimitsIsLeftOutAndReported) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 500, 10));
+    place(t, 1, 1, w::Matrix::scale(10, 1, 0, 0));  // unnamed: drawn at its scale
+    t.showFrame();
+    const yoxi_import::ImportedScene s = yoxi_import::importScene(
+        read(w::movie(10, 200, 150, 30, 1, t, w::Compression::Zlib)), "Wide", false, 4);
+    std::map<std::string, std::pair<int, int>> sizes;
+    for (const auto& img : s.images) sizes[img.path] = {img.image.width, img.image.height};
+    const std::string dir = "uiassets/scenes/Wide/";
+    EXPECT_EQ(sizes,
+              (std::map<std::string, std::pair<int, int>>{{dir + "layer1.png", {5000, 10}},
+                                                          {dir + "layer1@2x.png", {10000, 20}},
+                                                          {dir + "layer1@3x.png", {15000, 30}}}));
+    EXPECT_EQ(s.variants, 2);
+    ASSERT_EQ(s.variantsLeftOut.size(), 1u);
+    EXPECT_EQ(s.variantsLeftOut[0].rfind(dir + "layer1@4x.png (20000x40: ", 0), 0u)
+        << s.variantsLeftOut[0];
+}

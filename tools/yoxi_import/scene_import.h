@@ -69,13 +69,22 @@ struct ImportedScene {
     std::vector<std::string> renamedFiles;
     std::vector<ImportedSymbol> symbols;
     int shapesDrawn = 0;
+    // The @kx variants among `images`, and those left out (file, size and
+    // why: beyond the image limits).
+    int variants = 0;
+    std::vector<std::string> variantsLeftOut;
 };
+
+// The densest variant `--density` makes.
+constexpr int kMaxDensity = 4;
 
 // Imports a movie as the scene `sceneName`; images are named under
 // uiassets/scenes/<sceneName>/, symbols under its symbols/ (the linked ones,
-// or with `allSymbols` every sprite, button, shape and bitmap).
+// or with `allSymbols` every sprite, button, shape and bitmap). With a
+// `density` above 1, every image X.png gets the variants X@2x.png ...
+// X@<density>x.png, drawn at that scale, each exactly k times X's size.
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
-                          bool allSymbols = false);
+                          bool allSymbols = false, int density = 1);
 
 // One symbol drawn alone, for a quick look: `symbol` is a class name, an
 // export name or a character id ("12" or "char12"). The scene holds that
@@ -83,7 +92,7 @@ ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneNa
 // bundle lines. Throws std::runtime_error when the movie has no such symbol
 // or the character draws nothing by itself (a font).
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
-                           const std::string& symbol);
+                           const std::string& symbol, int density = 1);
 
 // Node lines go at most this deep (depths 0 to kMaxNodeDepth - 1): a
 // container deeper than that is drawn as an image with its content.
