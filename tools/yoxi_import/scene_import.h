@@ -52,6 +52,10 @@ struct ImportedScene {
     // Styles of named text fields (node path, style): each is an "S" line
     // of the bundle, after the text lines.
     std::vector<std::pair<std::string, shim::TextStyle>> styles;
+    // Named sprites of three or more frames that are not focus states (node
+    // path, loop): each is a "P" line at the movie's frame rate, after the
+    // style lines; `loop` false when the last frame holds a stop action.
+    std::vector<std::pair<std::string, bool>> plays;
     // Unnamed text fields drawn into the images: from their embedded font's
     // glyphs, or in a plain font of the system.
     // Named text fields whose name path cannot be written in a "T" line (a
