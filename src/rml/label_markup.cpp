@@ -15,6 +15,9 @@ constexpr const char* kUsualHighlight = "#6ea5ffa6";
 // The highlight reaches this far beyond the text, as the quad presentation
 // draws it; the negative margin keeps it out of the layout.
 constexpr const char* kHighlightPadding = "padding:6px 14px;margin:0px -14px;";
+// RmlUi renders its glyphs at the size asked for: a bundle's size, however
+// large, never asks for more than this.
+constexpr double kMaxFontSize = 512.0;
 
 std::string hexColour(const LabelColour& c) {
     auto byte = [](float v) {
@@ -66,7 +69,10 @@ void labelMarkupStyles(const LabelStyle* style, bool focused, const LabelImageBo
     }
     if (style == nullptr) return;
 
-    if (s.hasSize) span += formatText("font-size:%.0fpx;", s.size * scaleY);
+    if (s.hasSize) {
+        const double size = std::min(static_cast<double>(s.size) * scaleY, kMaxFontSize);
+        span += formatText("font-size:%.0fpx;", size > 0.0 ? size : 0.0);
+    }
     if (focused) {
         span += "color:";
         span += s.hasFocusColour ? hexColour(s.focusColour) : kUsualFocusColour;

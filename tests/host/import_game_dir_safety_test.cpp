@@ -14,6 +14,7 @@
 
 #include "game_dir.h"
 #include "game_dir_fixture.h"
+#include "game_dir_writer.h"
 #include "game_path.h"
 #include "swf_test_movies.h"
 #include "swf_writer.h"
@@ -273,6 +274,19 @@ TEST_F(ImportSafety, SmallMoviesCannotTakeTheImportersMemory) {
              return std::string(b.begin(), b.end());
          },
          "the movie's fonts hold more than 250000 glyphs together"},
+        {"Wide",
+         [] {
+             // A named bar skewed a little (so drawn with its transform)
+             // and stretched to 9000 pixels: more than the library draws.
+             w::TagList t;
+             t.add(32, swftest::rectShape(1, {255, 0, 0, 255}, 0, 0, 100, 2));
+             swftest::place(t, 1, 1, {90, 0.0001, 0, 1, 0, 0}, "Wide");
+             t.showFrame();
+             const w::Bytes b = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+             return std::string(b.begin(), b.end());
+         },
+         "pixels (uiassets/scenes/Wide/Wide.png) exceeds the 8192 pixels a side the library "
+         "draws"},
         {"FarApart",
          [] {
              // An 18-frame sprite moving a 10 x 10 square 13,000 px.
@@ -325,6 +339,42 @@ TEST_F(ImportSafety, SmallMoviesCannotTakeTheImportersMemory) {
     EXPECT_EQ(run.status, 1);
     EXPECT_LT(run.peakKiB, 1536L * 1024);
     std::printf("Sparse: %.2f s, peak %ld MiB\n", run.seconds, run.peakKiB / 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// A rename failing while the files are put in place (after some replaced
+// their old versions and some were new) puts everything back: the old files
+// with their bytes, no new file, no folder made, no temporary left.
+TEST_F(ImportSafety, AFailureWhilePuttingFilesInPlaceIsUndone) {
+    spit(game_ / "uiassets/scenes.tsv", "# rows\n");
+    spit(game_ / "uiassets/old.png", "old image");
+    const auto before = snapshot(game_);
+    for (std::size_t after = 0; after < 4; ++after) {
+        SCOPED_TRACE(after);
+        yoxi_import::GameDirWriter writer(game_, false);
+        writer.writeText("uiassets/old.png", "new image");
+        writer.writeText("uiassets/scenes.tsv", "# rows\nM\t1\t0\t1\t1\t1\t\n");
+        writer.writeText("uiassets/scenes/M/deep/new.txt", "new");
+        writer.writeText("uiassets/scenes/M.scene", "N\t0\t-\t-\tA\t-\t1\t0\t0\t1\t1\n");
+        writer.failCommitAfterForTesting(after);
+        try {
+            writer.commit();
+            ADD_FAILURE() << "the commit did not fail";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("the game directory is as it was"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(snapshot(game_), before);
+    }
+    yoxi_import::GameDirWriter writer(game_, false);
+    writer.writeText("uiassets/old.png", "new image");
+    writer.commit();
+    EXPECT_EQ(slurp(game_ / "uiassets/old.png"), "new image");
+    EXPECT_EQ(snapshot(game_).size(), before.size());  // no temporary or old copy left
 }
 
 }  // namespace

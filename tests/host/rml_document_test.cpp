@@ -261,6 +261,9 @@ TEST(RmlDocument, LabelsSitInTheirBoxWithTheirStyle) {
     ownHighlight.highlight = shim::LabelHighlight::Colour;
     ownHighlight.highlightColour = shim::LabelColour{0, 0, 1, 0.25f};
     shim::LabelStyle bare;  // a style without keys: the span keeps the usual look
+    shim::LabelStyle huge;
+    huge.hasSize = true;
+    huge.size = 1e30f;
 
     const std::string centred =
         "<div class=\"labelbox\" style=\"position:absolute;left:0px;top:0px;width:80px;"
@@ -301,6 +304,9 @@ TEST(RmlDocument, LabelsSitInTheirBoxWithTheirStyle) {
              "<span class=\"label\" style=\"font-size:40px;color:#00ff0080;"
              "background-color:#0000ff40;padding:6px 14px;margin:0px -14px;" +
              text + "\">Go</span></div>"},
+        {"a size beyond what RmlUi should render", "", &huge, false,
+         "<span class=\"label\" style=\"font-size:512px;text-align:center;line-height:1.2;"
+         "white-space:pre;\">Go</span>"},
         {"a style without keys", "labels/button.png", &bare, false,
          centred + "<span class=\"label\" style=\"text-align:center;line-height:1.2;"
                    "white-space:pre;\">Go</span></div>"},

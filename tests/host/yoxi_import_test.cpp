@@ -103,6 +103,64 @@ w::Bytes menuMovie(w::Compression c = w::Compression::Zlib) {
 
 swf::SwfMovie read(const w::Bytes& file) { return swf::readSwfMovie(file.data(), file.size()); }
 
+// Which sprites play: named ones of three or more frames, looping unless the
+// last frame stops; not those whose frames are a control's states, not
+// shorter or unnamed ones.
+TEST(SceneImport, SpritesOfThreeOrMoreFramesPlay) {
+    const w::Bytes stop = {0x07, 0x00};                           // ActionStop, end
+    const w::Bytes jumpThenStop = {0x81, 0x02, 0x00, 0x07, 0x00,  // GotoFrame 7 (not a stop)
+                                   0x07, 0x00};
+    const w::Bytes noStop = {0x81, 0x02, 0x00, 0x07, 0x00, 0x00};
+    const struct {
+        const char* name;
+        int frames;
+        std::vector<std::string> labels;  // on the first frame
+        w::Bytes lastFrameActions;        // a DoAction on the last frame
+        const char* expected;             // the P line, or null
+    } cases[] = {
+        {"Loop", 3, {}, {}, "P\tLoop\t24\tloop"},
+        {"Intro", 4, {}, stop, "P\tIntro\t24\tonce"},
+        {"Skips", 3, {}, jumpThenStop, "P\tSkips\t24\tonce"},
+        {"Goes", 3, {}, noStop, "P\tGoes\t24\tloop"},
+        {"Hover", 3, {"_up"}, {}, nullptr},
+        {"Toggle", 2, {}, {}, nullptr},
+        {"", 3, {}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        w::TagList t;
+        t.add(32, rectShape(1, {250, 250, 0, 255}, 0, 0, 20, 10));
+        w::TagList sprite;
+        for (int f = 0; f < c.frames; ++f) {
+            if (f == 0) {
+                for (const std::string& label : c.labels) sprite.add(43, w::frameLabel(label));
+            }
+            w::Place p;
+            p.depth = 1;
+            p.character = f == 0 ? 1 : -1;
+            p.move = f > 0;
+            p.matrix = w::Matrix::translate(px(5 * f), 0);
+            sprite.add(26, w::placeObject2or3(p));
+            if (f == c.frames - 1 && !c.lastFrameActions.empty())
+                sprite.add(12, c.lastFrameActions);
+            sprite.showFrame();
+        }
+        t.add(39, w::defineSprite(2, static_cast<std::uint16_t>(c.frames), sprite));
+        place(t, 2, 1, w::Matrix::translate(px(10), px(10)), c.name);
+        t.showFrame();
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(
+            read(w::movie(10, 100, 100, 24, 1, t, w::Compression::None)), "S");
+        const auto play = std::find_if(scene.bundleLines.begin(), scene.bundleLines.end(),
+                                       [](const std::string& l) { return l.rfind("P\t", 0) == 0; });
+        if (c.expected == nullptr) {
+            EXPECT_EQ(play, scene.bundleLines.end()) << c.name << ": " << *play;
+        } else {
+            ASSERT_NE(play, scene.bundleLines.end()) << c.name;
+            EXPECT_EQ(*play, c.expected);
+            EXPECT_EQ(play, scene.bundleLines.end() - 1) << "after the node lines";
+        }
+    }
+}
+
 // Draws a loaded scene as the library's drawing rules do (image at the
 // node's position, accumulated scale, children relative to their parent,
 // frame 1 of a frame directory), with nearest sampling.
@@ -162,6 +220,7 @@ TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
         "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
         "T\tScore\tScore: 0",
         "S\tScore\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,74,15\twrap=off",
+        "P\tSpinner\t30\tloop",  // three frames at the movie's rate
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.nodes, 10);
@@ -278,7 +337,7 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(r.line,
               "MainMenu: " + movie_ +
                   ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
-                  "skipped: nothing; baked: Knob (rotation or skew)");
+                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew)");
     const std::string movie = slurp(movie_);
     const std::uint32_t crc =
         shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));
@@ -896,3 +955,97 @@ TEST(SceneImport, SafeNamesStayInTheirDirectory) {
 }
 
 }  // namespace
+
+// --density: next to every image of the example game (frames of frame
+// directories and symbols included) a variant drawn from the vectors at
+// twice the scale, exactly twice the size, that reduced by two is the 1x
+// image (it covers the same box, not its own ink).
+TEST_F(GameDirTest, DensityWritesVariantsOfEveryImageAtExactlyKTimesTheSize) {
+    fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples", game_, fs::copy_options::recursive);
+    const std::string out = (root_ / "out.txt").string();
+    auto run = [&](const std::string& args) {
+        const int status = std::system(
+            (std::string(YOXI_IMPORT_TOOL) + " " + args + " > " + out + " 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const char* bad : {"0", "5", "x", "22", ""}) {
+        EXPECT_EQ(run("--density '" + std::string(bad) + "' " + game_.string() + " " +
+                      (game_ / "movies").string()),
+                  2)
+            << bad;
+        EXPECT_NE(slurp(out).find("--density needs a number from 1 to 4"), std::string::npos);
+    }
+    ASSERT_EQ(run("--density 2 " + game_.string() + " " + (game_ / "movies").string()), 0)
+        << slurp(out);
+    EXPECT_NE(slurp(out).find("MainMenu: "), std::string::npos);
+    EXPECT_NE(slurp(out).find(" variants (@2x)"), std::string::npos) << slurp(out);
+    int images = 0;
+    for (const auto& e : fs::recursive_directory_iterator(game_ / "uiassets")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".png" || name.find('@') != std::string::npos) continue;
+        ++images;
+        const fs::path variant = e.path().parent_path() / (e.path().stem().string() + "@2x.png");
+        ASSERT_TRUE(fs::exists(variant)) << variant;
+        EXPECT_FALSE(fs::exists(e.path().parent_path() / (e.path().stem().string() + "@3x.png")));
+        shim::DecodedImage one = shim::decodeImageFile(e.path().string(), 16384);
+        shim::DecodedImage two = shim::decodeImageFile(variant.string(), 16384);
+        ASSERT_NE(one.pixels, nullptr) << e.path();
+        ASSERT_NE(two.pixels, nullptr) << variant;
+        EXPECT_EQ(two.width, 2 * one.width) << variant;
+        EXPECT_EQ(two.height, 2 * one.height) << variant;
+        if (two.width == 2 * one.width && two.height == 2 * one.height) {
+            // Inside flat regions of the 1x image (a pixel like its eight
+            // neighbours, away from anti-aliased edges and small text), its
+            // 2x2 block in the variant has its colour.
+            auto onePx = [&](int x, int y, int c) {
+                return one.pixels[(y * one.width + x) * 4 + c];
+            };
+            int worst = 0, flat = 0;
+            for (int y = 1; y + 1 < one.height; ++y) {
+                for (int x = 1; x + 1 < one.width; ++x) {
+                    bool same = true;
+                    for (int c = 0; c < 4 && same; ++c) {
+                        for (int n = 0; n < 9; ++n) {
+                            same = same && onePx(x - 1 + n % 3, y - 1 + n / 3, c) == onePx(x, y, c);
+                        }
+                    }
+                    if (!same) continue;
+                    ++flat;
+                    for (int c = 0; c < 4; ++c) {
+                        for (int n = 0; n < 4; ++n) {
+                            const int v =
+                                two.pixels[((2 * y + n / 2) * two.width + 2 * x + n % 2) * 4 + c];
+                            worst = std::max(worst, std::abs(v - onePx(x, y, c)));
+                        }
+                    }
+                }
+            }
+            EXPECT_LE(worst, 8) << variant << " (" << flat << " flat pixels)";
+        }
+        shim::freeDecodedImage(one);
+        shim::freeDecodedImage(two);
+    }
+    EXPECT_GE(images, 19);  // the example game's images, frames included
+}
+
+// A variant beyond the largest image is left out and said so; the smaller
+// ones and the 1x image are still made.
+TEST(SceneImport, AVariantBeyondTheImageLimitsIsLeftOutAndReported) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 500, 10));
+    place(t, 1, 1, w::Matrix::scale(10, 1, 0, 0));  // unnamed: drawn at its scale
+    t.showFrame();
+    const yoxi_import::ImportedScene s = yoxi_import::importScene(
+        read(w::movie(10, 200, 150, 30, 1, t, w::Compression::Zlib)), "Wide", false, 4);
+    std::map<std::string, std::pair<int, int>> sizes;
+    for (const auto& img : s.images) sizes[img.path] = {img.image.width, img.image.height};
+    const std::string dir = "uiassets/scenes/Wide/";
+    EXPECT_EQ(sizes,
+              (std::map<std::string, std::pair<int, int>>{{dir + "layer1.png", {5000, 10}},
+                                                          {dir + "layer1@2x.png", {10000, 20}},
+                                                          {dir + "layer1@3x.png", {15000, 30}}}));
+    EXPECT_EQ(s.variants, 2);
+    ASSERT_EQ(s.variantsLeftOut.size(), 1u);
+    EXPECT_EQ(s.variantsLeftOut[0].rfind(dir + "layer1@4x.png (20000x40: ", 0), 0u)
+        << s.variantsLeftOut[0];
+}

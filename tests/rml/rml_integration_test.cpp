@@ -454,7 +454,9 @@ TEST_F(RmlWithRmlUi, TreeChangesReachRmlUisElements) {
     Rml::Element* footerElement = document->GetChild(indexOf(u"Footer"));
     ASSERT_NE(footerElement, nullptr);
     ASSERT_EQ(footerElement->GetNumChildren(), 3);
-    EXPECT_EQ(footerElement->GetChild(0)->GetChild(0)->GetInnerRML(), "v1 &lt;beta&gt;");
+    // The version label is styled by its S line: its span sits in its box.
+    EXPECT_EQ(footerElement->GetChild(0)->GetChild(0)->GetChild(0)->GetInnerRML(),
+              "v1 &lt;beta&gt;");
     EXPECT_EQ(footerElement->GetChild(2)->GetChild(0)->GetInnerRML(), "new");
     YoxiPlayerDestroy(p);
 }

@@ -164,6 +164,16 @@ std::string symbolLine(const ImportedSymbol& s) {
            std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
 }
 
+// The report's part about the denser variants of the images.
+std::string variantsText(const ImportedScene& scene, int density) {
+    if (density <= 1) return "";
+    std::string text = "; " + std::to_string(scene.variants) + " variants (@2x";
+    if (density > 2) text += " to @" + std::to_string(density) + "x";
+    text += ")";
+    for (const std::string& v : scene.variantsLeftOut) text += "; variant left out: " + v;
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> movieFilesOf(const std::string& argument) {
@@ -220,13 +230,13 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         if (!options.symbol.empty()) {
             // One symbol for a quick look: its image only, the bundle and the
             // registry as they are.
-            const ImportedScene one = importSymbol(movie, name, options.symbol);
+            const ImportedScene one = importSymbol(movie, name, options.symbol, options.density);
             for (const ImportedImage& img : one.images) writer.place(img.path);
             for (const ImportedImage& img : one.images) writer.writeImage(img.path, img.image);
             writer.commit();
             result.ok = true;
             result.line = name + ": " + movieFile + ": " + symbolLine(one.symbols.at(0)) +
-                          (options.dryRun ? " (dry run)" : "");
+                          variantsText(one, options.density) + (options.dryRun ? " (dry run)" : "");
             return result;
         }
 
@@ -348,7 +358,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
                     "replaced)");
             }
         }
-        ImportedScene scene = importScene(movie, name, options.allSymbols);
+        ImportedScene scene = importScene(movie, name, options.allSymbols, options.density);
         const std::string written = "uiassets/scenes/" + name + "/";
         const std::vector<std::string> fresh = withImageFolder(scene.bundleLines, written, folder);
         for (ImportedImage& img : scene.images) {
@@ -389,12 +399,13 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         writer.writeText("uiassets/scenes.tsv", registry.text());
         writer.writeText(kImportRecordPath, formatImportRecord(record));
         writer.commit();
-        std::string line =
-            sceneName + ": " + movieFile + ": " + std::to_string(scene.nodes) + " nodes (" +
-            std::to_string(scene.namedNodes) + " named), " + std::to_string(scene.images.size()) +
-            " images (" + std::to_string(scene.frameDirectories) + " frame directories), " +
-            std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.symbols.size()) +
-            " symbols; skipped: " + skippedText(movie);
+        std::string line = sceneName + ": " + movieFile + ": " + std::to_string(scene.nodes) +
+                           " nodes (" + std::to_string(scene.namedNodes) + " named), " +
+                           std::to_string(scene.images.size() - scene.variants) + " images (" +
+                           std::to_string(scene.frameDirectories) + " frame directories), " +
+                           std::to_string(scene.texts.size()) + " texts, " +
+                           std::to_string(scene.symbols.size()) +
+                           " symbols; skipped: " + skippedText(movie);
         if (scene.textsDrawnWithGlyphs + scene.textsDrawnWithPlainFont > 0) {
             line += "; text fields drawn: " + std::to_string(scene.textsDrawnWithGlyphs) +
                     " with embedded glyphs, " + std::to_string(scene.textsDrawnWithPlainFont) +
@@ -403,8 +414,12 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& u : scene.unlabelled) {
             line += "; no text line: " + u + " (its name path holds '.' or '/')";
         }
+        for (const auto& play : scene.plays) {
+            line += "; plays: " + play.first + (play.second ? " (loop)" : " (once)");
+        }
         for (const ImportedSymbol& s : scene.symbols)
             result.symbolLines.push_back("  " + symbolLine(s));
+        line += variantsText(scene, options.density);
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";

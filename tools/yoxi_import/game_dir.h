@@ -18,6 +18,9 @@ struct ImportOptions {
     // Non-empty: only this symbol (class or export name, or character id),
     // drawn alone under symbols/; no bundle and no registry row.
     std::string symbol;
+    // Images also as X@2x.png ... X@<density>x.png (1 to kMaxDensity), for
+    // displays larger than the stage.
+    int density = 1;
 };
 
 struct MovieResult {

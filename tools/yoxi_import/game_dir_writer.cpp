@@ -134,6 +134,10 @@ void GameDirWriter::commit() {
     try {
         for (std::size_t i = 0; i < staged_.size(); ++i) {
             const Staged& s = staged_[i];
+            if (placed.size() == failAfter_) {
+                throw fs::filesystem_error("rename", s.temporary, s.place,
+                                           std::make_error_code(std::errc::io_error));
+            }
             if (fs::exists(fs::symlink_status(s.place))) {
                 const fs::path old = temporaryBeside(s.place, "yoxi-old", i);
                 fs::remove(old);

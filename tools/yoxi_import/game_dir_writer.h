@@ -40,6 +40,10 @@ public:
     // a step fails, what was replaced is put back and it throws.
     void commit();
 
+    // Tests only: commit() fails as a rename would once `renames` files are
+    // in place.
+    void failCommitAfterForTesting(std::size_t renames) { failAfter_ = renames; }
+
 private:
     struct Staged {
         std::filesystem::path temporary;
@@ -51,6 +55,7 @@ private:
     std::filesystem::path root_;
     bool dryRun_;
     bool committed_ = false;
+    std::size_t failAfter_ = ~std::size_t{0};
     std::vector<Staged> staged_;
     std::vector<std::filesystem::path> madeDirectories_;  // in the order made
 };

@@ -1,11 +1,13 @@
 #include "scene_import.h"
 
+#include <cairo.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -67,10 +69,24 @@ swf::SwfImage onCanvas(const swf::SwfImage& from, int x, int y, int w, int h) {
     return out;
 }
 
+// Puts the renderer back to the 1x drawing of the up state, however a
+// variant's drawing ends.
+struct RendererReset {
+    swf::SwfRenderer& renderer;
+    ~RendererReset() {
+        renderer.deviceScale = 1;
+        renderer.buttonState = swf::SwfButtonState::Up;
+    }
+};
+
+// Draws an image's content in its own pixel space (the space rasterize's
+// box is given in), to draw it again at another scale.
+using Draw = std::function<void(cairo_t*)>;
+
 class Importer {
 public:
-    Importer(const swf::SwfMovie& movie, const std::string& scene)
-        : movie_(movie), renderer_(movie) {
+    Importer(const swf::SwfMovie& movie, const std::string& scene, int density)
+        : movie_(movie), renderer_(movie), density_(density) {
         out_.name = scene;
         dir_ = "uiassets/scenes/" + scene + "/";
         for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
@@ -96,6 +112,16 @@ public:
             std::string dotted = st.first;
             std::replace(dotted.begin(), dotted.end(), '/', '.');
             out_.bundleLines.push_back(lineText(shim::TextStyleLine{dotted, st.second, {}}));
+        }
+        // Play lines, too: the sprites' frames advance at the movie's rate.
+        for (const auto& play : out_.plays) {
+            std::string dotted = play.first;
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            shim::PlayLine line;
+            line.path = dotted;
+            line.fps = movie_.header.frameRate;
+            line.mode = play.second ? shim::PlayMode::Loop : shim::PlayMode::Once;
+            out_.bundleLines.push_back(lineText(line));
         }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
@@ -228,7 +254,15 @@ private:
 
     // Every image of the import is held until it is written: their bytes
     // together stay under kMaxImageBytes.
-    void pushImage(const std::string& path, const swf::SwfImage& img) {
+    // `draw` draws the image again in its own pixel space: it makes the
+    // denser variants (see pushVariants).
+    void pushImage(const std::string& path, const swf::SwfImage& img, const Draw& draw) {
+        if (img.width > kMaxDrawnImageSide || img.height > kMaxDrawnImageSide) {
+            throw swf::SwfError("an image of " + std::to_string(img.width) + "x" +
+                                std::to_string(img.height) + " pixels (" + path + ") exceeds the " +
+                                std::to_string(kMaxDrawnImageSide) +
+                                " pixels a side the library draws");
+        }
         const std::uint64_t bytes = std::uint64_t(img.width) * std::uint64_t(img.height) * 4;
         if (bytes > imageBytesLeft()) {
             throw swf::SwfError("the import's images would take more than " +
@@ -238,6 +272,42 @@ private:
         }
         imageBytes_ += bytes;
         out_.images.push_back({path, img});
+        pushVariants(path, img, draw);
+    }
+
+    // X@2x.png ... X@<density>x.png next to X.png: the same drawing at k
+    // times the scale, over the 1x image's box scaled by k, so that each is
+    // exactly k times its size and the library can draw it in the 1x box. A
+    // variant beyond the image limits (or the import's image bytes) is left
+    // out and reported; the 1x image stays.
+    void pushVariants(const std::string& path, const swf::SwfImage& img, const Draw& draw) {
+        if (img.width == 0 || img.height == 0) return;
+        const std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+        for (int k = 2; k <= density_; ++k) {
+            const std::string file = stem + "@" + std::to_string(k) + "x.png";
+            const std::uint64_t w = std::uint64_t(img.width) * k, h = std::uint64_t(img.height) * k;
+            try {
+                swf::checkImageSize(static_cast<double>(w), static_cast<double>(h));
+                if (w * h * 4 > imageBytesLeft()) {
+                    throw swf::SwfError("the import's images would take more than " +
+                                        std::to_string(kMaxImageBytes >> 20) + " MiB together");
+                }
+                const RendererReset reset{renderer_};
+                renderer_.deviceScale = k;
+                swf::SwfImage v = swf::rasterize(
+                    [&](cairo_t* cr) {
+                        cairo_scale(cr, k, k);
+                        draw(cr);
+                    },
+                    img.x * k, img.y * k, static_cast<int>(w), static_cast<int>(h));
+                imageBytes_ += w * h * 4;
+                out_.images.push_back({file, std::move(v)});
+                ++out_.variants;
+            } catch (const swf::SwfError& e) {
+                out_.variantsLeftOut.push_back(file + " (" + std::to_string(w) + "x" +
+                                               std::to_string(h) + ": " + e.what() + ")");
+            }
+        }
     }
     std::uint64_t imageBytesLeft() const {
         return imageBytes_ < kMaxImageBytes ? kMaxImageBytes - imageBytes_ : 0;
@@ -289,22 +359,27 @@ private:
     void flushRun(std::vector<swf::SwfPlacement>& run, const swf::SwfMatrix& base, int level,
                   double ox, double oy, const std::string& path) {
         if (run.empty()) return;
-        const swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
+        const Draw draw = [&](cairo_t* cr) {
             renderer_.drawPlacements(cr, run, base, swf::SwfColorTransform{});
-        });
+        };
+        const swf::SwfImage img = swf::rasterize(draw);
         const std::uint16_t firstDepth = run.front().depth;
-        run.clear();
-        if (img.width == 0) return;  // nothing visible
+        if (img.width == 0) {  // nothing visible
+            run.clear();
+            return;
+        }
         const std::string file =
             uniqueFile(join(path, "layer" + std::to_string(firstDepth))) + ".png";
-        pushImage(dir_ + file, img);
+        pushImage(dir_ + file, img, draw);
+        run.clear();
         addLine(level, nullptr, "", dir_ + file, 1, img.x - ox, img.y - oy, 1, 1);
     }
 
     // A placement drawn alone in `base`'s pixel space (all of its subtree).
-    swf::SwfImage drawPlacement(const swf::SwfPlacement& p, const swf::SwfMatrix& base) {
-        return swf::rasterize(
-            [&](cairo_t* cr) { renderer_.drawPlacement(cr, p, base, swf::SwfColorTransform{}); });
+    Draw placementDraw(const swf::SwfPlacement& p, const swf::SwfMatrix& base) {
+        return [this, p, base](cairo_t* cr) {
+            renderer_.drawPlacement(cr, p, base, swf::SwfColorTransform{});
+        };
     }
 
     void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
@@ -317,13 +392,14 @@ private:
                                movie_.sprites.at(p.characterId).timeline.frameCount() <= 1 &&
                                (p.matrix.a != 1 || p.matrix.d != 1);
         if (!expressible(p.matrix) || nineSlice) {
-            const swf::SwfImage img = drawPlacement(p, base);
+            const Draw draw = placementDraw(p, base);
+            const swf::SwfImage img = swf::rasterize(draw);
             out_.baked.push_back(nodePath + " (" +
                                  (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
                                   : !expressible(p.matrix)           ? "mirrored"
                                                                      : "scaling grid") +
                                  ")");
-            emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
+            emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
             return;
         }
         // Where the placement's registration point lies in the parent's space,
@@ -369,9 +445,10 @@ private:
                 // its registration point, under its colour transform... which
                 // a bundle cannot carry, so a transformed container is baked.
                 if (!swf::isIdentity(p.colorTransform)) {
-                    const swf::SwfImage img = drawPlacement(p, base);
+                    const Draw draw = placementDraw(p, base);
+                    const swf::SwfImage img = swf::rasterize(draw);
                     out_.baked.push_back(nodePath + " (colour transform over named children)");
-                    emitImageNode(p, level, nodePath, img, img.x - ox, img.y - oy, 1, 1);
+                    emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
                     return;
                 }
                 addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
@@ -397,46 +474,54 @@ private:
             }
             return;
         }
-        const swf::SwfImage img = drawPlacement(alone, local);
-        emitImageNode(p, level, nodePath, img, rx + sx * img.x - ox, ry + sy * img.y - oy, sx, sy);
+        const Draw draw = placementDraw(alone, local);
+        const swf::SwfImage img = swf::rasterize(draw);
+        emitImageNode(p, level, nodePath, img, draw, rx + sx * img.x - ox, ry + sy * img.y - oy, sx,
+                      sy);
     }
 
     void emitImageNode(const swf::SwfPlacement& p, int level, const std::string& nodePath,
-                       const swf::SwfImage& img, double x, double y, double sx, double sy) {
+                       const swf::SwfImage& img, const Draw& draw, double x, double y, double sx,
+                       double sy) {
         if (img.width == 0) {
             addLine(level, &p, p.name, "", 1, x, y, sx, sy);
             return;
         }
         const std::string file = uniqueFile(nodePath) + ".png";
-        pushImage(dir_ + file, img);
+        pushImage(dir_ + file, img, draw);
         addLine(level, &p, p.name, dir_ + file, 1, x, y, sx, sy);
     }
 
     // The frames of a sprite (or a button's up and over states), each drawn
     // in `local` with the colour transform, all on one canvas so that they
     // share a position; empty when no frame inks anything.
-    // With `own`, a sprite's frames are drawn as placed with it (9-slice).
+    // `draws` gets what draws each frame again (for its variants). With
+    // `own`, a sprite's frames are drawn as placed with it (9-slice).
     std::vector<swf::SwfImage> frameImages(std::uint16_t id, swf::SwfCharacterKind kind,
                                            std::size_t frames, const swf::SwfMatrix& local,
                                            const swf::SwfColorTransform& cx,
-                                           const std::string& nodePath,
+                                           const std::string& nodePath, std::vector<Draw>& draws,
                                            const swf::SwfMatrix* own = nullptr) {
         std::vector<swf::SwfImage> images;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
+        draws.clear();
         for (std::size_t f = 0; f < frames; ++f) {
-            swf::SwfImage img;
             if (kind == swf::SwfCharacterKind::Button) {
-                renderer_.buttonState =
+                const swf::SwfButtonState state =
                     f == 0 ? swf::SwfButtonState::Up : swf::SwfButtonState::Over;
-                img = swf::rasterize(
-                    [&](cairo_t* cr) { renderer_.drawCharacter(cr, id, local, cx); });
-                renderer_.buttonState = swf::SwfButtonState::Up;
+                draws.push_back([this, id, local, cx, state](cairo_t* cr) {
+                    renderer_.buttonState = state;
+                    renderer_.drawCharacter(cr, id, local, cx);
+                    renderer_.buttonState = swf::SwfButtonState::Up;
+                });
             } else {
                 const auto list = swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f));
-                img = swf::rasterize([&](cairo_t* cr) {
-                    if (own != nullptr) {
-                        renderer_.drawSpriteFrame(cr, id, f, *own, local, cx);
+                const bool withOwn = own != nullptr;
+                const swf::SwfMatrix ownMatrix = withOwn ? *own : swf::SwfMatrix{};
+                draws.push_back([this, id, f, list, local, cx, withOwn, ownMatrix](cairo_t* cr) {
+                    if (withOwn) {
+                        renderer_.drawSpriteFrame(cr, id, f, ownMatrix, local, cx);
                     } else {
                         renderer_.drawPlacements(cr, list, local, cx);
                     }
@@ -447,6 +532,7 @@ private:
                     }
                 }
             }
+            swf::SwfImage img = swf::rasterize(draws.back());
             if (img.width > 0) {
                 if (!any) {
                     x0 = img.x;
@@ -507,8 +593,9 @@ private:
             out_.baked.push_back(nodePath + " (scaling grid)");
             sx = sy = 1;
         }
+        std::vector<Draw> draws;
         const std::vector<swf::SwfImage> images =
-            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath,
+            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath, draws,
                         nineSlice ? &own : nullptr);
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
@@ -520,18 +607,37 @@ private:
         if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
             // Nothing changes under the pointer: one image, no frames.
             const std::string file = dir_ + uniqueFile(nodePath) + ".png";
-            out_.images.push_back({file, images[0]});
+            pushImage(file, images[0], draws[0]);
             addLine(level, &p, p.name, file, 1, rx + sx * images[0].x - ox,
                     ry + sy * images[0].y - oy, sx, sy);
             return;
         }
         const std::string dir = dir_ + uniqueFile(nodePath);
         for (std::size_t f = 0; f < images.size(); ++f) {
-            pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f]);
+            pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f], draws[f]);
         }
         ++out_.frameDirectories;
         addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
                 ry + sy * images[0].y - oy, sx, sy);
+        if (kind == swf::SwfCharacterKind::Sprite) notePlay(p, frames, level, nodePath);
+    }
+
+    // A named sprite of three or more frames plays, unless its frames are a
+    // control's states (labelled _up, _over or _down, as clips that act as
+    // buttons are) or the movie has no frame rate: in a loop, or once when
+    // its last frame stops.
+    void notePlay(const swf::SwfPlacement& p, std::size_t frames, int level,
+                  const std::string& nodePath) {
+        if (frames < 3 || p.name.empty() || !reachablePath(nodePath, level)) return;
+        if (!(movie_.header.frameRate > 0.0)) return;
+        const swf::SwfTimeline& timeline = movie_.sprites.at(p.characterId).timeline;
+        for (const swf::SwfFrame& frame : timeline.frames) {
+            for (const std::string& label : frame.labels) {
+                if (label == "_up" || label == "_over" || label == "_down") return;
+            }
+        }
+        const bool stops = frames <= timeline.frames.size() && timeline.frames[frames - 1].stops;
+        out_.plays.emplace_back(nodePath, !stops);
     }
 
 public:
@@ -584,16 +690,18 @@ public:
                 cappedFrames(movie_.sprites.at(id).timeline.frameCount(), "symbol " + sym.name);
         }
         std::vector<swf::SwfImage> images;
+        std::vector<Draw> draws;
         if (frames > 1) {
-            images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "");
+            images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "", draws);
             if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
                 images.resize(1);
                 frames = 1;
             }
         } else {
-            swf::SwfImage img = swf::rasterize([&](cairo_t* cr) {
+            draws.push_back([this, id, local](cairo_t* cr) {
                 renderer_.drawCharacter(cr, id, local, swf::SwfColorTransform{});
             });
+            swf::SwfImage img = swf::rasterize(draws.back());
             if (img.width > 0) images.push_back(std::move(img));
         }
         sym.frames = frames;
@@ -606,7 +714,7 @@ public:
             for (std::size_t f = 0; f < images.size(); ++f) {
                 const std::string path =
                     frames > 1 ? sym.path + "/" + std::to_string(f + 1) + ".png" : sym.path;
-                pushImage(path, images[f]);
+                pushImage(path, images[f], draws[f]);
             }
         }
         out_.symbols.push_back(sym);
@@ -627,6 +735,7 @@ private:
     std::set<std::string> exactFiles_;  // as written
     std::map<std::uint16_t, std::string> classes_;
     std::vector<std::uint16_t> containers_;  // the sprites whose content is being emitted
+    int density_ = 1;                        // variants up to X@<density>x.png
 };
 
 // A character id written as digits, or as "char" and digits (the name a
@@ -671,13 +780,13 @@ std::string safeName(const std::string& name, std::string* changed) {
     return out;
 }
 
-ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
-                          bool allSymbols) {
-    return Importer(movie, sceneName).run(allSymbols);
+ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName, bool allSymbols,
+                          int density) {
+    return Importer(movie, sceneName, density).run(allSymbols);
 }
 
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
-                           const std::string& symbol) {
+                           const std::string& symbol, int density) {
     // A class name first (as code names the symbol), then an export name,
     // then a character id.
     std::uint16_t id = 0;
@@ -718,7 +827,7 @@ ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneN
         throw std::runtime_error("symbol " + symbol + " (character " + std::to_string(id) +
                                  ") is not something that draws");
     }
-    Importer importer(movie, sceneName);
+    Importer importer(movie, sceneName, density);
     importer.exportSymbol(id, name);
     return importer.finish();
 }

@@ -52,6 +52,10 @@ struct ImportedScene {
     // Styles of named text fields (node path, style): each is an "S" line
     // of the bundle, after the text lines.
     std::vector<std::pair<std::string, shim::TextStyle>> styles;
+    // Named sprites of three or more frames that are not focus states (node
+    // path, loop): each is a "P" line at the movie's frame rate, after the
+    // style lines; `loop` false when the last frame holds a stop action.
+    std::vector<std::pair<std::string, bool>> plays;
     // Unnamed text fields drawn into the images: from their embedded font's
     // glyphs, or in a plain font of the system.
     // Named text fields whose name path cannot be written in a "T" line (a
@@ -69,13 +73,22 @@ struct ImportedScene {
     std::vector<std::string> renamedFiles;
     std::vector<ImportedSymbol> symbols;
     int shapesDrawn = 0;
+    // The @kx variants among `images`, and those left out (file, size and
+    // why: beyond the image limits).
+    int variants = 0;
+    std::vector<std::string> variantsLeftOut;
 };
+
+// The densest variant `--density` makes.
+constexpr int kMaxDensity = 4;
 
 // Imports a movie as the scene `sceneName`; images are named under
 // uiassets/scenes/<sceneName>/, symbols under its symbols/ (the linked ones,
-// or with `allSymbols` every sprite, button, shape and bitmap).
+// or with `allSymbols` every sprite, button, shape and bitmap). With a
+// `density` above 1, every image X.png gets the variants X@2x.png ...
+// X@<density>x.png, drawn at that scale, each exactly k times X's size.
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
-                          bool allSymbols = false);
+                          bool allSymbols = false, int density = 1);
 
 // One symbol drawn alone, for a quick look: `symbol` is a class name, an
 // export name or a character id ("12" or "char12"). The scene holds that
@@ -83,11 +96,15 @@ ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneNa
 // bundle lines. Throws std::runtime_error when the movie has no such symbol
 // or the character draws nothing by itself (a font).
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
-                           const std::string& symbol);
+                           const std::string& symbol, int density = 1);
 
 // Node lines go at most this deep (depths 0 to kMaxNodeDepth - 1): a
 // container deeper than that is drawn as an image with its content.
 constexpr int kMaxNodeDepth = 256;
+
+// The largest side of an image file the library draws (its
+// kMaxImageFileSide): a larger image is refused here, not written.
+constexpr int kMaxDrawnImageSide = 8192;
 
 // The images one import makes, together (4 bytes a pixel): a movie whose
 // images would take more is refused, naming the place.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_dir.h"
+#include "scene_import.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ const char kUsage[] =
     "              uiassets/scenes/<Name>/symbols/, or a frame directory (1.png, 2.png,\n"
     "              ...) for a sprite or button of several frames; the bundle and the\n"
     "              registry are left as they are\n"
+    "  --density N  also write, next to each image X.png (frames of a frame directory\n"
+    "              too), X@2x.png ... X@Nx.png: drawn at 2 ... N times the scale, each\n"
+    "              exactly that many times X's size; the library draws the one that\n"
+    "              fits a display larger than the stage (N from 1 to 4, default 1)\n"
     "  --help      this text\n"
     "\n"
     "One line per movie tells what was imported and skipped; the exit code is 1\n"
@@ -62,6 +67,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.symbol = argv[++i];
+        } else if (a == "--density") {
+            const char* n = i + 1 < argc ? argv[i + 1] : "";
+            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '0' + yoxi_import::kMaxDensity) {
+                std::fprintf(stderr, "yoxi_import: --density needs a number from 1 to %d\n%s",
+                             yoxi_import::kMaxDensity, kUsage);
+                return 2;
+            }
+            options.density = n[0] - '0';
+            ++i;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "yoxi_import: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
