@@ -18,6 +18,18 @@ void readFlags(SwfBitReader& in, SwfFilter& f, bool hasOnTop) {
     in.align();
 }
 
+// The blur, then (shadows, bevels, gradients) the angle and distance, then
+// the strength, as most filters give them.
+void readSpread(SwfBitReader& in, SwfFilter& f, bool withOffset) {
+    f.blurX = fixed16(in);
+    f.blurY = fixed16(in);
+    if (withOffset) {
+        f.angle = fixed16(in);
+        f.distance = fixed16(in);
+    }
+    f.strength = in.fixed8();
+}
+
 SwfFilter readFilter(SwfBitReader& in) {
     SwfFilter f;
     const int id = in.u8();
@@ -25,11 +37,7 @@ SwfFilter readFilter(SwfBitReader& in) {
         case 0:  // drop shadow
             f.kind = SwfFilterKind::DropShadow;
             f.colors.push_back(readRgba(in));
-            f.blurX = fixed16(in);
-            f.blurY = fixed16(in);
-            f.angle = fixed16(in);
-            f.distance = fixed16(in);
-            f.strength = in.fixed8();
+            readSpread(in, f, true);
             readFlags(in, f, false);
             break;
         case 1:  // blur
@@ -43,20 +51,14 @@ SwfFilter readFilter(SwfBitReader& in) {
         case 2:  // glow
             f.kind = SwfFilterKind::Glow;
             f.colors.push_back(readRgba(in));
-            f.blurX = fixed16(in);
-            f.blurY = fixed16(in);
-            f.strength = in.fixed8();
+            readSpread(in, f, false);
             readFlags(in, f, false);
             break;
         case 3:  // bevel
             f.kind = SwfFilterKind::Bevel;
             f.colors.push_back(readRgba(in));  // shadow
             f.colors.push_back(readRgba(in));  // highlight
-            f.blurX = fixed16(in);
-            f.blurY = fixed16(in);
-            f.angle = fixed16(in);
-            f.distance = fixed16(in);
-            f.strength = in.fixed8();
+            readSpread(in, f, true);
             readFlags(in, f, true);
             break;
         case 4:    // gradient glow
@@ -65,11 +67,7 @@ SwfFilter readFilter(SwfBitReader& in) {
             const int n = in.u8();
             for (int i = 0; i < n; ++i) f.colors.push_back(readRgba(in));
             for (int i = 0; i < n; ++i) f.ratios.push_back(in.u8());
-            f.blurX = fixed16(in);
-            f.blurY = fixed16(in);
-            f.angle = fixed16(in);
-            f.distance = fixed16(in);
-            f.strength = in.fixed8();
+            readSpread(in, f, true);
             readFlags(in, f, true);
             break;
         }

@@ -63,25 +63,11 @@ void readMorphFill(SwfBitReader& in, SwfFillStyle& a, SwfFillStyle& b) {
     }
 }
 
-SwfCap capOf(std::uint32_t v) {
-    return v == 1 ? SwfCap::None : v == 2 ? SwfCap::Square : SwfCap::Round;
-}
-
 void readMorphLine(SwfBitReader& in, int version, SwfLineStyle& a, SwfLineStyle& b) {
     a.width = in.u16();
     b.width = in.u16();
     if (version >= 2) {
-        a.startCap = capOf(in.ub(2));
-        const std::uint32_t join = in.ub(2);
-        a.join = join == 1 ? SwfJoin::Bevel : join == 2 ? SwfJoin::Miter : SwfJoin::Round;
-        a.hasFill = in.ub(1) != 0;
-        a.noHScale = in.ub(1) != 0;
-        a.noVScale = in.ub(1) != 0;
-        a.pixelHinting = in.ub(1) != 0;
-        in.ub(5);
-        a.noClose = in.ub(1) != 0;
-        a.endCap = capOf(in.ub(2));
-        if (a.join == SwfJoin::Miter) a.miterLimit = in.fixed8();
+        readLineStyle2Flags(in, a);
         const std::uint16_t width = b.width;
         b = a;
         b.width = width;

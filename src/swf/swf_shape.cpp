@@ -63,13 +63,9 @@ SwfCap capOf(std::uint32_t v) {
     return v == 1 ? SwfCap::None : v == 2 ? SwfCap::Square : SwfCap::Round;
 }
 
-SwfLineStyle readLineStyle(SwfBitReader& in, int version) {
-    SwfLineStyle l;
-    l.width = in.u16();
-    if (version < 4) {
-        l.color = version >= 3 ? readRgba(in) : readRgb(in);
-        return l;
-    }
+}  // namespace
+
+void readLineStyle2Flags(SwfBitReader& in, SwfLineStyle& l) {
     l.startCap = capOf(in.ub(2));
     const std::uint32_t join = in.ub(2);
     l.join = join == 1 ? SwfJoin::Bevel : join == 2 ? SwfJoin::Miter : SwfJoin::Round;
@@ -81,6 +77,18 @@ SwfLineStyle readLineStyle(SwfBitReader& in, int version) {
     l.noClose = in.ub(1) != 0;
     l.endCap = capOf(in.ub(2));
     if (l.join == SwfJoin::Miter) l.miterLimit = in.fixed8();
+}
+
+namespace {
+
+SwfLineStyle readLineStyle(SwfBitReader& in, int version) {
+    SwfLineStyle l;
+    l.width = in.u16();
+    if (version < 4) {
+        l.color = version >= 3 ? readRgba(in) : readRgb(in);
+        return l;
+    }
+    readLineStyle2Flags(in, l);
     if (l.hasFill) {
         l.fill = readFillStyle(in, version);
         if (l.fill.kind == SwfFillKind::Solid) l.color = l.fill.color;

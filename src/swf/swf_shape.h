@@ -87,6 +87,8 @@ constexpr std::size_t kMaxShapeEdges = 1u << 17;
 
 // DefineShape 1 to 4 after the tag header.
 SwfShape readDefineShape(SwfBitReader& in, int version);
+// LineStyle2's caps, join, flags and miter limit (shapes and morph shapes).
+void readLineStyle2Flags(SwfBitReader& in, SwfLineStyle& l);
 // The edge records of a shape whose styles `shape` already holds (a morph
 // shape's start and end edges, which bring no new styles).
 void readShapeEdges(SwfBitReader& in, SwfShape& shape);

@@ -64,6 +64,27 @@ void expectProbes(const swf::SwfImage& img, const std::vector<Probe>& probes) {
     }
 }
 
+// Reads and flattens a 100 x 100 movie: drawn when `error` is empty, else
+// refused with a message holding it; either within `seconds`.
+void expectDrawnOrRefused(const w::Bytes& file, const char* error, double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string got;
+    try {
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        EXPECT_EQ(swf::renderFrame(movie, 0, 1, true).width, 100);
+    } catch (const swf::SwfError& e) {
+        got = e.what();
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (*error == '\0') {
+        EXPECT_EQ(got, "");
+    } else {
+        EXPECT_NE(got.find(error), std::string::npos) << got;
+    }
+    EXPECT_LT(took, seconds);
+}
+
 const Px kClear = {0, 0, 0, 0};
 const Px kBlack = {0, 0, 0, 255};
 const Px kRed = {255, 0, 0, 255};
@@ -403,23 +424,7 @@ TEST(SwfDrawing, ShapesOfVeryManyEdgesDrawOrAreRefusedInBoundedTime) {
         for (int p = 0; p < c.placements; ++p) place(t, 1, static_cast<std::uint16_t>(1 + p));
         t.showFrame();
         const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::Zlib);
-        const auto start = std::chrono::steady_clock::now();
-        std::string error;
-        try {
-            const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
-            const swf::SwfImage img = swf::renderFrame(movie, 0, 1, true);
-            EXPECT_EQ(img.width, 100);
-        } catch (const swf::SwfError& e) {
-            error = e.what();
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (*c.error == '\0') {
-            EXPECT_EQ(error, "");
-        } else {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        }
-        EXPECT_LT(seconds, 20.0);
+        expectDrawnOrRefused(file, c.error, 20.0);
     }
 }
 
@@ -592,22 +597,7 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
         t.add(70, w::placeObject2or3(p));
         t.showFrame();
         const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
-        const auto start = std::chrono::steady_clock::now();
-        std::string error;
-        try {
-            const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
-            swf::renderFrame(movie, 0, 1, true);
-        } catch (const swf::SwfError& e) {
-            error = e.what();
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (*c.error == '\0') {
-            EXPECT_EQ(error, "");
-        } else {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        }
-        EXPECT_LT(seconds, 10.0);
+        expectDrawnOrRefused(file, c.error, 10.0);
     }
 }
 

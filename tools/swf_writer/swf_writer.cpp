@@ -569,6 +569,27 @@ void rgba(BitWriter& w, const Color& c) {
     w.u8(c.a);
 }
 
+// The blur, the angle and distance (when given), the strength.
+void spread(BitWriter& w, double blurX, double blurY, const double* angleAndDistance,
+            double strength) {
+    fixed16(w, blurX);
+    fixed16(w, blurY);
+    if (angleAndDistance != nullptr) {
+        fixed16(w, angleAndDistance[0]);
+        fixed16(w, angleAndDistance[1]);
+    }
+    fixed8(w, strength);
+}
+
+// Inner, knockout, composite source, (on top), passes.
+void filterFlags(BitWriter& w, bool inner, bool knockout, bool composite, int onTop, int passes) {
+    w.ub(1, inner ? 1 : 0);
+    w.ub(1, knockout ? 1 : 0);
+    w.ub(1, composite ? 1 : 0);
+    if (onTop >= 0) w.ub(1, static_cast<std::uint32_t>(onTop));
+    w.ub(onTop >= 0 ? 4 : 5, static_cast<std::uint32_t>(passes));
+}
+
 }  // namespace
 
 Bytes blurFilter(double blurX, double blurY, int passes) {
@@ -586,15 +607,9 @@ Bytes dropShadowFilter(Color c, double blurX, double blurY, double angle, double
     BitWriter w;
     w.u8(0);
     rgba(w, c);
-    fixed16(w, blurX);
-    fixed16(w, blurY);
-    fixed16(w, angle);
-    fixed16(w, distance);
-    fixed8(w, strength);
-    w.ub(1, inner ? 1 : 0);
-    w.ub(1, knockout ? 1 : 0);
-    w.ub(1, hideObject ? 0 : 1);
-    w.ub(5, static_cast<std::uint32_t>(passes));
+    const double offset[] = {angle, distance};
+    spread(w, blurX, blurY, offset, strength);
+    filterFlags(w, inner, knockout, !hideObject, -1, passes);
     return w.data();
 }
 
@@ -603,13 +618,8 @@ Bytes glowFilter(Color c, double blurX, double blurY, double strength, bool inne
     BitWriter w;
     w.u8(2);
     rgba(w, c);
-    fixed16(w, blurX);
-    fixed16(w, blurY);
-    fixed8(w, strength);
-    w.ub(1, inner ? 1 : 0);
-    w.ub(1, knockout ? 1 : 0);
-    w.ub(1, 1);
-    w.ub(5, static_cast<std::uint32_t>(passes));
+    spread(w, blurX, blurY, nullptr, strength);
+    filterFlags(w, inner, knockout, true, -1, passes);
     return w.data();
 }
 
@@ -620,16 +630,9 @@ Bytes bevelFilter(Color shadow, Color highlight, double blurX, double blurY, dou
     w.u8(3);
     rgba(w, shadow);
     rgba(w, highlight);
-    fixed16(w, blurX);
-    fixed16(w, blurY);
-    fixed16(w, angle);
-    fixed16(w, distance);
-    fixed8(w, strength);
-    w.ub(1, inner ? 1 : 0);
-    w.ub(1, knockout ? 1 : 0);
-    w.ub(1, 1);
-    w.ub(1, onTop ? 1 : 0);
-    w.ub(4, static_cast<std::uint32_t>(passes));
+    const double offset[] = {angle, distance};
+    spread(w, blurX, blurY, offset, strength);
+    filterFlags(w, inner, knockout, true, onTop ? 1 : 0, passes);
     return w.data();
 }
 
@@ -641,16 +644,9 @@ Bytes gradientFilter(int id, const std::vector<GradientStop>& stops, double blur
     w.u8(static_cast<std::uint32_t>(stops.size()));
     for (const GradientStop& s : stops) rgba(w, s.color);
     for (const GradientStop& s : stops) w.u8(s.ratio);
-    fixed16(w, blurX);
-    fixed16(w, blurY);
-    fixed16(w, angle);
-    fixed16(w, distance);
-    fixed8(w, strength);
-    w.ub(1, inner ? 1 : 0);
-    w.ub(1, knockout ? 1 : 0);
-    w.ub(1, 1);
-    w.ub(1, onTop ? 1 : 0);
-    w.ub(4, static_cast<std::uint32_t>(passes));
+    const double offset[] = {angle, distance};
+    spread(w, blurX, blurY, offset, strength);
+    filterFlags(w, inner, knockout, true, onTop ? 1 : 0, passes);
     return w.data();
 }
 
