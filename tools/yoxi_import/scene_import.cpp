@@ -257,6 +257,12 @@ private:
     // `draw` draws the image again in its own pixel space: it makes the
     // denser variants (see pushVariants).
     void pushImage(const std::string& path, const swf::SwfImage& img, const Draw& draw) {
+        if (img.width > kMaxDrawnImageSide || img.height > kMaxDrawnImageSide) {
+            throw swf::SwfError("an image of " + std::to_string(img.width) + "x" +
+                                std::to_string(img.height) + " pixels (" + path + ") exceeds the " +
+                                std::to_string(kMaxDrawnImageSide) +
+                                " pixels a side the library draws");
+        }
         const std::uint64_t bytes = std::uint64_t(img.width) * std::uint64_t(img.height) * 4;
         if (bytes > imageBytesLeft()) {
             throw swf::SwfError("the import's images would take more than " +

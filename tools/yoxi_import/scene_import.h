@@ -102,6 +102,10 @@ ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneN
 // container deeper than that is drawn as an image with its content.
 constexpr int kMaxNodeDepth = 256;
 
+// The largest side of an image file the library draws (its
+// kMaxImageFileSide): a larger image is refused here, not written.
+constexpr int kMaxDrawnImageSide = 8192;
+
 // The images one import makes, together (4 bytes a pixel): a movie whose
 // images would take more is refused, naming the place.
 constexpr std::uint64_t kMaxImageBytes = 512ull << 20;
