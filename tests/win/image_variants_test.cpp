@@ -84,7 +84,7 @@ TEST(ImageVariantsThroughDll, A2xDisplayDrawsThe2xVariantAtThe1xSize) {
     const Box boxes[] = {
         {"sharp (2x display, @2x)", 16, 16, 16, green},
         {"plain (no variants)", 48, 16, 16, white},
-        {"big (scale 4, @4x)", 16, 64, 32, yellow},
+        {"big (scale 4, @4x)", 16, 64, 16, yellow},
     };
     for (const Box& b : boxes) {
         SCOPED_TRACE(b.name);
