@@ -54,8 +54,15 @@ void GameDeviceState::restore(ID3D11DeviceContext* context) {
 
     context->IASetInputLayout(inputLayout_.get());
     context->IASetPrimitiveTopology(topology_);
-    context->IASetVertexBuffers(0, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT, vertexBuffers_.data(),
-                                strides_, offsets_);
+    // Slot 0 is the one the batch binds; the slots up to the last one the
+    // game had bound are given back as they were, and the empty ones above
+    // it were never touched (nor are slots a device does not have asked to
+    // hold anything).
+    UINT vertexSlots = 1;
+    for (UINT i = 0; i < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++i) {
+        if (vertexBuffers_[i] != nullptr) vertexSlots = i + 1;
+    }
+    context->IASetVertexBuffers(0, vertexSlots, vertexBuffers_.data(), strides_, offsets_);
     context->IASetIndexBuffer(indexBuffer_.get(), indexFormat_, indexOffset_);
 
     context->VSSetShader(vertexShader_.shader.get(), vertexShader_.instances.data(),

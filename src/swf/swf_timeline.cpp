@@ -137,8 +137,32 @@ bool addTimelineTag(const SwfTag& t, SwfTimeline& timeline, SwfFrame& current) {
         case tag::PlaceObject3:
         case tag::RemoveObject:
         case tag::RemoveObject2: current.changes.push_back(readDisplayChange(t)); return true;
+        case tag::DoAction:
+            // Noted for the frame; the caller still counts it as code.
+            if (actionsHoldStop(t.data, t.length)) current.stops = true;
+            return false;
         default: return false;
     }
+}
+
+bool actionsHoldStop(const std::uint8_t* bytes, std::size_t length) {
+    constexpr std::uint8_t kActionEnd = 0x00;
+    constexpr std::uint8_t kActionStop = 0x07;
+    std::size_t at = 0;
+    while (at < length) {
+        const std::uint8_t code = bytes[at++];
+        if (code == kActionEnd) return false;
+        if (code == kActionStop) return true;
+        // Codes from 0x80 carry a 16-bit length and that many bytes.
+        if (code >= 0x80) {
+            if (length - at < 2) return false;
+            const std::size_t size = bytes[at] | (static_cast<std::size_t>(bytes[at + 1]) << 8);
+            at += 2;
+            if (length - at < size) return false;
+            at += size;
+        }
+    }
+    return false;
 }
 
 void finishTimeline(SwfTimeline& timeline, SwfFrame& current) {

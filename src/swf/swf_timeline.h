@@ -62,7 +62,14 @@ struct SwfDisplayChange {
 struct SwfFrame {
     std::vector<SwfDisplayChange> changes;
     std::vector<std::string> labels;
+    // A DoAction of the frame holds a stop action (ActionStop): the timeline
+    // halts on this frame. Frame scripts of ActionScript 3 (DoABC) are not read.
+    bool stops = false;
 };
+
+// Whether DoAction bytes hold a stop action (code 0x07), read record by
+// record up to the end action or the end of the bytes.
+bool actionsHoldStop(const std::uint8_t* bytes, std::size_t length);
 
 // Display list: placements by depth, lowest (drawn first) first.
 using SwfDisplayList = std::map<std::uint16_t, SwfPlacement>;

@@ -274,6 +274,19 @@ TEST_F(ImportSafety, SmallMoviesCannotTakeTheImportersMemory) {
              return std::string(b.begin(), b.end());
          },
          "the movie's fonts hold more than 250000 glyphs together"},
+        {"Wide",
+         [] {
+             // A named bar skewed a little (so drawn with its transform)
+             // and stretched to 9000 pixels: more than the library draws.
+             w::TagList t;
+             t.add(32, swftest::rectShape(1, {255, 0, 0, 255}, 0, 0, 100, 2));
+             swftest::place(t, 1, 1, {90, 0.0001, 0, 1, 0, 0}, "Wide");
+             t.showFrame();
+             const w::Bytes b = w::movie(10, 200, 100, 30, 1, t, w::Compression::Zlib);
+             return std::string(b.begin(), b.end());
+         },
+         "pixels (uiassets/scenes/Wide/Wide.png) exceeds the 8192 pixels a side the library "
+         "draws"},
         {"FarApart",
          [] {
              // An 18-frame sprite moving a 10 x 10 square 13,000 px.

@@ -103,6 +103,64 @@ w::Bytes menuMovie(w::Compression c = w::Compression::Zlib) {
 
 swf::SwfMovie read(const w::Bytes& file) { return swf::readSwfMovie(file.data(), file.size()); }
 
+// Which sprites play: named ones of three or more frames, looping unless the
+// last frame stops; not those whose frames are a control's states, not
+// shorter or unnamed ones.
+TEST(SceneImport, SpritesOfThreeOrMoreFramesPlay) {
+    const w::Bytes stop = {0x07, 0x00};                           // ActionStop, end
+    const w::Bytes jumpThenStop = {0x81, 0x02, 0x00, 0x07, 0x00,  // GotoFrame 7 (not a stop)
+                                   0x07, 0x00};
+    const w::Bytes noStop = {0x81, 0x02, 0x00, 0x07, 0x00, 0x00};
+    const struct {
+        const char* name;
+        int frames;
+        std::vector<std::string> labels;  // on the first frame
+        w::Bytes lastFrameActions;        // a DoAction on the last frame
+        const char* expected;             // the P line, or null
+    } cases[] = {
+        {"Loop", 3, {}, {}, "P\tLoop\t24\tloop"},
+        {"Intro", 4, {}, stop, "P\tIntro\t24\tonce"},
+        {"Skips", 3, {}, jumpThenStop, "P\tSkips\t24\tonce"},
+        {"Goes", 3, {}, noStop, "P\tGoes\t24\tloop"},
+        {"Hover", 3, {"_up"}, {}, nullptr},
+        {"Toggle", 2, {}, {}, nullptr},
+        {"", 3, {}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        w::TagList t;
+        t.add(32, rectShape(1, {250, 250, 0, 255}, 0, 0, 20, 10));
+        w::TagList sprite;
+        for (int f = 0; f < c.frames; ++f) {
+            if (f == 0) {
+                for (const std::string& label : c.labels) sprite.add(43, w::frameLabel(label));
+            }
+            w::Place p;
+            p.depth = 1;
+            p.character = f == 0 ? 1 : -1;
+            p.move = f > 0;
+            p.matrix = w::Matrix::translate(px(5 * f), 0);
+            sprite.add(26, w::placeObject2or3(p));
+            if (f == c.frames - 1 && !c.lastFrameActions.empty())
+                sprite.add(12, c.lastFrameActions);
+            sprite.showFrame();
+        }
+        t.add(39, w::defineSprite(2, static_cast<std::uint16_t>(c.frames), sprite));
+        place(t, 2, 1, w::Matrix::translate(px(10), px(10)), c.name);
+        t.showFrame();
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(
+            read(w::movie(10, 100, 100, 24, 1, t, w::Compression::None)), "S");
+        const auto play = std::find_if(scene.bundleLines.begin(), scene.bundleLines.end(),
+                                       [](const std::string& l) { return l.rfind("P\t", 0) == 0; });
+        if (c.expected == nullptr) {
+            EXPECT_EQ(play, scene.bundleLines.end()) << c.name << ": " << *play;
+        } else {
+            ASSERT_NE(play, scene.bundleLines.end()) << c.name;
+            EXPECT_EQ(*play, c.expected);
+            EXPECT_EQ(play, scene.bundleLines.end() - 1) << "after the node lines";
+        }
+    }
+}
+
 // Draws a loaded scene as the library's drawing rules do (image at the
 // node's position, accumulated scale, children relative to their parent,
 // frame 1 of a frame directory), with nearest sampling.
@@ -162,6 +220,7 @@ TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
         "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
         "T\tScore\tScore: 0",
         "S\tScore\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,74,15\twrap=off",
+        "P\tSpinner\t30\tloop",  // three frames at the movie's rate
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.nodes, 10);
@@ -278,7 +337,7 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(r.line,
               "MainMenu: " + movie_ +
                   ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
-                  "skipped: nothing; baked: Knob (rotation or skew)");
+                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew)");
     const std::string movie = slurp(movie_);
     const std::uint32_t crc =
         shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));

@@ -414,6 +414,9 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& u : scene.unlabelled) {
             line += "; no text line: " + u + " (its name path holds '.' or '/')";
         }
+        for (const auto& play : scene.plays) {
+            line += "; plays: " + play.first + (play.second ? " (loop)" : " (once)");
+        }
         for (const ImportedSymbol& s : scene.symbols)
             result.symbolLines.push_back("  " + symbolLine(s));
         line += variantsText(scene, options.density);

@@ -113,6 +113,16 @@ public:
             std::replace(dotted.begin(), dotted.end(), '/', '.');
             out_.bundleLines.push_back(lineText(shim::TextStyleLine{dotted, st.second, {}}));
         }
+        // Play lines, too: the sprites' frames advance at the movie's rate.
+        for (const auto& play : out_.plays) {
+            std::string dotted = play.first;
+            std::replace(dotted.begin(), dotted.end(), '/', '.');
+            shim::PlayLine line;
+            line.path = dotted;
+            line.fps = movie_.header.frameRate;
+            line.mode = play.second ? shim::PlayMode::Loop : shim::PlayMode::Once;
+            out_.bundleLines.push_back(lineText(line));
+        }
         out_.textsDrawnWithGlyphs = static_cast<int>(renderer_.fieldsWithGlyphs.size());
         out_.textsDrawnWithPlainFont = static_cast<int>(renderer_.fieldsWithPlainFont.size());
         exportSymbols(allSymbols);
@@ -247,6 +257,12 @@ private:
     // `draw` draws the image again in its own pixel space: it makes the
     // denser variants (see pushVariants).
     void pushImage(const std::string& path, const swf::SwfImage& img, const Draw& draw) {
+        if (img.width > kMaxDrawnImageSide || img.height > kMaxDrawnImageSide) {
+            throw swf::SwfError("an image of " + std::to_string(img.width) + "x" +
+                                std::to_string(img.height) + " pixels (" + path + ") exceeds the " +
+                                std::to_string(kMaxDrawnImageSide) +
+                                " pixels a side the library draws");
+        }
         const std::uint64_t bytes = std::uint64_t(img.width) * std::uint64_t(img.height) * 4;
         if (bytes > imageBytesLeft()) {
             throw swf::SwfError("the import's images would take more than " +
@@ -603,6 +619,25 @@ private:
         ++out_.frameDirectories;
         addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
                 ry + sy * images[0].y - oy, sx, sy);
+        if (kind == swf::SwfCharacterKind::Sprite) notePlay(p, frames, level, nodePath);
+    }
+
+    // A named sprite of three or more frames plays, unless its frames are a
+    // control's states (labelled _up, _over or _down, as clips that act as
+    // buttons are) or the movie has no frame rate: in a loop, or once when
+    // its last frame stops.
+    void notePlay(const swf::SwfPlacement& p, std::size_t frames, int level,
+                  const std::string& nodePath) {
+        if (frames < 3 || p.name.empty() || !reachablePath(nodePath, level)) return;
+        if (!(movie_.header.frameRate > 0.0)) return;
+        const swf::SwfTimeline& timeline = movie_.sprites.at(p.characterId).timeline;
+        for (const swf::SwfFrame& frame : timeline.frames) {
+            for (const std::string& label : frame.labels) {
+                if (label == "_up" || label == "_over" || label == "_down") return;
+            }
+        }
+        const bool stops = frames <= timeline.frames.size() && timeline.frames[frames - 1].stops;
+        out_.plays.emplace_back(nodePath, !stops);
     }
 
 public:

@@ -52,6 +52,10 @@ struct ImportedScene {
     // Styles of named text fields (node path, style): each is an "S" line
     // of the bundle, after the text lines.
     std::vector<std::pair<std::string, shim::TextStyle>> styles;
+    // Named sprites of three or more frames that are not focus states (node
+    // path, loop): each is a "P" line at the movie's frame rate, after the
+    // style lines; `loop` false when the last frame holds a stop action.
+    std::vector<std::pair<std::string, bool>> plays;
     // Unnamed text fields drawn into the images: from their embedded font's
     // glyphs, or in a plain font of the system.
     // Named text fields whose name path cannot be written in a "T" line (a
@@ -97,6 +101,10 @@ ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneN
 // Node lines go at most this deep (depths 0 to kMaxNodeDepth - 1): a
 // container deeper than that is drawn as an image with its content.
 constexpr int kMaxNodeDepth = 256;
+
+// The largest side of an image file the library draws (its
+// kMaxImageFileSide): a larger image is refused here, not written.
+constexpr int kMaxDrawnImageSide = 8192;
 
 // The images one import makes, together (4 bytes a pixel): a movie whose
 // images would take more is refused, naming the place.
