@@ -162,6 +162,7 @@ void combine(Pixels& object, Pixels& effect, const SwfFilter& f, bool full) {
 Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double strength,
                    double& work) {
     Plane a(img.width, img.height);
+    if (strength <= 0) return a;  // nothing to blur: no effect at all
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
             const std::uint32_t v = alphaOf(img.p[static_cast<std::size_t>(y) * img.width + x]);
