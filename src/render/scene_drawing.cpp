@@ -1,5 +1,7 @@
 #include "scene_drawing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "bitmap_text.h"
 #include "fonts.h"
 #include "gdraw.h"
+#include "image_variants.h"
 #include "label_layout.h"
 #include "player_record.h"
 #include "property_names.h"
@@ -77,8 +80,10 @@ QuadTint fadedColour(const LabelColour& c, float alpha) {
 }
 
 // The label of a node, with the highlight behind it when the node has focus.
-// `image` is the node's texture record (null when it shows no image).
-void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, const Placement& at) {
+// `image` is the node's texture record (null when it shows no image), of a
+// variant `density` times the 1x image's size.
+void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int density,
+                   const Placement& at) {
     if (!bitmapFontCaptured()) return;
     auto it = node.properties.find(props::kLabel);
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
@@ -98,8 +103,8 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, const
     frame.scaleY = at.scaleY;
     frame.listItem = node.hasProperty(props::kListItem);
     if (image != nullptr) {
-        frame.imageWidth = static_cast<float>(image->width);
-        frame.imageHeight = static_cast<float>(image->height);
+        frame.imageWidth = static_cast<float>(image->width) / static_cast<float>(density);
+        frame.imageHeight = static_cast<float>(image->height) / static_cast<float>(density);
     }
     const LabelLayout layout = layoutLabel(label, own != nullptr ? &style : nullptr, frame);
     if (focused && style.highlight != LabelHighlight::None) {
@@ -149,17 +154,28 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
     own.alpha = static_cast<float>(node.alpha) * inherited.alpha;
 
     const TextureRecord* image = nullptr;
+    int density = 1;
     const std::string path = resolveNodeImagePath(node);
     if (!path.empty()) {
-        image = &textureForPath(path);
+        // Scaled up on screen, a denser variant of the image keeps it sharp;
+        // it is drawn in the 1x image's place. One that cannot be loaded
+        // leaves the 1x image.
+        const ImageVariant variant =
+            imageVariantFor(path, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
+        if (variant.density > 1) {
+            image = &textureForPath(variant.path);
+            if (image->texture != nullptr) density = variant.density;
+        }
+        if (density == 1) image = &textureForPath(path);
         if (image->texture != nullptr) {
-            drawQuad(image->texture->shaderResourceView, own.x, own.y, image->width * own.scaleX,
-                     image->height * own.scaleY,
+            const float k = static_cast<float>(density);
+            drawQuad(image->texture->shaderResourceView, own.x, own.y,
+                     image->width / k * own.scaleX, image->height / k * own.scaleY,
                      QuadTint{own.alpha, own.alpha, own.alpha, own.alpha}, false);
             ++drawing().quadCount;
         }
     }
-    drawNodeLabel(node, image, own);
+    drawNodeLabel(node, image, density, own);
     return true;
 }
 
@@ -274,6 +290,7 @@ void drawScene(YoxiPlayer* player) {
 void resetSceneDrawingForTesting() {
     drawing() = SceneDrawingState();
     resetSceneImagesForTesting();
+    resetImageVariantsForTesting();
 }
 
 }  // namespace shim

@@ -1,0 +1,63 @@
+#include "image_variants.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "game_path.h"
+
+namespace shim {
+
+namespace {
+
+// Per 1x path, bit k set when "X@kx.png" exists.
+std::unordered_map<std::string, unsigned>& variantsFound() {
+    static auto* found = new std::unordered_map<std::string, unsigned>();  // kept to process exit
+    return *found;
+}
+
+std::string variantPath(const std::string& path, int density) {
+    return path.substr(0, path.size() - 4) + "@" + std::to_string(density) + "x.png";
+}
+
+// Only files inside the game directory are looked at (as for the image itself).
+bool fileOpens(const std::string& path) {
+    if (gamePathRefusal(path) != nullptr) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+unsigned variantsOf(const std::string& path) {
+    auto& found = variantsFound();
+    const auto known = found.find(path);
+    if (known != found.end()) return known->second;
+    unsigned bits = 0;
+    for (int k = 2; k <= kMaxImageDensity; ++k) {
+        if (fileOpens(variantPath(path, k))) bits |= 1u << k;
+    }
+    found.emplace(path, bits);
+    return bits;
+}
+
+}  // namespace
+
+ImageVariant imageVariantFor(const std::string& path, float scale) {
+    static const std::string kPng = ".png";
+    const bool png = path.size() > kPng.size() &&
+                     path.compare(path.size() - kPng.size(), kPng.size(), kPng) == 0;
+    if (!(scale > 1.0f) || !png) return ImageVariant{path, 1};
+    const unsigned bits = variantsOf(path);
+    if (bits == 0) return ImageVariant{path, 1};
+    int chosen = 1;
+    for (int k = 2; k <= kMaxImageDensity; ++k) {
+        if ((bits & (1u << k)) == 0) continue;
+        chosen = k;
+        if (static_cast<float>(k) >= scale) break;  // the smallest that covers the scale
+    }
+    return ImageVariant{variantPath(path, chosen), chosen};
+}
+
+void resetImageVariantsForTesting() { variantsFound().clear(); }
+
+}  // namespace shim

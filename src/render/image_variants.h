@@ -1,0 +1,31 @@
+// Denser variants of an image: "X@2x.png" ... "X@4x.png" beside "X.png",
+// the same picture drawn at k times the scale and exactly k times the size
+// (yoxi_import --density writes them). On a display larger than the stage,
+// a node's image is drawn from the variant that matches its on-screen scale,
+// in the 1x image's place, so it stays sharp.
+#pragma once
+
+#include <string>
+
+namespace shim {
+
+// The densest variant looked for.
+constexpr int kMaxImageDensity = 4;
+
+struct ImageVariant {
+    std::string path;
+    int density = 1;  // image pixels per 1x pixel
+};
+
+// The file to draw for the image `path` shown at `scale` display pixels per
+// image pixel: the smallest variant whose density covers the scale, else the
+// densest there is; `path` itself (density 1) when the scale is at most 1,
+// the path does not end in ".png" or it has no variant. Which variants of a
+// path exist is looked up once, on its first request above scale 1, and
+// remembered for the run, as textures are: nothing is probed per draw.
+ImageVariant imageVariantFor(const std::string& path, float scale);
+
+// Tests only: forgets what was looked up.
+void resetImageVariantsForTesting();
+
+}  // namespace shim
