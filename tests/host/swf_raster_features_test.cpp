@@ -674,19 +674,20 @@ TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
 // ---------------------------------------------------------------------------
 // 9-slice
 
-// A 40 x 40 px panel sprite: a 5 px black frame around red, its scaling
-// grid at 5..35 both ways, placed at (10,10) with a scale.
-w::TagList panelMovie(double sx, double sy, bool withGrid) {
+// A 40 x 40 px panel sprite of `frames` frames: a 5 px black frame around
+// red, its scaling grid at 5..35 both ways, placed at (10,10) with a scale.
+w::TagList panelMovie(double sx, double sy, bool withGrid, int frames = 1,
+                      const std::string& name = "") {
     w::TagList t;
     t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
     t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
     w::TagList inner;
     place(inner, 1, 1);
     place(inner, 2, 2);
-    inner.showFrame();
-    t.add(39, w::defineSprite(3, 1, inner));
+    for (int f = 0; f < frames; ++f) inner.showFrame();
+    t.add(39, w::defineSprite(3, static_cast<std::uint16_t>(frames), inner));
     if (withGrid) t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
-    place(t, 3, 1, w::Matrix::scale(sx, sy, px(10), px(10)));
+    place(t, 3, 1, w::Matrix::scale(sx, sy, px(10), px(10)), name);
     return t;
 }
 
@@ -737,17 +738,7 @@ TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
     // frames becomes a frame directory of such images.
     for (const int frames : {1, 2}) {
         SCOPED_TRACE(std::to_string(frames) + " frames");
-        w::TagList t;
-        t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
-        t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
-        w::TagList inner;
-        place(inner, 1, 1);
-        place(inner, 2, 2);
-        inner.showFrame();
-        if (frames == 2) inner.showFrame();
-        t.add(39, w::defineSprite(3, static_cast<std::uint16_t>(frames), inner));
-        t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
-        place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Panel");
+        w::TagList t = panelMovie(2, 1, true, frames, "Panel");
         t.showFrame();
         const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
         const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
