@@ -1026,6 +1026,21 @@ TEST_F(GameDirTest, DensityWritesVariantsOfEveryImageAtExactlyKTimesTheSize) {
         shim::freeDecodedImage(two);
     }
     EXPECT_GE(images, 19);  // the example game's images, frames included
+
+    // Imported again without --density, the variants stay (they may be the
+    // author's own) but would show the old movie on large displays: the
+    // report says so, once per movie.
+    ASSERT_EQ(run(game_.string() + " " + (game_ / "movies").string()), 0);
+    const std::string again = slurp(out);
+    EXPECT_NE(again.find("; 13 denser variants from an earlier import kept, not drawn again at "
+                         "--density 1 (uiassets/scenes/MainMenu/"),
+              std::string::npos)
+        << again;
+    EXPECT_NE(again.find("): remove them, or import with --density 2"), std::string::npos);
+    EXPECT_EQ(again.find(" variants (@2x)"), std::string::npos);
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/MainMenu/PlayButton/2@2x.png"));
+    ASSERT_EQ(run("--density 2 " + game_.string() + " " + (game_ / "movies").string()), 0);
+    EXPECT_EQ(slurp(out).find("from an earlier import"), std::string::npos) << slurp(out);
 }
 
 // A variant beyond the largest image is left out and said so; the smaller

@@ -164,13 +164,40 @@ std::string symbolLine(const ImportedSymbol& s) {
            std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
 }
 
-// The report's part about the denser variants of the images.
-std::string variantsText(const ImportedScene& scene, int density) {
-    if (density <= 1) return "";
-    std::string text = "; " + std::to_string(scene.variants) + " variants (@2x";
-    if (density > 2) text += " to @" + std::to_string(density) + "x";
-    text += ")";
+// The report's part about the denser variants of the images: those made,
+// those left out, and denser ones an earlier import wrote beside the images,
+// which the library would still draw on large displays though they show the
+// movie as it was then (they may be the author's own: they are kept).
+std::string variantsText(const ImportedScene& scene, int density, const std::string& gameDir) {
+    std::string text;
+    if (density > 1) {
+        text = "; " + std::to_string(scene.variants) + " variants (@2x";
+        if (density > 2) text += " to @" + std::to_string(density) + "x";
+        text += ")";
+    }
     for (const std::string& v : scene.variantsLeftOut) text += "; variant left out: " + v;
+    std::size_t older = 0;
+    std::string first;
+    int densest = 0;
+    for (const ImportedImage& img : scene.images) {
+        const std::string name = fs::path(img.path).filename().string();
+        if (name.find('@') != std::string::npos) continue;  // a variant made now
+        const std::string stem = img.path.substr(0, img.path.size() - 4);
+        for (int k = density + 1; k <= kMaxDensity; ++k) {
+            const std::string variant = stem + "@" + std::to_string(k) + "x.png";
+            std::error_code ec;
+            if (!fs::is_regular_file(fs::path(gameDir) / variant, ec)) continue;
+            if (older++ == 0) first = variant;
+            densest = std::max(densest, k);
+        }
+    }
+    if (older > 0) {
+        text += "; " + std::to_string(older) + " denser variant" + (older > 1 ? "s" : "") +
+                " from an earlier import kept, not drawn again at --density " +
+                std::to_string(density) + " (" + first + (older > 1 ? ", ..." : "") + "): remove " +
+                (older > 1 ? "them" : "it") + ", or import with --density " +
+                std::to_string(densest);
+    }
     return text;
 }
 
@@ -236,7 +263,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             writer.commit();
             result.ok = true;
             result.line = name + ": " + movieFile + ": " + symbolLine(one.symbols.at(0)) +
-                          variantsText(one, options.density) + (options.dryRun ? " (dry run)" : "");
+                          variantsText(one, options.density, gameDir) +
+                          (options.dryRun ? " (dry run)" : "");
             return result;
         }
 
@@ -419,7 +447,7 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         }
         for (const ImportedSymbol& s : scene.symbols)
             result.symbolLines.push_back("  " + symbolLine(s));
-        line += variantsText(scene, options.density);
+        line += variantsText(scene, options.density, gameDir);
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";
