@@ -1046,8 +1046,10 @@ TEST_F(GameDirTest, DensityWritesVariantsOfEveryImageAtExactlyKTimesTheSize) {
 // A variant beyond the largest image is left out and said so; the smaller
 // ones and the 1x image are still made.
 TEST(SceneImport, AVariantBeyondTheImageLimitsIsLeftOutAndReported) {
+    // A 3000-pixel image: its @2x is drawn; its @3x and @4x would pass the
+    // 8192 pixels a side that the library draws, so they are left out.
     w::TagList t;
-    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 500, 10));
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 300, 10));
     place(t, 1, 1, w::Matrix::scale(10, 1, 0, 0));  // unnamed: drawn at its scale
     t.showFrame();
     const yoxi_import::ImportedScene s = yoxi_import::importScene(
@@ -1055,12 +1057,14 @@ TEST(SceneImport, AVariantBeyondTheImageLimitsIsLeftOutAndReported) {
     std::map<std::string, std::pair<int, int>> sizes;
     for (const auto& img : s.images) sizes[img.path] = {img.image.width, img.image.height};
     const std::string dir = "uiassets/scenes/Wide/";
-    EXPECT_EQ(sizes,
-              (std::map<std::string, std::pair<int, int>>{{dir + "layer1.png", {5000, 10}},
-                                                          {dir + "layer1@2x.png", {10000, 20}},
-                                                          {dir + "layer1@3x.png", {15000, 30}}}));
-    EXPECT_EQ(s.variants, 2);
-    ASSERT_EQ(s.variantsLeftOut.size(), 1u);
-    EXPECT_EQ(s.variantsLeftOut[0].rfind(dir + "layer1@4x.png (20000x40: ", 0), 0u)
+    EXPECT_EQ(sizes, (std::map<std::string, std::pair<int, int>>{
+                         {dir + "layer1.png", {3000, 10}}, {dir + "layer1@2x.png", {6000, 20}}}));
+    EXPECT_EQ(s.variants, 1);
+    ASSERT_EQ(s.variantsLeftOut.size(), 2u);
+    EXPECT_EQ(s.variantsLeftOut[0].rfind(dir + "layer1@3x.png (9000x30: ", 0), 0u)
         << s.variantsLeftOut[0];
+    EXPECT_NE(s.variantsLeftOut[0].find("8192 pixels a side the library draws"), std::string::npos)
+        << s.variantsLeftOut[0];
+    EXPECT_EQ(s.variantsLeftOut[1].rfind(dir + "layer1@4x.png (12000x40: ", 0), 0u)
+        << s.variantsLeftOut[1];
 }

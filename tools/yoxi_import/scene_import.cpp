@@ -288,6 +288,11 @@ private:
             const std::uint64_t w = std::uint64_t(img.width) * k, h = std::uint64_t(img.height) * k;
             try {
                 swf::checkImageSize(static_cast<double>(w), static_cast<double>(h));
+                // The library refuses a larger file, so it would never be drawn.
+                if (w > kMaxDrawnImageSide || h > kMaxDrawnImageSide) {
+                    throw swf::SwfError("it exceeds the " + std::to_string(kMaxDrawnImageSide) +
+                                        " pixels a side the library draws");
+                }
                 if (w * h * 4 > imageBytesLeft()) {
                     throw swf::SwfError("the import's images would take more than " +
                                         std::to_string(kMaxImageBytes >> 20) + " MiB together");
