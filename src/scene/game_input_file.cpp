@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "field_numbers.h"
 #include "number_text.h"
 #include "scene_data_document.h"
 #include "setting_line.h"
@@ -23,11 +24,7 @@ void readSwitch(std::string_view value, bool& setting) {
 // An event kind: a decimal integer with an optional sign; other text is not
 // taken, so a typing error cannot make every event of kind 0 a click.
 void readKind(std::string_view value, bool& has, std::int32_t& kind) {
-    std::size_t digits = value.size() > 0 && (value[0] == '-' || value[0] == '+') ? 1 : 0;
-    if (digits >= value.size()) return;
-    for (std::size_t i = digits; i < value.size(); ++i) {
-        if (value[i] < '0' || value[i] > '9') return;
-    }
+    if (!isPlainInteger(value)) return;
     has = true;
     kind = parseCInt32(value);
 }
