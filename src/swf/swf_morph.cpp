@@ -7,11 +7,8 @@
 namespace swf {
 namespace {
 
-std::uint32_t styleCount(SwfBitReader& in) {
-    std::uint32_t n = in.u8();
-    if (n == 0xFF) n = in.u16();
-    return n;
-}
+// Morph shapes came after DefineShape2: their style counts may be extended.
+constexpr int kExtendedCounts = 2;
 
 void readMorphFill(SwfBitReader& in, SwfFillStyle& a, SwfFillStyle& b) {
     const std::uint8_t type = in.u8();
@@ -136,11 +133,11 @@ SwfMorphShape readDefineMorphShape(SwfBitReader& in, int version) {
     const std::uint32_t offset = in.u32();
     const std::size_t endEdgesAt = in.position() + offset;
     m.start.version = m.end.version = 3;
-    const std::uint32_t fills = styleCount(in);
+    const std::uint32_t fills = readStyleCount(in, kExtendedCounts);
     m.start.fills.resize(fills);
     m.end.fills.resize(fills);
     for (std::uint32_t i = 0; i < fills; ++i) readMorphFill(in, m.start.fills[i], m.end.fills[i]);
-    const std::uint32_t lines = styleCount(in);
+    const std::uint32_t lines = readStyleCount(in, kExtendedCounts);
     m.start.lines.resize(lines);
     m.end.lines.resize(lines);
     for (std::uint32_t i = 0; i < lines; ++i) {

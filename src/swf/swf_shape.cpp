@@ -53,17 +53,17 @@ SwfFillStyle readFillStyle(SwfBitReader& in, int version) {
     return f;
 }
 
-std::uint32_t readStyleCount(SwfBitReader& in, int version) {
-    std::uint32_t n = in.u8();
-    if (n == 0xFF && version >= 2) n = in.u16();
-    return n;
-}
-
 SwfCap capOf(std::uint32_t v) {
     return v == 1 ? SwfCap::None : v == 2 ? SwfCap::Square : SwfCap::Round;
 }
 
 }  // namespace
+
+std::uint32_t readStyleCount(SwfBitReader& in, int version) {
+    std::uint32_t n = in.u8();
+    if (n == 0xFF && version >= 2) n = in.u16();
+    return n;
+}
 
 void readLineStyle2Flags(SwfBitReader& in, SwfLineStyle& l) {
     l.startCap = capOf(in.ub(2));

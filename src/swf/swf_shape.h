@@ -87,6 +87,9 @@ constexpr std::size_t kMaxShapeEdges = 1u << 17;
 
 // DefineShape 1 to 4 after the tag header.
 SwfShape readDefineShape(SwfBitReader& in, int version);
+// A fill or line style array's count: a byte, or from DefineShape2 on 0xFF
+// and then 16 bits (shapes and morph shapes).
+std::uint32_t readStyleCount(SwfBitReader& in, int version);
 // LineStyle2's caps, join, flags and miter limit (shapes and morph shapes).
 void readLineStyle2Flags(SwfBitReader& in, SwfLineStyle& l);
 // The edge records of a shape whose styles `shape` already holds (a morph

@@ -44,6 +44,13 @@ std::string lineText(const shim::BundleLine& record) {
     return written.text;
 }
 
+// A node path as the bundle's T, S and P lines name it: its names joined
+// with '.' where the importer joins them with '/'.
+std::string dottedPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '.');
+    return path;
+}
+
 bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
 // Copies `from` into a canvas covering `area` (x, y, width, height).
@@ -103,22 +110,17 @@ public:
         emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "");
         // Text lines name nodes read before them: they follow the node lines.
         for (const auto& t : out_.texts) {
-            std::string dotted = t.first;
-            std::replace(dotted.begin(), dotted.end(), '/', '.');
-            out_.bundleLines.push_back(lineText(shim::TextLine{dotted, t.second}));
+            out_.bundleLines.push_back(lineText(shim::TextLine{dottedPath(t.first), t.second}));
         }
         // Style lines, like text lines, name nodes read before them.
         for (const auto& st : out_.styles) {
-            std::string dotted = st.first;
-            std::replace(dotted.begin(), dotted.end(), '/', '.');
-            out_.bundleLines.push_back(lineText(shim::TextStyleLine{dotted, st.second, {}}));
+            out_.bundleLines.push_back(
+                lineText(shim::TextStyleLine{dottedPath(st.first), st.second, {}}));
         }
         // Play lines, too: the sprites' frames advance at the movie's rate.
         for (const auto& play : out_.plays) {
-            std::string dotted = play.first;
-            std::replace(dotted.begin(), dotted.end(), '/', '.');
             shim::PlayLine line;
-            line.path = dotted;
+            line.path = dottedPath(play.first);
             line.fps = movie_.header.frameRate;
             line.mode = play.second ? shim::PlayMode::Loop : shim::PlayMode::Once;
             out_.bundleLines.push_back(lineText(line));
