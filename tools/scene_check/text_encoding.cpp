@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utf.h"
+
 namespace authoring {
 namespace {
 
@@ -38,34 +40,12 @@ std::string utf16Description(std::string_view bytes) {
 }
 
 std::size_t firstNonUtf8Byte(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = byteAt(text, i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-        } else {
-            return i;
-        }
-        if (i + length > text.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char c = byteAt(text, i + k);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return i;
-        }
-        i += length;
+    // The library's own UTF-8 reader tells whether each sequence is well formed.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const shim::Utf8Sequence sequence = shim::readUtf8Sequence(bytes + i, text.size() - i);
+        if (!sequence.wellFormed) return i;
+        i += sequence.length;
     }
     return std::string_view::npos;
 }
