@@ -1,6 +1,7 @@
 #include "game_path.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace shim {
 
@@ -94,6 +95,14 @@ const char* gamePathRefusal(std::string_view path) {
         ++depth;
     }
     return nullptr;
+}
+
+bool gameFileOpens(const std::string& path) {
+    if (gamePathRefusal(path) != nullptr) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
 }
 
 }  // namespace shim

@@ -4,6 +4,7 @@
 // rule, so what the tools write is what the DLL accepts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shim {
@@ -24,5 +25,9 @@ const char* gamePathRefusal(std::string_view path);
 // superscript digits 1, 2 and 3), CONIN$ or CONOUT$, in any case, taken up to
 // the first dot and without trailing spaces ("aux.png", "Com1 .txt", "nul.").
 bool isWindowsDeviceName(std::string_view component);
+
+// True when `path` is not refused (see gamePathRefusal) and opens for
+// reading: whether a game file a bundle names is there to be shown.
+bool gameFileOpens(const std::string& path);
 
 }  // namespace shim

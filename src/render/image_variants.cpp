@@ -1,6 +1,5 @@
 #include "image_variants.h"
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "game_path.h"
@@ -19,22 +18,15 @@ std::string variantPath(const std::string& path, int density) {
     return path.substr(0, path.size() - 4) + "@" + std::to_string(density) + "x.png";
 }
 
-// Only files inside the game directory are looked at (as for the image itself).
-bool fileOpens(const std::string& path) {
-    if (gamePathRefusal(path) != nullptr) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
-}
-
 unsigned variantsOf(const std::string& path) {
     auto& found = variantsFound();
     const auto known = found.find(path);
     if (known != found.end()) return known->second;
     unsigned bits = 0;
     for (int k = 2; k <= kMaxImageDensity; ++k) {
-        if (fileOpens(variantPath(path, k))) bits |= 1u << k;
+        // Only files inside the game directory are looked at (as for the
+        // image itself).
+        if (gameFileOpens(variantPath(path, k))) bits |= 1u << k;
     }
     found.emplace(path, bits);
     return bits;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,7 +18,10 @@ namespace shim {
 
 namespace {
 
-// Frame paths are cut to the runtime's 512-byte buffer.
+// Frame paths are cut to the runtime's 512-byte buffer. A cut path may end in
+// a part of a name that reads as ".." or a device ("..x" cut to "..", "CONx"
+// to "CON"): gameFileOpens refuses those as any path outside the game
+// directory.
 constexpr std::size_t kFramePathLimit = 511;
 // A directory that cannot be listed (the file system denies it) has its
 // frame files tried one by one: the current frame's, then at most this
@@ -55,16 +57,6 @@ std::int32_t smallestFrameNamed(const std::string& name, std::size_t room) {
     const bool cut = name.size() == room && rest.size() <= kSuffix.size() &&
                      kSuffix.compare(0, rest.size(), rest) == 0;
     return whole || cut ? static_cast<std::int32_t>(value) : 0;
-}
-
-bool fileOpens(const std::string& path) {
-    // A frame path cut to the buffer may end in a part of a name that reads
-    // as ".." or a device ("..x" cut to "..", "CONx" to "CON").
-    if (gamePathRefusal(path) != nullptr) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
 }
 
 // What one frame directory held when it was last listed.
@@ -146,12 +138,12 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
 // one by one, a bounded number of them.
 std::string probeFrameFiles(const YoxiObjectNode& node, std::int32_t last) {
     std::string path = frameFilePath(node.image, node.currentFrame);
-    if (fileOpens(path)) return path;
+    if (gameFileOpens(path)) return path;
     if (node.totalFrames < 0) return std::string();
     const std::int32_t probed = std::min(last, kUnlistedProbedFrames);
     for (std::int32_t i = 1; i <= probed; ++i) {
         path = frameFilePath(node.image, i);
-        if (fileOpens(path)) return path;
+        if (gameFileOpens(path)) return path;
     }
     return std::string();
 }
@@ -179,7 +171,7 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
         // So long a text leaves no room for a frame's name: every frame's
         // path is the same file, the text's first bytes, wherever it lies.
         const std::string path = frameFilePath(image, node.currentFrame);
-        return fileOpens(path) ? path : std::string();
+        return gameFileOpens(path) ? path : std::string();
     }
     const std::size_t room = kFramePathLimit - image.size() - 1;
     const std::int32_t last =
