@@ -233,16 +233,6 @@ TreeLines treeLines(const YoxiObjectNode& root) {
     return lines;
 }
 
-std::string readWholeFile(const char* path) {
-    std::string text;
-    File file(std::fopen(path, "rb"));
-    if (!file) return text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-    return text;
-}
-
 // Logs, once per process for each, why discovery wrote nothing somewhere: a
 // link in the game directory leads out of it or to nothing. Called with the
 // files' mutex held.
@@ -272,7 +262,9 @@ void addDiscoveredRow(const DiscoveryRecord& record, const std::string& gameHint
         logRefusal(refusal, kDiscoveredRowsPath);
         return;
     }
-    const std::string existing = readWholeFile(kDiscoveredRowsPath);
+    // The rows written so far; none when the file is missing.
+    std::string existing;
+    (void)readDataFile(kDiscoveredRowsPath, existing);
     for (const SceneRecord& row : parseSceneRegistry(existing)) {
         if (row.name == record.hint ||
             (record.movieSize != 0 && row.movieSize == record.movieSize &&
