@@ -70,20 +70,31 @@ void ImageAtlasPages::setEnabled(bool on) {
     reset();
 }
 
-bool ImageAtlasPages::makePage(ID3D11Device* device, ID3D11DeviceContext* context) {
+bool createAtlasPage(ID3D11Device* device, int side, DXGI_FORMAT format, const void* pixels,
+                     Com<ID3D11Texture2D>& texture, Com<ID3D11ShaderResourceView>& view) {
     D3D11_TEXTURE2D_DESC td{};
-    td.Width = td.Height = kImageAtlasSide;
+    td.Width = td.Height = static_cast<UINT>(side);
     td.MipLevels = td.ArraySize = 1;
-    td.Format = format_;
+    td.Format = format;
     td.SampleDesc.Count = 1;
     td.Usage = D3D11_USAGE_DEFAULT;
     td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_SUBRESOURCE_DATA init{pixels, static_cast<UINT>(side) * 4, 0};
+    if (FAILED(device->CreateTexture2D(&td, pixels != nullptr ? &init : nullptr, texture.put())) ||
+        !texture || FAILED(device->CreateShaderResourceView(texture.get(), nullptr, view.put())) ||
+        !view) {
+        texture.reset();
+        view.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ImageAtlasPages::makePage(ID3D11Device* device, ID3D11DeviceContext* context) {
     // No initial pixels: only cells are ever read, and each is written
     // before a quad shows it.
     Page page;
-    if (FAILED(device->CreateTexture2D(&td, nullptr, page.texture.put())) || !page.texture ||
-        FAILED(device->CreateShaderResourceView(page.texture.get(), nullptr, page.view.put())) ||
-        !page.view)
+    if (!createAtlasPage(device, kImageAtlasSide, format_, nullptr, page.texture, page.view))
         return false;
     static const std::uint8_t kWhite[kWhiteCellSide * kWhiteCellSide * 4] = {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,

@@ -29,6 +29,12 @@ namespace shim {
 constexpr int kImageAtlasSide = 2048;
 constexpr int kImageAtlasPageLimit = 4;
 
+// Makes a square atlas page of `side` texels (one mip level, shader input)
+// and its view; `pixels` (side x side texels of 4 bytes) its first content,
+// or null for none. False, holding nothing, when the device cannot.
+bool createAtlasPage(ID3D11Device* device, int side, DXGI_FORMAT format, const void* pixels,
+                     Com<ID3D11Texture2D>& texture, Com<ID3D11ShaderResourceView>& view);
+
 class ImageAtlasPages {
 public:
     ImageAtlasPages();

@@ -379,18 +379,10 @@ bool Direct3DQuadRenderer::writeGlyphAtlas(int page, int x, int y, int w, int h,
         atlasPages_.resize(static_cast<std::size_t>(page) + 1);
     GlyphAtlasPage& p = atlasPages_[static_cast<std::size_t>(page)];
     if (!p.view) {
-        D3D11_TEXTURE2D_DESC td{};
-        td.Width = td.Height = kGlyphAtlasSide;
-        td.MipLevels = td.ArraySize = 1;
-        td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        td.SampleDesc.Count = 1;
-        td.Usage = D3D11_USAGE_DEFAULT;
-        td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
         const std::vector<std::uint8_t> clear(
             static_cast<std::size_t>(kGlyphAtlasSide) * kGlyphAtlasSide * 4, 0);
-        D3D11_SUBRESOURCE_DATA init{clear.data(), kGlyphAtlasSide * 4, 0};
-        if (FAILED(device_->CreateTexture2D(&td, &init, p.texture.put())) ||
-            FAILED(device_->CreateShaderResourceView(p.texture.get(), nullptr, p.view.put()))) {
+        if (!createAtlasPage(device_.get(), kGlyphAtlasSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                             clear.data(), p.texture, p.view)) {
             p = GlyphAtlasPage();
             return false;
         }
