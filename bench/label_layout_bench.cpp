@@ -19,6 +19,7 @@
 #include "bitmap_text.h"
 #include "fonts.h"
 #include "label_layout.h"
+#include "menu_labels.h"
 #include "player_record.h"
 #include "quad_renderer.h"
 #include "scene_drawing.h"
@@ -191,8 +192,6 @@ public:
     int pages[8] = {};
 };
 
-constexpr int kSceneLabels = 40;
-
 void BM_DrawGlyphScene(benchmark::State& state) {
     softgdraw::SoftwareGDraw gdraw(1280, 720);
     shim::resetTextureCachesForTesting();
@@ -212,15 +211,7 @@ void BM_DrawGlyphScene(benchmark::State& state) {
     player.root = shim::makeObjectNode();
     player.stageWidth = player.displayWidth = 1280;
     player.stageHeight = player.displayHeight = 720;
-    for (int i = 0; i < kSceneLabels; ++i) {
-        shim::NodeRef n = shim::makeObjectNode();
-        n->x = (i % 4) * 320 + 8;
-        n->y = (i / 4) * 64 + 8;
-        const std::string text = "Menu entry " + std::to_string(100 + i) + ": Options & Quit";
-        n->propertyEntry(u"label") =
-            shim::NodeValue::fromString(std::u16string(text.begin(), text.end()));
-        player.root->appendChild(n);
-    }
+    benchscene::appendMenuLabels(player.root);
     shim::drawScene(&player);  // the glyphs made once
     for (auto _ : state) {
         shim::drawScene(&player);
