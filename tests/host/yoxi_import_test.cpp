@@ -337,7 +337,8 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(r.line,
               "MainMenu: " + movie_ +
                   ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
-                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew)");
+                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew); "
+                  "named parts: Panel/Title");
     const std::string movie = slurp(movie_);
     const std::uint32_t crc =
         shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));

@@ -164,6 +164,19 @@ std::string symbolLine(const ImportedSymbol& s) {
            std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
 }
 
+// The report's list of the named parts of sprites that became child nodes:
+// the first twenty by name, then how many more.
+std::string namedPartsText(const std::vector<std::string>& parts) {
+    if (parts.empty()) return "";
+    constexpr std::size_t kShown = 20;
+    std::string text = "; named parts: ";
+    for (std::size_t i = 0; i < parts.size() && i < kShown; ++i) {
+        text += (i == 0 ? "" : ", ") + parts[i];
+    }
+    if (parts.size() > kShown) text += " and " + std::to_string(parts.size() - kShown) + " more";
+    return text;
+}
+
 // The report's part about the denser variants of the images: those made,
 // those left out, and denser ones an earlier import wrote beside the images,
 // which the library would still draw on large displays though they show the
@@ -449,6 +462,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             result.symbolLines.push_back("  " + symbolLine(s));
         line += variantsText(scene, options.density, gameDir);
         for (const std::string& b : scene.baked) line += "; baked: " + b;
+        line += namedPartsText(scene.namedParts);
+        for (const std::string& u : scene.drawnUnder) line += "; drawn under: " + u;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";
         for (const std::string& f : scene.renamedFiles) line += "; file named " + f;

@@ -67,6 +67,12 @@ struct ImportedScene {
     // into an image (inside a mask, or below a baked or multi-frame node).
     std::vector<std::string> baked;
     std::vector<std::string> flattenedNames;
+    // Named placements inside sprites that became child nodes of their
+    // sprite's node (node paths, '/'-joined), and sprites whose frames change
+    // above such a part, so that the part is drawn over what the movie draws
+    // over it.
+    std::vector<std::string> namedParts;
+    std::vector<std::string> drawnUnder;
     // File names made other than a node's or symbol's name gives them, and
     // why ("COM1 -> _COM1 (a Windows device name)"); the nodes keep their
     // own names in the bundle.
