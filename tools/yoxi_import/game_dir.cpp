@@ -159,9 +159,13 @@ std::string skippedText(const swf::SwfMovie& movie) {
 std::string symbolLine(const ImportedSymbol& s) {
     std::string l = "symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
     if (s.path.empty()) return l + "draws nothing";
-    return l + s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
-           std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
-           std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+    l += s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
+         std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
+         std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+    for (std::size_t i = 0; i < s.namedParts.size(); ++i) {
+        l += (i == 0 ? ", named parts drawn in: " : ", ") + s.namedParts[i];
+    }
+    return l;
 }
 
 // The report's list of the named parts of sprites that became child nodes:

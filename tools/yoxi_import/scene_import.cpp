@@ -644,9 +644,9 @@ private:
         std::vector<swf::SwfPlacement> parts;
         // The named placements left in the frames, and why (each once).
         std::vector<std::pair<swf::SwfPlacement, std::string>> kept;
-        // The lowest part set apart that something changing from frame to
-        // frame lies above (it is drawn under that part), if any.
-        std::string under;
+        // The named parts set apart below something that changes from frame
+        // to frame: they are drawn over it, which the movie does not do.
+        std::vector<std::string> under;
     };
 
     static bool sameFilter(const swf::SwfFilter& a, const swf::SwfFilter& b) {
@@ -738,6 +738,7 @@ private:
             }
         }
         std::set<std::string> named;
+        int highestChanging = -1;  // above the lowest part set apart
         for (const auto& d : steady) {
             const bool apart = lowest >= 0 && d.first >= lowest && d.second && !isMasked(d.first);
             if (apart) {
@@ -745,9 +746,7 @@ private:
                 out.parts.push_back(lists[0].at(d.first));
                 continue;
             }
-            if (lowest >= 0 && d.first > lowest && out.under.empty()) {
-                out.under = join(nodePath, lists[0].at(static_cast<std::uint16_t>(lowest)).name);
-            }
+            if (lowest >= 0 && d.first > lowest) highestChanging = d.first;
             for (const swf::SwfDisplayList& list : lists) {
                 const auto at = list.find(d.first);
                 if (at == list.end() || !isNodeName(at->second.name) || !at->second.visible ||
@@ -757,6 +756,11 @@ private:
                 out.kept.emplace_back(at->second, isMasked(d.first)
                                                       ? "inside a mask"
                                                       : "changes from frame to frame");
+            }
+        }
+        for (const swf::SwfPlacement& c : out.parts) {
+            if (c.depth < highestChanging && isNodeName(c.name) && c.visible) {
+                out.under.push_back(join(nodePath, c.name));
             }
         }
         return out;
@@ -792,8 +796,11 @@ private:
         }
         for (const auto& k : split.kept) noteFlattened(k.first, nodePath, k.second);
         if (!split.under.empty()) {
-            out_.drawnUnder.push_back(nodePath + "'s frames change above " + split.under +
-                                      ", which is drawn over them");
+            std::string parts;
+            for (const std::string& u : split.under) parts += (parts.empty() ? "" : ", ") + u;
+            out_.drawnUnder.push_back(nodePath + "'s frames change above " + parts +
+                                      (split.under.size() == 1 ? ", which is" : ", which are") +
+                                      " drawn over them");
         }
         std::vector<Draw> draws;
         const std::vector<swf::SwfImage> images =
@@ -914,6 +921,17 @@ public:
             if (img.width > 0) images.push_back(std::move(img));
         }
         sym.frames = frames;
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
+            std::set<std::string> seen;
+            for (std::size_t f = 0; f < frames; ++f) {
+                for (const auto& c : swf::placementsOf(timeline.displayList(f))) {
+                    if (isNodeName(c.name) && seen.insert(c.name).second) {
+                        sym.namedParts.push_back(c.name);
+                    }
+                }
+            }
+        }
         if (!images.empty()) {
             sym.width = images[0].width;
             sym.height = images[0].height;

@@ -3,9 +3,13 @@
 // (nested as in the movie, in depth order); each run of consecutive unnamed
 // depths becomes one unnamed node with one image; a named sprite of several
 // frames or a named button becomes a frame directory (a button's up state is
-// frame 1, its over state frame 2). Masks and the content they clip are
-// flattened together. A placement whose transform the scene cannot express
-// (rotation, skew, a mirror) is baked into its image with its whole subtree.
+// frame 1, its over state frame 2). The named parts of a sprite become its
+// node's children, with their own images, and its image (or frames) leaves
+// them out; its colour transform is drawn into their images. Masks and the
+// content they clip are flattened together. A placement whose transform the
+// scene cannot express (rotation, skew, a mirror), and a sprite whose
+// filters or blend mode act on it as a whole, are baked into one image with
+// the whole subtree.
 // A named text field is a node without an image whose initial text becomes
 // its label (a "T" line after the node lines); an unnamed one is drawn into
 // its run's image.
@@ -37,6 +41,9 @@ struct ImportedSymbol {
     std::size_t frames = 1;
     int width = 0, height = 0;
     int registrationX = 0, registrationY = 0;
+    // The named placements of a sprite's frames, drawn into its images: a
+    // symbol has no node of its own to hold them as child nodes.
+    std::vector<std::string> namedParts;
 };
 
 struct ImportedScene {
