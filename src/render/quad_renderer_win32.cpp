@@ -18,6 +18,7 @@
 
 #include "com_ref.h"
 #include "game_device_state_win32.h"
+#include "image_atlas_pages_win32.h"
 #include "quad_renderer.h"
 #include "quad_shader.h"
 #include "shim_log.h"
@@ -79,6 +80,15 @@ public:
     void* glyphAtlasView(int page) const override;
     void restartGlyphAtlas() override { flush(); }
 
+    std::uint64_t imageAtlasGeneration() const override {
+        return ready_ ? imageAtlas_.generation() : 0;
+    }
+    bool placeImageInAtlas(HostTexture* texture, ImageAtlasPlace& place) override {
+        return ready_ && imageAtlas_.place(device_.get(), context_.get(), texture, place);
+    }
+    void* imageAtlasView(int page) const override { return imageAtlas_.view(page); }
+    void setImageAtlasEnabled(bool on) { imageAtlas_.setEnabled(on); }
+
     int lastBatchDeviceDraws() const { return lastBatchDraws_; }
 
 private:
@@ -110,6 +120,7 @@ private:
     Com<ID3D11Buffer> indexBuffer_;
     std::size_t bufferQuads_ = 0;
     std::vector<GlyphAtlasPage> atlasPages_;
+    ImageAtlasPages imageAtlas_;
     bool ready_ = false;
     bool failed_ = false;
 
@@ -182,6 +193,7 @@ bool Direct3DQuadRenderer::init(HostTexture* texture) {
 void Direct3DQuadRenderer::releaseAll() {
     game_.reset();
     atlasPages_.clear();
+    imageAtlas_.reset();
     vertices_.clear();
     vertexCount_ = 0;
     runs_.clear();
@@ -378,18 +390,10 @@ bool Direct3DQuadRenderer::writeGlyphAtlas(int page, int x, int y, int w, int h,
         atlasPages_.resize(static_cast<std::size_t>(page) + 1);
     GlyphAtlasPage& p = atlasPages_[static_cast<std::size_t>(page)];
     if (!p.view) {
-        D3D11_TEXTURE2D_DESC td{};
-        td.Width = td.Height = kGlyphAtlasSide;
-        td.MipLevels = td.ArraySize = 1;
-        td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        td.SampleDesc.Count = 1;
-        td.Usage = D3D11_USAGE_DEFAULT;
-        td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
         const std::vector<std::uint8_t> clear(
             static_cast<std::size_t>(kGlyphAtlasSide) * kGlyphAtlasSide * 4, 0);
-        D3D11_SUBRESOURCE_DATA init{clear.data(), kGlyphAtlasSide * 4, 0};
-        if (FAILED(device_->CreateTexture2D(&td, &init, p.texture.put())) ||
-            FAILED(device_->CreateShaderResourceView(p.texture.get(), nullptr, p.view.put()))) {
+        if (!createAtlasPage(device_.get(), kGlyphAtlasSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                             clear.data(), p.texture, p.view)) {
             p = GlyphAtlasPage();
             return false;
         }
@@ -411,6 +415,12 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
                                      const QuadTint& tint, bool alphaOnly) {
     ID3D11ShaderResourceView* srv =
         view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_.get();
+    // Solid quads after images of an image atlas page are drawn from the
+    // page's white cell: they join their run.
+    QuadUv white;
+    const bool fromAtlasWhite =
+        view == nullptr && !runs_.empty() && imageAtlas_.whiteOf(runs_.back().view.get(), white);
+    if (fromAtlasWhite) srv = runs_.back().view.get();
     const float mode = alphaOnly ? 1.0f : 0.0f;
     while (count > 0) {
         const std::size_t first = vertexCount_ / 4;
@@ -427,14 +437,15 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
             // The corners as the per-quad strip placed them: x + offset,
             // then + w.
             const QuadPlace& q = places[i];
+            const QuadUv& uv = fromAtlasWhite ? white : q.uv;
             const float left = q.x + offsetX_;
             const float top = q.y + offsetY_;
             const float right = left + q.w;
             const float bottom = top + q.h;
-            out[0] = {left, top, q.uv.u0, q.uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
-            out[1] = {right, top, q.uv.u1, q.uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
-            out[2] = {left, bottom, q.uv.u0, q.uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
-            out[3] = {right, bottom, q.uv.u1, q.uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
+            out[0] = {left, top, uv.u0, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
+            out[1] = {right, top, uv.u1, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
+            out[2] = {left, bottom, uv.u0, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
+            out[3] = {right, bottom, uv.u1, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
         }
         places += take;
         count -= take;
@@ -518,6 +529,10 @@ QuadRenderer& platformQuadRenderer() {
 
 int lastQuadBatchDeviceDraws() {
     return static_cast<Direct3DQuadRenderer&>(platformQuadRenderer()).lastBatchDeviceDraws();
+}
+
+void setImageAtlasEnabledForTesting(bool on) {
+    static_cast<Direct3DQuadRenderer&>(platformQuadRenderer()).setImageAtlasEnabled(on);
 }
 
 }  // namespace shim
