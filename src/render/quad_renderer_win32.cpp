@@ -17,6 +17,7 @@
 
 #include "com_ref.h"
 #include "game_device_state_win32.h"
+#include "image_atlas_pages_win32.h"
 #include "quad_renderer.h"
 #include "quad_shader.h"
 #include "shim_log.h"
@@ -73,6 +74,15 @@ public:
     void* glyphAtlasView(int page) const override;
     void restartGlyphAtlas() override { flush(); }
 
+    std::uint64_t imageAtlasGeneration() const override {
+        return ready_ ? imageAtlas_.generation() : 0;
+    }
+    bool placeImageInAtlas(HostTexture* texture, ImageAtlasPlace& place) override {
+        return ready_ && imageAtlas_.place(device_.get(), context_.get(), texture, place);
+    }
+    void* imageAtlasView(int page) const override { return imageAtlas_.view(page); }
+    void setImageAtlasEnabled(bool on) { imageAtlas_.setEnabled(on); }
+
     int lastBatchDeviceDraws() const { return lastBatchDraws_; }
 
 private:
@@ -104,6 +114,7 @@ private:
     Com<ID3D11Buffer> indexBuffer_;
     std::size_t bufferQuads_ = 0;
     std::vector<GlyphAtlasPage> atlasPages_;
+    ImageAtlasPages imageAtlas_;
     bool ready_ = false;
     bool failed_ = false;
 
@@ -172,6 +183,7 @@ bool Direct3DQuadRenderer::init(HostTexture* texture) {
 void Direct3DQuadRenderer::releaseAll() {
     game_.reset();
     atlasPages_.clear();
+    imageAtlas_.reset();
     vertices_.clear();
     runs_.clear();
     indexBuffer_.reset();
@@ -367,18 +379,10 @@ bool Direct3DQuadRenderer::writeGlyphAtlas(int page, int x, int y, int w, int h,
         atlasPages_.resize(static_cast<std::size_t>(page) + 1);
     GlyphAtlasPage& p = atlasPages_[static_cast<std::size_t>(page)];
     if (!p.view) {
-        D3D11_TEXTURE2D_DESC td{};
-        td.Width = td.Height = kGlyphAtlasSide;
-        td.MipLevels = td.ArraySize = 1;
-        td.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        td.SampleDesc.Count = 1;
-        td.Usage = D3D11_USAGE_DEFAULT;
-        td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
         const std::vector<std::uint8_t> clear(
             static_cast<std::size_t>(kGlyphAtlasSide) * kGlyphAtlasSide * 4, 0);
-        D3D11_SUBRESOURCE_DATA init{clear.data(), kGlyphAtlasSide * 4, 0};
-        if (FAILED(device_->CreateTexture2D(&td, &init, p.texture.put())) ||
-            FAILED(device_->CreateShaderResourceView(p.texture.get(), nullptr, p.view.put()))) {
+        if (!createAtlasPage(device_.get(), kGlyphAtlasSide, DXGI_FORMAT_R8G8B8A8_UNORM,
+                             clear.data(), p.texture, p.view)) {
             p = GlyphAtlasPage();
             return false;
         }
@@ -400,6 +404,11 @@ void Direct3DQuadRenderer::drawPart(void* view, float x, float y, float w, float
                                     const QuadUv& uv, const QuadTint& tint, bool alphaOnly) {
     ID3D11ShaderResourceView* srv =
         view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_.get();
+    QuadUv shown = uv;
+    // A solid quad after images of an image atlas page is drawn from the
+    // page's white cell: it joins their run.
+    if (view == nullptr && !runs_.empty() && imageAtlas_.whiteOf(runs_.back().view.get(), shown))
+        srv = runs_.back().view.get();
     const std::size_t quad = vertices_.size() / 4;
     if (!runs_.empty() && runs_.back().view.get() == srv) {
         ++runs_.back().quadCount;
@@ -412,10 +421,10 @@ void Direct3DQuadRenderer::drawPart(void* view, float x, float y, float w, float
     const float right = left + w;
     const float bottom = top + h;
     const float mode = alphaOnly ? 1.0f : 0.0f;
-    vertices_.push_back({left, top, uv.u0, uv.v0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, top, uv.u1, uv.v0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({left, bottom, uv.u0, uv.v1, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, bottom, uv.u1, uv.v1, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({left, top, shown.u0, shown.v0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, top, shown.u1, shown.v0, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({left, bottom, shown.u0, shown.v1, tint.r, tint.g, tint.b, tint.a, mode});
+    vertices_.push_back({right, bottom, shown.u1, shown.v1, tint.r, tint.g, tint.b, tint.a, mode});
     if (quad + 1 >= kMaxBatchQuads) flush();
 }
 
@@ -495,6 +504,10 @@ QuadRenderer& platformQuadRenderer() {
 
 int lastQuadBatchDeviceDraws() {
     return static_cast<Direct3DQuadRenderer&>(platformQuadRenderer()).lastBatchDeviceDraws();
+}
+
+void setImageAtlasEnabledForTesting(bool on) {
+    static_cast<Direct3DQuadRenderer&>(platformQuadRenderer()).setImageAtlasEnabled(on);
 }
 
 }  // namespace shim

@@ -9,6 +9,7 @@
 #include "bitmap_text.h"
 #include "fonts.h"
 #include "gdraw.h"
+#include "image_atlas.h"
 #include "image_variants.h"
 #include "label_layout.h"
 #include "player_record.h"
@@ -153,7 +154,7 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
     own.scaleY = static_cast<float>(node.scaleY) * parentScaleY;
     own.alpha = static_cast<float>(node.alpha) * inherited.alpha;
 
-    const TextureRecord* image = nullptr;
+    TextureRecord* image = nullptr;
     int density = 1;
     const std::string path = resolveNodeImagePath(node);
     if (!path.empty()) {
@@ -169,9 +170,9 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
         if (density == 1) image = &textureForPath(path);
         if (image->texture != nullptr) {
             const float k = static_cast<float>(density);
-            drawQuad(image->texture->shaderResourceView, own.x, own.y,
-                     image->width / k * own.scaleX, image->height / k * own.scaleY,
-                     QuadTint{own.alpha, own.alpha, own.alpha, own.alpha}, false);
+            drawImageQuad(*image, own.x, own.y, image->width / k * own.scaleX,
+                          image->height / k * own.scaleY,
+                          QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
             ++drawing().quadCount;
         }
     }
