@@ -1,7 +1,8 @@
-// Where glyphs go in the renderer's glyph atlas: rows of cells, filled left
-// to right and top to bottom, page after page. Each glyph's cell has a
-// border of one texel that repeats its edge, so that filtering at its edges
-// reads what it would read at the edges of a texture of its own.
+// Where glyphs go in the renderer's glyph atlas (and small images in its
+// image atlas): rows of cells, filled left to right and top to bottom, page
+// after page. Each glyph's cell has a border of one texel that repeats its
+// edge, so that filtering at its edges reads what it would read at the
+// edges of a texture of its own.
 #pragma once
 
 #include <cstdint>

@@ -23,4 +23,6 @@ QuadRenderer& platformQuadRenderer() {
 
 int lastQuadBatchDeviceDraws() { return 0; }
 
+void setImageAtlasEnabledForTesting(bool) {}
+
 }  // namespace shim

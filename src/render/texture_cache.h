@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "quad_renderer.h"
 #include "yoxi_shim.h"
 
 namespace shim {
@@ -17,6 +18,8 @@ struct TextureRecord {
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool failed = false;
+    // Where the renderer's image atlas holds a copy of it (image_atlas).
+    ImageAtlasPlace atlasPlace;
 };
 
 // Pixel blocks larger than this on either side are refused.

@@ -31,11 +31,26 @@ void pixelRect(double x, double y, double w, double h, int& ox, int& oy, int& ow
 
 }  // namespace
 
-SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int reach) {
     SwfLayer layer;
     layer.surface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     {
         const CairoContext c(cairo_create(layer.surface.get()));
+        // Only what lies within `reach` of the clip can show: the layer
+        // keeps the clip (the stage's, through any layers between), so an
+        // object far beyond it is not drawn, blurred or composited whole.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        {
+            const CairoSaved saved(cr);
+            cairo_identity_matrix(cr);
+            cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        }
+        if (reach != kUnclipped && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+            std::isfinite(y1)) {
+            cairo_rectangle(c.get(), x0 - reach, y0 - reach, x1 - x0 + 2.0 * reach,
+                            y1 - y0 + 2.0 * reach);
+            cairo_clip(c.get());
+        }
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         cairo_set_matrix(c.get(), &m);

@@ -20,8 +20,11 @@ struct SwfLayer {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Draws onto a new layer whose user space is `cr`'s.
-SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw);
+// Draws onto a new layer whose user space is `cr`'s, within `reach` pixels
+// of `cr`'s clip (what filters spread over the clip needs from beyond it),
+// or, kUnclipped, all of it (to measure what content inks).
+constexpr int kUnclipped = -1;
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int reach = 0);
 
 // Paints a layer onto `cr` with an operator, at `alpha`, within the layer's
 // pixels.

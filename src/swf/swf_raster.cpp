@@ -451,16 +451,21 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
     Mode inside = mode;
     inside.onStage = false;
-    SwfLayer layer = drawLayer(cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); });
-    if (layer.empty()) return;
+    std::vector<SwfFilter> filters;
     if (filtered) {
-        std::vector<SwfFilter> filters = p.filters;
+        filters = p.filters;
         for (SwfFilter& f : filters) {
             f.blurX *= deviceScale;
             f.blurY *= deviceScale;
             f.distance *= deviceScale;
         }
-        layer = layerImage(layer, filterMargin(filters));
+    }
+    const int margin = filtered ? filterMargin(filters) : 0;
+    SwfLayer layer = drawLayer(
+        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
+    if (layer.empty()) return;
+    if (filtered) {
+        layer = layerImage(layer, margin);
         applyFilters(layer.surface.get(), filters, filterWorkLeft_);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
@@ -518,10 +523,13 @@ void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const Sw
                 const std::function<void(cairo_t*, const SwfMatrix&)>& draw) {
     double bx = 0, by = 0, bw = 0, bh = 0;
     {
-        const SwfLayer bounds = drawLayer(cr, [&](cairo_t* c) {
-            cairo_identity_matrix(c);
-            draw(c, SwfMatrix{});
-        });
+        const SwfLayer bounds = drawLayer(
+            cr,
+            [&](cairo_t* c) {
+                cairo_identity_matrix(c);
+                draw(c, SwfMatrix{});
+            },
+            kUnclipped);
         cairo_recording_surface_ink_extents(bounds.surface.get(), &bx, &by, &bw, &bh);
     }
     if (bw <= 0 || bh <= 0) return;

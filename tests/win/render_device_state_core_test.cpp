@@ -548,10 +548,13 @@ TEST(GamesDeviceState, EveryBindingAndReferenceCountIsAsBeforeTheDraw) {
 
 // Overlapping quads of alternating and repeated textures, faded and solid:
 // drawn by the library in batches, and quad by quad as recorded, the two
-// targets are identical byte for byte.
+// targets are identical byte for byte. Each image is drawn from its own
+// texture here (the image atlas, which merges them further, has its own
+// test).
 TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
     refhost::Device device;
     ASSERT_TRUE(device.create());
+    shim::setImageAtlasEnabledForTesting(false);
     refhost::ReferenceGDraw table(device.device, device.context);
     shim::resetTextureCachesForTesting();
     shim::resetSceneDrawingForTesting();
@@ -626,6 +629,7 @@ TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
     // One device draw per run of one texture, fewer than the quads.
     EXPECT_EQ(draws, textureChanges);
     EXPECT_LT(draws, 24);
+    shim::setImageAtlasEnabledForTesting(true);
     shim::shimState().gdraw = nullptr;
 }
 
