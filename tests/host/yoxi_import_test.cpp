@@ -21,6 +21,7 @@
 #include "movie_identity.h"
 #include "object_node.h"
 #include "scene_bundle.h"
+#include "scene_compositing.h"
 #include "scene_import.h"
 #include "scene_registry.h"
 #include "stb_image_decoder.h"
@@ -161,48 +162,8 @@ TEST(SceneImport, SpritesOfThreeOrMoreFramesPlay) {
     }
 }
 
-// Draws a loaded scene as the library's drawing rules do (image at the
-// node's position, accumulated scale, children relative to their parent,
-// frame 1 of a frame directory), with nearest sampling.
-void drawNode(const shim::YoxiObjectNode& n, double ox, double oy, double sx, double sy,
-              const std::map<std::string, swf::SwfImage>& images, swf::SwfImage& canvas) {
-    const double X = n.x * sx + ox, Y = n.y * sy + oy, SX = n.scaleX * sx, SY = n.scaleY * sy;
-    std::string path = n.image;
-    if (!path.empty() && path.size() > 4 && path.substr(path.size() - 4) != ".png")
-        path += "/1.png";
-    const auto it = images.find(path);
-    if (it != images.end()) {
-        const swf::SwfImage& img = it->second;
-        const int x0 = static_cast<int>(std::floor(X)), y0 = static_cast<int>(std::floor(Y));
-        const int x1 = static_cast<int>(std::ceil(X + img.width * SX));
-        const int y1 = static_cast<int>(std::ceil(Y + img.height * SY));
-        for (int y = std::max(0, y0); y < std::min(canvas.height, y1); ++y) {
-            for (int x = std::max(0, x0); x < std::min(canvas.width, x1); ++x) {
-                const int u = static_cast<int>(std::floor((x + 0.5 - X) / SX));
-                const int v = static_cast<int>(std::floor((y + 0.5 - Y) / SY));
-                if (u < 0 || v < 0 || u >= img.width || v >= img.height) continue;
-                const std::uint8_t* s =
-                    &img.rgba[(static_cast<std::size_t>(v) * img.width + u) * 4];
-                std::uint8_t* d =
-                    &canvas.rgba[(static_cast<std::size_t>(y) * canvas.width + x) * 4];
-                for (int c = 0; c < 4; ++c)
-                    d[c] = static_cast<std::uint8_t>(s[c] + d[c] * (255 - s[3]) / 255);
-            }
-        }
-    }
-    for (const auto& child : n.children) drawNode(*child, X, Y, SX, SY, images, canvas);
-}
-
-Px at(const swf::SwfImage& img, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
-    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
-}
-
-std::string bundleText(const yoxi_import::ImportedScene& s) {
-    std::string text;
-    for (const std::string& l : s.bundleLines) text += l + "\n";
-    return text;
-}
+Px at(const swf::SwfImage& img, int x, int y) { return scenetest::pixelAt(img, x, y); }
+using scenetest::bundleText;
 
 TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
     const swf::SwfMovie movie = read(menuMovie());
@@ -276,11 +237,7 @@ TEST(SceneImport, TheLibraryReadsTheBundleAndDrawsTheMovie) {
     // the library labels instead).
     std::map<std::string, swf::SwfImage> images;
     for (const auto& i : scene.images) images[i.path] = i.image;
-    swf::SwfImage canvas;
-    canvas.width = 200;
-    canvas.height = 150;
-    canvas.rgba.assign(200 * 150 * 4, 0);
-    for (const auto& child : root->children) drawNode(*child, 0, 0, 1, 1, images, canvas);
+    const swf::SwfImage canvas = scenetest::drawScene(*root, 200, 150, images);
     // The first frame without its named text field, whose text the library
     // draws as the node's label.
     std::vector<swf::SwfPlacement> shown;
@@ -337,7 +294,8 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     EXPECT_EQ(r.line,
               "MainMenu: " + movie_ +
                   ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
-                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew)");
+                  "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew); "
+                  "named parts: Panel/Title");
     const std::string movie = slurp(movie_);
     const std::uint32_t crc =
         shim::movieCrc32(movie.data(), static_cast<std::uint32_t>(movie.size()));

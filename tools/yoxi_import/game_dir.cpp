@@ -159,9 +159,26 @@ std::string skippedText(const swf::SwfMovie& movie) {
 std::string symbolLine(const ImportedSymbol& s) {
     std::string l = "symbol " + s.name + " (character " + std::to_string(s.id) + "): ";
     if (s.path.empty()) return l + "draws nothing";
-    return l + s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
-           std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
-           std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+    l += s.path + (s.frames > 1 ? " (" + std::to_string(s.frames) + " frames)" : "") + ", " +
+         std::to_string(s.width) + "x" + std::to_string(s.height) + ", registration point " +
+         std::to_string(s.registrationX) + "," + std::to_string(s.registrationY);
+    for (std::size_t i = 0; i < s.namedParts.size(); ++i) {
+        l += (i == 0 ? ", named parts drawn in: " : ", ") + s.namedParts[i];
+    }
+    return l;
+}
+
+// The report's list of the named parts of sprites that became child nodes:
+// the first twenty by name, then how many more.
+std::string namedPartsText(const std::vector<std::string>& parts) {
+    if (parts.empty()) return "";
+    constexpr std::size_t kShown = 20;
+    std::string text = "; named parts: ";
+    for (std::size_t i = 0; i < parts.size() && i < kShown; ++i) {
+        text += (i == 0 ? "" : ", ") + parts[i];
+    }
+    if (parts.size() > kShown) text += " and " + std::to_string(parts.size() - kShown) + " more";
+    return text;
 }
 
 // The report's part about the denser variants of the images: those made,
@@ -449,6 +466,8 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
             result.symbolLines.push_back("  " + symbolLine(s));
         line += variantsText(scene, options.density, gameDir);
         for (const std::string& b : scene.baked) line += "; baked: " + b;
+        line += namedPartsText(scene.namedParts);
+        for (const std::string& u : scene.drawnUnder) line += "; drawn under: " + u;
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";
         for (const std::string& f : scene.renamedFiles) line += "; file named " + f;

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "bundle_line_writer.h"
 #include "field_style.h"
@@ -107,7 +108,8 @@ public:
                                   1 / swf::kTwipsPerPixel,
                                   -stage.xMin / swf::kTwipsPerPixel,
                                   -stage.yMin / swf::kTwipsPerPixel};
-        emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "");
+        emitList(swf::placementsOf(movie_.timeline.displayList(0)), base, 0, 0, 0, "",
+                 swf::SwfColorTransform{});
         // Text lines name nodes read before them: they follow the node lines.
         for (const auto& t : out_.texts) {
             out_.bundleLines.push_back(lineText(shim::TextLine{dottedPath(t.first), t.second}));
@@ -134,9 +136,11 @@ public:
 private:
     // Emits the placements of one display list as nodes at `level`. `base`
     // maps the list's twips to its pixel space; (ox, oy) is where the parent
-    // node's position lies in that space.
+    // node's position lies in that space. `cx` is the colour transform of the
+    // sprites around the list, drawn into every image made of it (a node
+    // line has no colour of its own to carry it).
     void emitList(const std::vector<swf::SwfPlacement>& list, const swf::SwfMatrix& base, int level,
-                  double ox, double oy, const std::string& path) {
+                  double ox, double oy, const std::string& path, const swf::SwfColorTransform& cx) {
         std::vector<swf::SwfPlacement> run;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const swf::SwfPlacement& p = list[i];
@@ -160,10 +164,10 @@ private:
                 }
                 continue;
             }
-            flushRun(run, base, level, ox, oy, path);
-            emitNamed(p, base, level, ox, oy, path);
+            flushRun(run, base, level, ox, oy, path, cx);
+            emitNamed(p, base, level, ox, oy, path, cx);
         }
-        flushRun(run, base, level, ox, oy, path);
+        flushRun(run, base, level, ox, oy, path, cx);
     }
 
     void noteFlattened(const swf::SwfPlacement& p, const std::string& path,
@@ -202,8 +206,9 @@ private:
     // style, its box where the field sits on the button (whose node starts
     // at (originX, originY) of the button's pixel space), with the over
     // state's text colour as its focus colour where the over state changes it.
+    // `cx` is the button's colour transform inside those around it.
     void styleButtonField(const swf::SwfPlacement& p, const std::string& nodePath, int level,
-                          double originX, double originY) {
+                          double originX, double originY, const swf::SwfColorTransform& cx) {
         const auto button = movie_.buttons.find(p.characterId);
         if (button == movie_.buttons.end() || !reachablePath(nodePath, level)) return;
         const swf::SwfButtonRecord* up = nullptr;
@@ -215,7 +220,7 @@ private:
         }
         if (up == nullptr || !expressible(up->matrix)) return;
         const swf::SwfEditText& field = movie_.editTexts.at(up->characterId);
-        shim::TextStyle style = fieldStyle(field, up->colorTransform, p.colorTransform);
+        shim::TextStyle style = fieldStyle(field, up->colorTransform, cx);
         const swf::SwfMatrix& m = up->matrix;
         shim::TextBox& box = *style.box;
         box.x = (m.a * field.bounds.xMin + m.tx) / swf::kTwipsPerPixel - originX + m.a * box.x;
@@ -224,8 +229,8 @@ private:
         box.height *= m.d;
         if (style.size) *style.size *= m.d;
         if (over != nullptr) {
-            const shim::TextStyle overStyle = fieldStyle(movie_.editTexts.at(over->characterId),
-                                                         over->colorTransform, p.colorTransform);
+            const shim::TextStyle overStyle =
+                fieldStyle(movie_.editTexts.at(over->characterId), over->colorTransform, cx);
             if (overStyle.color != style.color) style.focusColor = overStyle.color;
         }
         out_.styles.emplace_back(nodePath, style);
@@ -233,6 +238,10 @@ private:
 
     static std::string join(const std::string& path, const std::string& name) {
         return path.empty() ? name : path + "/" + name;
+    }
+    static std::string parentPath(const std::string& nodePath, const std::string& name) {
+        return nodePath.size() > name.size() ? nodePath.substr(0, nodePath.size() - name.size() - 1)
+                                             : std::string();
     }
 
     // A file name of the scene's folder, unique there also to a file system
@@ -364,11 +373,9 @@ private:
     }
 
     void flushRun(std::vector<swf::SwfPlacement>& run, const swf::SwfMatrix& base, int level,
-                  double ox, double oy, const std::string& path) {
+                  double ox, double oy, const std::string& path, const swf::SwfColorTransform& cx) {
         if (run.empty()) return;
-        const Draw draw = [&](cairo_t* cr) {
-            renderer_.drawPlacements(cr, run, base, swf::SwfColorTransform{});
-        };
+        const Draw draw = [&](cairo_t* cr) { renderer_.drawPlacements(cr, run, base, cx); };
         const swf::SwfImage img = swf::rasterize(draw);
         const std::uint16_t firstDepth = run.front().depth;
         if (img.width == 0) {  // nothing visible
@@ -382,16 +389,17 @@ private:
         addLine(level, nullptr, "", dir_ + file, 1, img.x - ox, img.y - oy, 1, 1);
     }
 
-    // A placement drawn alone in `base`'s pixel space (all of its subtree).
-    Draw placementDraw(const swf::SwfPlacement& p, const swf::SwfMatrix& base) {
-        return [this, p, base](cairo_t* cr) {
-            renderer_.drawPlacement(cr, p, base, swf::SwfColorTransform{});
-        };
+    // A placement drawn alone in `base`'s pixel space (all of its subtree),
+    // under the colour transform of the sprites around it.
+    Draw placementDraw(const swf::SwfPlacement& p, const swf::SwfMatrix& base,
+                       const swf::SwfColorTransform& cx) {
+        return [this, p, base, cx](cairo_t* cr) { renderer_.drawPlacement(cr, p, base, cx); };
     }
 
     void emitNamed(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
-                   double oy, const std::string& path) {
+                   double oy, const std::string& path, const swf::SwfColorTransform& cx) {
         const std::string nodePath = join(path, p.name);
+        if (level > 0) out_.namedParts.push_back(nodePath);
         // A scaled 9-slice sprite is drawn at its size: a node's scale
         // would stretch its corners.
         const bool nineSlice = movie_.scalingGrids.count(p.characterId) != 0 &&
@@ -399,14 +407,10 @@ private:
                                movie_.sprites.at(p.characterId).timeline.frameCount() <= 1 &&
                                (p.matrix.a != 1 || p.matrix.d != 1);
         if (!expressible(p.matrix) || nineSlice) {
-            const Draw draw = placementDraw(p, base);
-            const swf::SwfImage img = swf::rasterize(draw);
-            out_.baked.push_back(nodePath + " (" +
-                                 (p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
-                                  : !expressible(p.matrix)           ? "mirrored"
-                                                                     : "scaling grid") +
-                                 ")");
-            emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
+            const char* why = p.matrix.b != 0 || p.matrix.c != 0 ? "rotation or skew"
+                              : !expressible(p.matrix)           ? "mirrored"
+                                                                 : "scaling grid";
+            bakeWhole(p, base, level, ox, oy, nodePath, cx, why);
             return;
         }
         // Where the placement's registration point lies in the parent's space,
@@ -425,7 +429,7 @@ private:
             frames = movie_.sprites.at(p.characterId).timeline.frameCount();
         }
         if (frames > 1) {
-            emitFrames(p, kind, frames, local, level, rx, ry, sx, sy, ox, oy, nodePath);
+            emitFrames(p, kind, frames, local, level, rx, ry, sx, sy, ox, oy, nodePath, cx);
             return;
         }
         if (kind == swf::SwfCharacterKind::Sprite) {
@@ -434,33 +438,20 @@ private:
             const bool hasNames = std::any_of(content.begin(), content.end(), [](const auto& c) {
                 return isNodeName(c.name) && c.clipDepth == 0;
             });
-            // A sprite inside itself cannot be a container of itself: a
-            // player would never finish it; it is drawn as an image instead.
-            const bool inside = std::find(containers_.begin(), containers_.end(), p.characterId) !=
-                                containers_.end();
-            if (hasNames && inside) noteFlattened(p, path, "a sprite inside itself");
-            // Nesting deeper than any menu's: the deepest container is drawn
-            // as an image with what it holds, so no movie can make the
-            // import recurse without end.
-            const bool tooDeep = level + 1 >= kMaxNodeDepth;
-            if (hasNames && !inside && tooDeep) {
-                noteFlattened(p, path,
-                              "nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
-            }
-            if (hasNames && !inside && !tooDeep) {
+            if (hasNames && canHoldParts(p, level, path)) {
                 // A container: its content becomes child nodes, relative to
-                // its registration point, under its colour transform... which
-                // a bundle cannot carry, so a transformed container is baked.
-                if (!swf::isIdentity(p.colorTransform)) {
-                    const Draw draw = placementDraw(p, base);
-                    const swf::SwfImage img = swf::rasterize(draw);
-                    out_.baked.push_back(nodePath + " (colour transform over named children)");
-                    emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
+                // its registration point; its colour transform goes into
+                // their images. Filters and blend modes act on the sprite
+                // drawn as one: apart, its children would lose them.
+                const char* whole = wholeOnly(p);
+                if (whole != nullptr) {
+                    bakeWhole(p, base, level, ox, oy, nodePath, cx, whole);
                     return;
                 }
                 addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
                 containers_.push_back(p.characterId);
-                emitList(content, local, level + 1, 0, 0, nodePath);
+                emitList(content, local, level + 1, 0, 0, nodePath,
+                         swf::combine(cx, p.colorTransform));
                 containers_.pop_back();
                 return;
             }
@@ -471,7 +462,7 @@ private:
             const double ey = e.bounds.yMin / swf::kTwipsPerPixel;
             addLine(level, &p, p.name, "", 1, rx + sx * ex - ox, ry + sy * ey - oy, sx, sy);
             const bool reachable = reachablePath(nodePath, level);
-            if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform));
+            if (reachable) out_.styles.emplace_back(nodePath, fieldStyle(e, p.colorTransform, cx));
             const std::string text = swf::plainTextOf(e);
             if (text.empty()) return;
             if (reachable) {
@@ -481,10 +472,64 @@ private:
             }
             return;
         }
-        const Draw draw = placementDraw(alone, local);
+        const Draw draw = placementDraw(alone, local, cx);
         const swf::SwfImage img = swf::rasterize(draw);
         emitImageNode(p, level, nodePath, img, draw, rx + sx * img.x - ox, ry + sy * img.y - oy, sx,
                       sy);
+    }
+
+    // Whether a sprite's named content may become its child nodes: not in a
+    // sprite inside itself (a player would never finish it: it is drawn as
+    // an image instead), nor deeper than any menu's nesting (the deepest
+    // container is drawn as an image with what it holds, so no movie can
+    // make the import recurse without end). Says why not in the report.
+    bool canHoldParts(const swf::SwfPlacement& p, int level, const std::string& path) {
+        if (std::find(containers_.begin(), containers_.end(), p.characterId) != containers_.end()) {
+            noteFlattened(p, path, "a sprite inside itself");
+            return false;
+        }
+        if (level + 1 >= kMaxNodeDepth) {
+            noteFlattened(p, path,
+                          "nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            return false;
+        }
+        return true;
+    }
+
+    // What keeps a sprite's children in its own image: filters and blend
+    // modes act on the sprite drawn as one layer. Null when nothing does.
+    static const char* wholeOnly(const swf::SwfPlacement& p) {
+        if (!p.filters.empty()) return "filters over named children";
+        if (p.blendMode > swf::kBlendNormal) return "a blend mode over named children";
+        return nullptr;
+    }
+
+    // A named placement drawn as one image with everything inside it, at
+    // scale 1 (its transform is in the pixels); the named parts inside it
+    // are reported with `why`.
+    void bakeWhole(const swf::SwfPlacement& p, const swf::SwfMatrix& base, int level, double ox,
+                   double oy, const std::string& nodePath, const swf::SwfColorTransform& cx,
+                   const std::string& why) {
+        const Draw draw = placementDraw(p, base, cx);
+        const swf::SwfImage img = swf::rasterize(draw);
+        out_.baked.push_back(nodePath + " (" + why + ")");
+        noteNamedInside(p.characterId, nodePath, "drawn into " + nodePath + "'s image: " + why);
+        emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
+    }
+
+    // Reports the named placements of a sprite's frames (each name once).
+    void noteNamedInside(std::uint16_t id, const std::string& nodePath, const std::string& why) {
+        if (movie_.kindOf(id) != swf::SwfCharacterKind::Sprite) return;
+        const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
+        std::set<std::string> seen;
+        const std::size_t frames = std::min(timeline.frameCount(), kMaxFrames);
+        for (std::size_t f = 0; f < std::max<std::size_t>(frames, 1); ++f) {
+            for (const auto& c : swf::placementsOf(timeline.displayList(f))) {
+                if (isNodeName(c.name) && seen.insert(c.name).second) {
+                    noteFlattened(c, nodePath, why);
+                }
+            }
+        }
     }
 
     void emitImageNode(const swf::SwfPlacement& p, int level, const std::string& nodePath,
@@ -503,12 +548,14 @@ private:
     // in `local` with the colour transform, all on one canvas so that they
     // share a position; empty when no frame inks anything.
     // `draws` gets what draws each frame again (for its variants). With
-    // `own`, a sprite's frames are drawn as placed with it (9-slice).
+    // `own`, a sprite's frames are drawn as placed with it (9-slice). The
+    // sprite's depths in `apart` are left out (they are child nodes).
     std::vector<swf::SwfImage> frameImages(std::uint16_t id, swf::SwfCharacterKind kind,
                                            std::size_t frames, const swf::SwfMatrix& local,
                                            const swf::SwfColorTransform& cx,
                                            const std::string& nodePath, std::vector<Draw>& draws,
-                                           const swf::SwfMatrix* own = nullptr) {
+                                           const swf::SwfMatrix* own = nullptr,
+                                           const std::set<std::uint16_t>& apart = {}) {
         std::vector<swf::SwfImage> images;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
@@ -523,7 +570,11 @@ private:
                     renderer_.buttonState = swf::SwfButtonState::Up;
                 });
             } else {
-                const auto list = swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f));
+                std::vector<swf::SwfPlacement> list;
+                for (const auto& c :
+                     swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f))) {
+                    if (apart.count(c.depth) == 0) list.push_back(c);
+                }
                 const bool withOwn = own != nullptr;
                 const swf::SwfMatrix ownMatrix = withOwn ? *own : swf::SwfMatrix{};
                 draws.push_back([this, id, f, list, local, cx, withOwn, ownMatrix](cairo_t* cr) {
@@ -533,11 +584,6 @@ private:
                         renderer_.drawPlacements(cr, list, local, cx);
                     }
                 });
-                if (!nodePath.empty()) {
-                    for (const auto& c : list) {
-                        noteFlattened(c, nodePath, "inside a frame directory");
-                    }
-                }
             }
             swf::SwfImage img = swf::rasterize(draws.back());
             if (img.width > 0) {
@@ -586,10 +632,146 @@ private:
                images[0].rgba == images[1].rgba;
     }
 
+    // How a sprite's frames part: the depths whose placements become child
+    // nodes (`apart`, with `parts`, their placements, lowest depth first) and
+    // what stays in the frames. A named placement that is the same in every
+    // frame goes apart, and so does everything above the lowest such one that
+    // is the same in every frame, so that the drawing order stays the
+    // movie's. What changes from frame to frame stays in the frames, as do
+    // masks and what they clip.
+    struct FrameParts {
+        std::set<std::uint16_t> apart;
+        std::vector<swf::SwfPlacement> parts;
+        // The named placements left in the frames, and why (each once).
+        std::vector<std::pair<swf::SwfPlacement, std::string>> kept;
+        // The named parts set apart below something that changes from frame
+        // to frame: they are drawn over it, which the movie does not do.
+        std::vector<std::string> under;
+    };
+
+    static bool sameFilter(const swf::SwfFilter& a, const swf::SwfFilter& b) {
+        auto colors = [](const std::vector<swf::SwfColor>& v) {
+            std::vector<std::uint32_t> out;
+            for (const swf::SwfColor& c : v) {
+                out.push_back(std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 |
+                              std::uint32_t(c.b) << 8 | c.a);
+            }
+            return out;
+        };
+        const swf::SwfColor& da = a.defaultColor;
+        const swf::SwfColor& db = b.defaultColor;
+        return a.kind == b.kind && colors(a.colors) == colors(b.colors) && a.ratios == b.ratios &&
+               std::tie(a.blurX, a.blurY, a.angle, a.distance, a.strength, a.inner, a.knockout,
+                        a.compositeSource, a.onTop, a.passes, a.matrixX, a.matrixY, a.divisor,
+                        a.bias, a.matrix, da.r, da.g, da.b, da.a, a.clamp, a.preserveAlpha,
+                        a.colorMatrix) ==
+                   std::tie(b.blurX, b.blurY, b.angle, b.distance, b.strength, b.inner, b.knockout,
+                            b.compositeSource, b.onTop, b.passes, b.matrixX, b.matrixY, b.divisor,
+                            b.bias, b.matrix, db.r, db.g, db.b, db.a, b.clamp, b.preserveAlpha,
+                            b.colorMatrix);
+    }
+
+    // Whether two frames show the same thing at a depth.
+    static bool samePlacement(const swf::SwfPlacement& a, const swf::SwfPlacement& b) {
+        const swf::SwfMatrix &m = a.matrix, &n = b.matrix;
+        const swf::SwfColorTransform &c = a.colorTransform, &d = b.colorTransform;
+        if (std::tie(a.characterId, m.a, m.b, m.c, m.d, m.tx, m.ty, c.multR, c.multG, c.multB,
+                     c.multA, c.addR, c.addG, c.addB, c.addA, a.name, a.clipDepth, a.ratio,
+                     a.blendMode, a.visible) !=
+            std::tie(b.characterId, n.a, n.b, n.c, n.d, n.tx, n.ty, d.multR, d.multG, d.multB,
+                     d.multA, d.addR, d.addG, d.addB, d.addA, b.name, b.clipDepth, b.ratio,
+                     b.blendMode, b.visible)) {
+            return false;
+        }
+        if (a.filters.size() != b.filters.size()) return false;
+        for (std::size_t i = 0; i < a.filters.size(); ++i) {
+            if (!sameFilter(a.filters[i], b.filters[i])) return false;
+        }
+        return true;
+    }
+
+    FrameParts splitFrames(std::uint16_t id, std::size_t frames, const std::string& nodePath) {
+        FrameParts out;
+        const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
+        std::vector<swf::SwfDisplayList> lists;
+        for (std::size_t f = 0; f < frames; ++f) lists.push_back(timeline.displayList(f));
+        // Per depth: the same in every frame, and whether a mask covers it
+        // in any frame (the masks' depth ranges, merged).
+        std::map<std::uint16_t, bool> steady;
+        std::set<std::pair<std::uint16_t, std::uint16_t>> masks;
+        for (const swf::SwfDisplayList& list : lists) {
+            for (const auto& entry : list) {
+                const swf::SwfPlacement& c = entry.second;
+                if (c.clipDepth != 0) masks.emplace(c.depth, std::max(c.depth, c.clipDepth));
+                if (steady.count(c.depth) != 0) continue;
+                bool same = true;
+                for (const swf::SwfDisplayList& other : lists) {
+                    const auto at = other.find(c.depth);
+                    same = same && at != other.end() && samePlacement(at->second, c);
+                }
+                steady[c.depth] = same;
+            }
+        }
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
+        for (const auto& m : masks) {
+            if (!ranges.empty() && m.first <= ranges.back().second) {
+                ranges.back().second = std::max(ranges.back().second, m.second);
+            } else {
+                ranges.push_back(m);
+            }
+        }
+        auto isMasked = [&](std::uint16_t depth) {
+            auto after = std::upper_bound(
+                ranges.begin(), ranges.end(), depth,
+                [](std::uint16_t d, const std::pair<std::uint16_t, std::uint16_t>& r) {
+                    return d < r.first;
+                });
+            return after != ranges.begin() && depth <= std::prev(after)->second;
+        };
+        int lowest = -1;  // the lowest named depth set apart
+        for (const auto& d : steady) {
+            if (!d.second || isMasked(d.first)) continue;
+            const swf::SwfPlacement& c = lists[0].at(d.first);
+            if (isNodeName(c.name) && c.visible) {
+                lowest = d.first;
+                break;
+            }
+        }
+        std::set<std::string> named;
+        int highestChanging = -1;  // above the lowest part set apart
+        for (const auto& d : steady) {
+            const bool apart = lowest >= 0 && d.first >= lowest && d.second && !isMasked(d.first);
+            if (apart) {
+                out.apart.insert(d.first);
+                out.parts.push_back(lists[0].at(d.first));
+                continue;
+            }
+            if (lowest >= 0 && d.first > lowest) highestChanging = d.first;
+            for (const swf::SwfDisplayList& list : lists) {
+                const auto at = list.find(d.first);
+                if (at == list.end() || !isNodeName(at->second.name) || !at->second.visible ||
+                    !named.insert(at->second.name).second) {
+                    continue;
+                }
+                out.kept.emplace_back(at->second, isMasked(d.first)
+                                                      ? "inside a mask"
+                                                      : "changes from frame to frame");
+            }
+        }
+        for (const swf::SwfPlacement& c : out.parts) {
+            if (c.depth < highestChanging && isNodeName(c.name) && c.visible) {
+                out.under.push_back(join(nodePath, c.name));
+            }
+        }
+        return out;
+    }
+
     void emitFrames(const swf::SwfPlacement& p, swf::SwfCharacterKind kind, std::size_t frames,
                     const swf::SwfMatrix& local, int level, double rx, double ry, double sx,
-                    double sy, double ox, double oy, const std::string& nodePath) {
+                    double sy, double ox, double oy, const std::string& nodePath,
+                    const swf::SwfColorTransform& outerCx) {
         frames = cappedFrames(frames, nodePath);
+        const swf::SwfColorTransform cx = swf::combine(outerCx, p.colorTransform);
         // A scaled 9-slice sprite's frames are drawn at its size, the node
         // unscaled (its scale would stretch the corners again).
         const swf::SwfMatrix own{sx, 0, 0, sy, 0, 0};
@@ -600,33 +782,60 @@ private:
             out_.baked.push_back(nodePath + " (scaling grid)");
             sx = sy = 1;
         }
+        // The named parts of a sprite's frames become its child nodes where
+        // the frames allow it (see splitFrames).
+        FrameParts split;
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            const char* whole = nineSlice ? "scaling grid" : wholeOnly(p);
+            if (whole != nullptr) {
+                noteNamedInside(p.characterId, nodePath,
+                                std::string("drawn into ") + nodePath + "'s frames: " + whole);
+            } else if (canHoldParts(p, level, parentPath(nodePath, p.name))) {
+                split = splitFrames(p.characterId, frames, nodePath);
+            }
+        }
+        for (const auto& k : split.kept) noteFlattened(k.first, nodePath, k.second);
+        if (!split.under.empty()) {
+            std::string parts;
+            for (const std::string& u : split.under) parts += (parts.empty() ? "" : ", ") + u;
+            out_.drawnUnder.push_back(nodePath + "'s frames change above " + parts +
+                                      (split.under.size() == 1 ? ", which is" : ", which are") +
+                                      " drawn over them");
+        }
         std::vector<Draw> draws;
         const std::vector<swf::SwfImage> images =
-            frameImages(p.characterId, kind, frames, local, p.colorTransform, nodePath, draws,
-                        nineSlice ? &own : nullptr);
+            frameImages(p.characterId, kind, frames, local, cx, nodePath, draws,
+                        nineSlice ? &own : nullptr, split.apart);
+        // Where the node's position lies in the sprite's own pixel space.
+        double nx = 0, ny = 0;
+        std::string image;
         if (images.empty()) {
             addLine(level, &p, p.name, "", frames, rx - ox, ry - oy, sx, sy);
-            return;
+        } else {
+            nx = images[0].x;
+            ny = images[0].y;
+            if (kind == swf::SwfCharacterKind::Button) {
+                styleButtonField(p, nodePath, level, images[0].x, images[0].y, cx);
+            }
+            if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
+                // Nothing changes under the pointer: one image, no frames.
+                const std::string file = dir_ + uniqueFile(nodePath) + ".png";
+                pushImage(file, images[0], draws[0]);
+                addLine(level, &p, p.name, file, 1, rx + sx * nx - ox, ry + sy * ny - oy, sx, sy);
+                return;
+            }
+            const std::string dir = dir_ + uniqueFile(nodePath);
+            for (std::size_t f = 0; f < images.size(); ++f) {
+                pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f], draws[f]);
+            }
+            ++out_.frameDirectories;
+            addLine(level, &p, p.name, dir, frames, rx + sx * nx - ox, ry + sy * ny - oy, sx, sy);
         }
-        if (kind == swf::SwfCharacterKind::Button) {
-            styleButtonField(p, nodePath, level, images[0].x, images[0].y);
-        }
-        if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
-            // Nothing changes under the pointer: one image, no frames.
-            const std::string file = dir_ + uniqueFile(nodePath) + ".png";
-            pushImage(file, images[0], draws[0]);
-            addLine(level, &p, p.name, file, 1, rx + sx * images[0].x - ox,
-                    ry + sy * images[0].y - oy, sx, sy);
-            return;
-        }
-        const std::string dir = dir_ + uniqueFile(nodePath);
-        for (std::size_t f = 0; f < images.size(); ++f) {
-            pushImage(dir + "/" + std::to_string(f + 1) + ".png", images[f], draws[f]);
-        }
-        ++out_.frameDirectories;
-        addLine(level, &p, p.name, dir, frames, rx + sx * images[0].x - ox,
-                ry + sy * images[0].y - oy, sx, sy);
         if (kind == swf::SwfCharacterKind::Sprite) notePlay(p, frames, level, nodePath);
+        if (split.parts.empty()) return;
+        containers_.push_back(p.characterId);
+        emitList(split.parts, local, level + 1, nx, ny, nodePath, cx);
+        containers_.pop_back();
     }
 
     // A named sprite of three or more frames plays, unless its frames are a
@@ -712,6 +921,17 @@ public:
             if (img.width > 0) images.push_back(std::move(img));
         }
         sym.frames = frames;
+        if (kind == swf::SwfCharacterKind::Sprite) {
+            const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
+            std::set<std::string> seen;
+            for (std::size_t f = 0; f < frames; ++f) {
+                for (const auto& c : swf::placementsOf(timeline.displayList(f))) {
+                    if (isNodeName(c.name) && seen.insert(c.name).second) {
+                        sym.namedParts.push_back(c.name);
+                    }
+                }
+            }
+        }
         if (!images.empty()) {
             sym.width = images[0].width;
             sym.height = images[0].height;

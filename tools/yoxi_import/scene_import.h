@@ -3,9 +3,13 @@
 // (nested as in the movie, in depth order); each run of consecutive unnamed
 // depths becomes one unnamed node with one image; a named sprite of several
 // frames or a named button becomes a frame directory (a button's up state is
-// frame 1, its over state frame 2). Masks and the content they clip are
-// flattened together. A placement whose transform the scene cannot express
-// (rotation, skew, a mirror) is baked into its image with its whole subtree.
+// frame 1, its over state frame 2). The named parts of a sprite become its
+// node's children, with their own images, and its image (or frames) leaves
+// them out; its colour transform is drawn into their images. Masks and the
+// content they clip are flattened together. A placement whose transform the
+// scene cannot express (rotation, skew, a mirror), and a sprite whose
+// filters or blend mode act on it as a whole, are baked into one image with
+// the whole subtree.
 // A named text field is a node without an image whose initial text becomes
 // its label (a "T" line after the node lines); an unnamed one is drawn into
 // its run's image.
@@ -37,6 +41,9 @@ struct ImportedSymbol {
     std::size_t frames = 1;
     int width = 0, height = 0;
     int registrationX = 0, registrationY = 0;
+    // The named placements of a sprite's frames, drawn into its images: a
+    // symbol has no node of its own to hold them as child nodes.
+    std::vector<std::string> namedParts;
 };
 
 struct ImportedScene {
@@ -67,6 +74,12 @@ struct ImportedScene {
     // into an image (inside a mask, or below a baked or multi-frame node).
     std::vector<std::string> baked;
     std::vector<std::string> flattenedNames;
+    // Named placements inside sprites that became child nodes of their
+    // sprite's node (node paths, '/'-joined), and sprites whose frames change
+    // above such a part, so that the part is drawn over what the movie draws
+    // over it.
+    std::vector<std::string> namedParts;
+    std::vector<std::string> drawnUnder;
     // File names made other than a node's or symbol's name gives them, and
     // why ("COM1 -> _COM1 (a Windows device name)"); the nodes keep their
     // own names in the bundle.
