@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "swf_box_blur.h"
 #include "swf_cairo.h"
 #include "swf_error.h"
 
@@ -24,19 +25,20 @@ struct Pixels {
         return PixmanImage(
             pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, p.data(), width * 4));
     }
+    BytePlane bytes() {
+        return BytePlane{reinterpret_cast<std::uint8_t*>(p.data()), width, height, 4,
+                         std::ptrdiff_t{width} * 4};
+    }
 };
 
-// One byte a pixel (pixman's a8): an object's alpha for the filters that
+// One byte a pixel: an object's alpha for the filters that
 // blur only that (shadows, glows, bevels), a quarter of the work.
 struct Plane {
     int width = 0, height = 0, stride = 0;
     std::vector<std::uint8_t> p;
     Plane(int w, int h)
         : width(w), height(h), stride((w + 3) & ~3), p(static_cast<std::size_t>(stride) * h, 0) {}
-    PixmanImage image() {
-        return PixmanImage(pixman_image_create_bits(
-            PIXMAN_a8, width, height, reinterpret_cast<std::uint32_t*>(p.data()), stride));
-    }
+    BytePlane bytes() { return BytePlane{p.data(), width, height, 1, stride}; }
     // The value at (x, y), `outside` beyond the plane.
     std::uint32_t at(int x, int y, std::uint32_t outside) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return outside;
@@ -52,31 +54,19 @@ inline std::uint32_t pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std
 double clampedBlur(double b) { return std::clamp(b, 0.0, kMaxBlur); }
 int clampedPasses(int n) { return std::clamp(n, 1, kMaxPasses); }
 
-// One box pass of `width` pixels along one axis, from `from` into `to`.
-template <class Image>
-void boxPass(Image& from, Image& to, double width, bool horizontal) {
-    const PixmanImage src = from.image();
-    const PixmanImage dst = to.image();
-    int n = 0;
-    const pixman_fixed_t along = pixman_double_to_fixed(width);
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &n, horizontal ? along : pixman_fixed_1, horizontal ? pixman_fixed_1 : along,
-        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
-    if (params == nullptr) throw SwfError("out of memory for a filter's blur");
-    pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
-    std::free(params);
-    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0,
-                             from.width, from.height);
-}
-
-// The box blur of a filter: `passes` times along x, then along y.
+// The box blur of a filter: `passes` times along x, then along y. Each
+// pass costs a few operations per byte whatever its width, counted against
+// the work one drawing may take.
 template <class Image>
 void blur(Image& img, double bx, double by, int passes, double& work) {
     bx = clampedBlur(bx);
     by = clampedBlur(by);
     passes = clampedPasses(passes);
+    const int axes = (bx > 1 ? 1 : 0) + (by > 1 ? 1 : 0);
+    if (axes == 0) return;  // a box of one pixel changes nothing
+    const BytePlane probe = img.bytes();
     const double cost =
-        static_cast<double>(img.p.size()) * passes * (std::ceil(bx) + std::ceil(by) + 2);
+        static_cast<double>(probe.width) * probe.height * probe.channels * passes * axes;
     if (cost > work) {
         throw SwfError("a filter's blur of " + std::to_string(static_cast<int>(bx)) + "x" +
                        std::to_string(static_cast<int>(by)) + " px over " +
@@ -87,9 +77,9 @@ void blur(Image& img, double bx, double by, int passes, double& work) {
     Image other(img.width, img.height);
     for (int axis = 0; axis < 2; ++axis) {
         const double w = axis == 0 ? bx : by;
-        if (w <= 1) continue;  // a box of one pixel changes nothing
+        if (w <= 1) continue;
         for (int i = 0; i < passes; ++i) {
-            boxPass(img, other, w, axis == 0);
+            boxBlurPass(img.bytes(), other.bytes(), w, axis == 0);
             std::swap(img.p, other.p);
         }
     }
@@ -172,9 +162,11 @@ Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double s
     }
     blur(a, f.blurX, f.blurY, f.passes, work);
     if (strength != 1) {
-        for (std::uint8_t& v : a.p) {
-            v = static_cast<std::uint8_t>(std::clamp(std::lround(v * strength), 0L, 255L));
+        std::uint8_t times[256];
+        for (int v = 0; v < 256; ++v) {
+            times[v] = static_cast<std::uint8_t>(std::clamp(std::lround(v * strength), 0L, 255L));
         }
+        for (std::uint8_t& v : a.p) v = times[v];
     }
     return a;
 }
@@ -326,10 +318,11 @@ void convolution(Pixels& img, const SwfFilter& f, double& work) {
 int filterMargin(const std::vector<SwfFilter>& filters) {
     double margin = 0;
     for (const SwfFilter& f : filters) {
+        // Each pass reaches as far as its box's ends (swf_box_blur.h).
+        const double widest = std::max(clampedBlur(f.blurX), clampedBlur(f.blurY));
         const double spread =
-            (std::ceil(std::max(clampedBlur(f.blurX), clampedBlur(f.blurY))) / 2 + 1) *
-            clampedPasses(f.passes);
-        const double offset = std::fabs(std::clamp(f.distance, -kMaxBlur, kMaxBlur));
+            widest > 1 ? std::ceil((widest - 1) / 2) * clampedPasses(f.passes) : 0;
+        const double offset = std::ceil(std::fabs(std::clamp(f.distance, -kMaxBlur, kMaxBlur)));
         if (f.kind != SwfFilterKind::ColorMatrix) margin += spread + offset;
         if (f.kind == SwfFilterKind::Convolution) margin += std::max(f.matrixX, f.matrixY) / 2 + 1;
     }

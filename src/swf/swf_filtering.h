@@ -1,12 +1,13 @@
 // Drawing display filters onto an object's pixels: the blurs are box blurs
-// repeated per pass (pixman's separable convolution, one axis at a time);
+// repeated per pass, one axis at a time (swf_box_blur.h);
 // shadows, glows and bevels are blurred, tinted copies of the object's
 // alpha composited with it as the filter's flags say; colour matrices and
 // convolutions work on each pixel's straight colour.
 //
 // The format caps a blur at 255 px and 15 passes; a movie's values beyond
-// are taken at those caps, and a filter list whose work (pixels times taps)
-// exceeds kMaxFilterWork is a SwfError instead of minutes of drawing.
+// are taken at those caps, and a filter list whose work (bytes blurred per
+// pass and axis, pixels times taps of a convolution) exceeds kMaxFilterWork
+// is a SwfError instead of minutes of drawing.
 #pragma once
 
 #include <cairo.h>

@@ -31,11 +31,26 @@ void pixelRect(double x, double y, double w, double h, int& ox, int& oy, int& ow
 
 }  // namespace
 
-SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int reach) {
     SwfLayer layer;
     layer.surface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     {
         const CairoContext c(cairo_create(layer.surface.get()));
+        // Only what lies within `reach` of the clip can show: the layer
+        // keeps the clip (the stage's, through any layers between), so an
+        // object far beyond it is not drawn, blurred or composited whole.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        {
+            const CairoSaved saved(cr);
+            cairo_identity_matrix(cr);
+            cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        }
+        if (reach != kUnclipped && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+            std::isfinite(y1)) {
+            cairo_rectangle(c.get(), x0 - reach, y0 - reach, x1 - x0 + 2.0 * reach,
+                            y1 - y0 + 2.0 * reach);
+            cairo_clip(c.get());
+        }
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         cairo_set_matrix(c.get(), &m);
@@ -67,18 +82,29 @@ void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, dou
     cairo_paint_with_alpha(cr, alpha);
 }
 
-SwfLayer layerImage(const SwfLayer& layer, int margin) {
+namespace {
+
+// A transparent image layer of a device rectangle.
+SwfLayer imageLayer(int x, int y, int width, int height) {
     SwfLayer out;
-    out.x = out.sourceX = layer.x - margin;
-    out.y = out.sourceY = layer.y - margin;
-    out.width = layer.width + 2 * margin;
-    out.height = layer.height + 2 * margin;
-    checkImageSize(out.width, out.height);
-    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height));
+    out.x = out.sourceX = x;
+    out.y = out.sourceY = y;
+    out.width = width;
+    out.height = height;
+    checkImageSize(width, height);
+    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) {
-        throw SwfError("out of memory for an image of " + std::to_string(out.width) + "x" +
-                       std::to_string(out.height) + " pixels");
+        throw SwfError("out of memory for an image of " + std::to_string(width) + "x" +
+                       std::to_string(height) + " pixels");
     }
+    return out;
+}
+
+}  // namespace
+
+SwfLayer layerImage(const SwfLayer& layer, int margin) {
+    SwfLayer out = imageLayer(layer.x - margin, layer.y - margin, layer.width + 2 * margin,
+                              layer.height + 2 * margin);
     const CairoContext c(cairo_create(out.surface.get()));
     cairo_set_source_surface(c.get(), layer.surface.get(), layer.sourceX - out.x,
                              layer.sourceY - out.y);
@@ -111,6 +137,31 @@ SwfLayer cropped(SwfLayer image) {
     image.width = x1 - x0 + 1;
     image.height = y1 - y0 + 1;
     return image;
+}
+
+SwfLayer backdropImage(cairo_t* cr, int x, int y, int width, int height) {
+    SwfLayer out = imageLayer(x, y, width, height);
+    const CairoContext c(cairo_create(out.surface.get()));
+    cairo_set_source_surface(c.get(), cairo_get_group_target(cr), -x, -y);
+    cairo_set_operator(c.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c.get());
+    return out;
+}
+
+void replaceWith(cairo_t* cr, const SwfLayer& image, const SwfLayer* coverage) {
+    if (coverage == nullptr) {
+        compositeLayer(cr, image, CAIRO_OPERATOR_SOURCE, 1);
+        return;
+    }
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, image.x, image.y, image.width, image.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image.surface.get(), image.sourceX, image.sourceY);
+    // SOURCE through a mask: the image where the mask covers, what was
+    // there where it does not, in proportion between.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_mask_surface(cr, coverage->surface.get(), coverage->sourceX, coverage->sourceY);
 }
 
 bool targetRect(cairo_t* cr, int& x, int& y, int& width, int& height) {

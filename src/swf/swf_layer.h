@@ -20,8 +20,11 @@ struct SwfLayer {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Draws onto a new layer whose user space is `cr`'s.
-SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw);
+// Draws onto a new layer whose user space is `cr`'s, within `reach` pixels
+// of `cr`'s clip (what filters spread over the clip needs from beyond it),
+// or, kUnclipped, all of it (to measure what content inks).
+constexpr int kUnclipped = -1;
+SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int reach = 0);
 
 // Paints a layer onto `cr` with an operator, at `alpha`, within the layer's
 // pixels.
@@ -33,6 +36,14 @@ void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, dou
 SwfLayer layerImage(const SwfLayer& layer, int margin);
 // The same image cut to the pixels that are not transparent.
 SwfLayer cropped(SwfLayer image);
+
+// What `cr`'s target holds in a device rectangle, as an image (a recording
+// surface replayed so far): a backdrop to blend with by hand, or to draw
+// clipped content onto. Throws SwfError beyond the image limits.
+SwfLayer backdropImage(cairo_t* cr, int x, int y, int width, int height);
+// Puts an image back onto `cr`'s target in its rectangle, replacing what
+// was there (where `coverage` is given, only as far as it covers).
+void replaceWith(cairo_t* cr, const SwfLayer& image, const SwfLayer* coverage = nullptr);
 
 // The device rectangle of what `cr` draws onto: the inked pixels of a
 // recording surface, the clip of any other. False when it is empty.

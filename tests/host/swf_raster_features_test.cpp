@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flatten_probes.h"
 #include "scene_import.h"
 #include "swf_error.h"
 #include "swf_movie.h"
@@ -22,47 +23,15 @@
 namespace {
 
 namespace w = swfwriter;
-using Px = std::vector<int>;
+using swftest::at;
+using swftest::expectProbes;
+using swftest::flatten;
+using swftest::near;
 using swftest::place;
+using swftest::Probe;
+using swftest::Px;
 using swftest::px;
 using swftest::rectShape;
-
-// The stage's first frame as `--flatten` draws it (with the background).
-swf::SwfImage flatten(w::TagList tags, int width = 100, int height = 100) {
-    tags.showFrame();
-    const w::Bytes file = w::movie(10, width, height, 30, 1, tags, w::Compression::None);
-    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
-    return swf::renderFrame(movie, 0, 1, true);
-}
-
-Px at(const swf::SwfImage& img, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y - img.y) * img.width + (x - img.x)) * 4;
-    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
-}
-
-::testing::AssertionResult near(const Px& got, const Px& want, int tolerance = 3) {
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::abs(got[i] - want[i]) > tolerance) {
-            return ::testing::AssertionFailure()
-                   << "got " << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
-                   << " want " << want[0] << "," << want[1] << "," << want[2] << ","
-                   << (want.size() > 3 ? want[3] : -1);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-struct Probe {
-    int x, y;
-    Px want;
-};
-
-void expectProbes(const swf::SwfImage& img, const std::vector<Probe>& probes) {
-    for (const Probe& p : probes) {
-        SCOPED_TRACE("at " + std::to_string(p.x) + "," + std::to_string(p.y));
-        EXPECT_TRUE(near(at(img, p.x, p.y), p.want));
-    }
-}
 
 // Reads and flattens a 100 x 100 movie: drawn when `error` is empty, else
 // refused with a message holding it; either within `seconds`.
@@ -559,8 +528,43 @@ TEST(SwfDrawing, FiltersAreStagePixelsAtAnyScale) {
     };
     const int once = inkedColumns(swf::renderFrame(movie, 0, 1), 50);
     const int twice = inkedColumns(swf::renderFrame(movie, 0, 2), 100);
+    // A box of B px centred on a pixel reaches the square from the pixels
+    // whose centres lie less than B / 2 from its edge: 2 columns each side
+    // of 5 px, 5 of the 10 px it becomes at twice the size.
     EXPECT_EQ(once, 24);  // 20 px of square, 2 of glow each side
-    EXPECT_NEAR(twice, 2 * once, 1);
+    EXPECT_EQ(twice, 50);
+}
+
+TEST(SwfDrawing, FilteredObjectsReachingFarOffTheStageDrawWhatShows) {
+    // A glowing bar 40,000 px long, almost all of it off the stage: only
+    // what can reach the stage is drawn and filtered (the whole bar is
+    // beyond the largest image one drawing may make), on the stage and
+    // through a mask between.
+    struct Case {
+        const char* what;
+        bool masked;
+    };
+    const Case cases[] = {{"on the stage", false}, {"under a mask", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, -200, 40, 400, 20));
+        t.add(32, rectShape(2, {0, 0, 0, 255}, 0, 0, 100, 100));
+        if (c.masked) place(t, 2, 1, {}, "", 2);
+        w::Place p;
+        p.character = 1;
+        p.depth = 2;
+        p.matrix = w::Matrix::scale(100, 1);  // an edge is at most 3,276 px long
+        p.filters = {w::glowFilter({0, 255, 0, 255}, 5, 5, 1, false, false, 1)};
+        t.add(70, w::placeObject2or3(p));
+        // Pixel 39's box of 5 (37..42) covers 2 rows of the bar, pixel 61's
+        // (59..64) 1 row.
+        expectProbes(flatten(t), {{50, 50, kRed},
+                                  {2, 50, kRed},
+                                  {50, 39, {0, 102, 0, 102}},
+                                  {97, 61, {0, 51, 0, 51}},
+                                  {50, 30, kClear}});
+    }
 }
 
 TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {

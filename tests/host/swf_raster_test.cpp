@@ -145,11 +145,14 @@ TEST(SwfRaster, MasksShowContentOnlyWithinTheClipDepth) {
     EXPECT_TRUE(near(at(img, 20, 95), {0, 0, 0, 0}));  // the mask itself is not drawn
 }
 
-TEST(SwfRaster, MaskedContentReachingFarAwayIsRefusedNotComposited) {
+TEST(SwfRaster, MaskedContentReachingFarAwayIsLeftOutOnTheStageOrRefused) {
     // What a mask clips is drawn as a layer of its own; one square placed
-    // 100,000 pixels away makes that layer 100,000 pixels wide. A layer is
-    // composited whole (a movie with such a square half a million pixels
-    // away took 22 GB in cairo), so one beyond the layer limit is refused.
+    // 100,000 pixels away would make that layer 100,000 pixels wide, and a
+    // layer is composited whole (a movie with such a square half a million
+    // pixels away took 22 GB in cairo). On the stage the layer keeps the
+    // stage's clip: the far square is left out and the rest drawn. Drawn
+    // without a clip (an image cropped to what it inks, as a symbol's is),
+    // a layer beyond the layer limit is refused.
     w::TagList t;
     t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 50, 50));      // the mask
     t.add(32, rectShape(2, {255, 0, 0, 255}, 0, 0, 100, 100));  // masked, here
@@ -157,8 +160,20 @@ TEST(SwfRaster, MaskedContentReachingFarAwayIsRefusedNotComposited) {
     place(t, 1, 1, {}, "", 3);
     place(t, 2, 2);
     place(t, 3, 3, w::Matrix::translate(px(100000), 0));
+    const swf::SwfImage stage = render(t);
+    EXPECT_TRUE(near(at(stage, 25, 25), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(stage, 75, 75), {0, 0, 0, 0}));
+
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const swf::SwfRenderer renderer(movie);
     try {
-        render(t);
+        swf::rasterize([&](cairo_t* cr) {
+            renderer.drawPlacements(cr, swf::placementsOf(movie.timeline.displayList(0)),
+                                    swf::SwfMatrix{0.05, 0, 0, 0.05, 0, 0},
+                                    swf::SwfColorTransform{});
+        });
         ADD_FAILURE() << "a masked layer 100,000 pixels wide was drawn";
     } catch (const swf::SwfError& e) {
         EXPECT_NE(std::string(e.what()).find("exceeds the limit"), std::string::npos) << e.what();
