@@ -114,6 +114,39 @@ CairoSurface bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, bool
     return owned;
 }
 
+double linearOf(double srgb) {
+    return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+double srgbOf(double linear) {
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// A gradient's stops with the colour transform applied. In linear-RGB
+// interpolation the colours between two stops mix their light: cairo mixes
+// sRGB values, so each stretch gets kLinearSteps stops of its own between.
+void addStops(cairo_pattern_t* pattern, const SwfFillStyle& style, const SwfColorTransform& cx) {
+    constexpr int kLinearSteps = 16;
+    for (std::size_t i = 0; i < style.stops.size(); ++i) {
+        const SwfGradientStop& stop = style.stops[i];
+        const SwfColor c = apply(cx, stop.color);
+        if (style.linearRgb && i > 0) {
+            const SwfGradientStop& before = style.stops[i - 1];
+            const SwfColor b = apply(cx, before.color);
+            for (int k = 1; k < kLinearSteps; ++k) {
+                const double t = static_cast<double>(k) / kLinearSteps;
+                auto mix = [t](int from, int to) {
+                    return srgbOf(linearOf(from / 255.0) * (1 - t) + linearOf(to / 255.0) * t);
+                };
+                const double at = (before.ratio + (stop.ratio - before.ratio) * t) / 255.0;
+                cairo_pattern_add_color_stop_rgba(pattern, at, mix(b.r, c.r), mix(b.g, c.g),
+                                                  mix(b.b, c.b), (b.a + (c.a - b.a) * t) / 255.0);
+            }
+        }
+        cairo_pattern_add_color_stop_rgba(pattern, stop.ratio / 255.0, c.r / 255.0, c.g / 255.0,
+                                          c.b / 255.0, c.a / 255.0);
+    }
+}
+
 // Sets the source of a fill style (solid, gradient or bitmap) in the
 // current user space (the shape's); false when it fills nothing visible (a
 // missing bitmap, a matrix that maps everything onto a line).
@@ -144,11 +177,7 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
                                   : 0;
             pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, kHalf));
         }
-        for (const SwfGradientStop& stop : style.stops) {
-            const SwfColor c = apply(cx, stop.color);
-            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.ratio / 255.0, c.r / 255.0,
-                                              c.g / 255.0, c.b / 255.0, c.a / 255.0);
-        }
+        addStops(pattern.get(), style, cx);
         cairo_pattern_set_extend(pattern.get(), extendOf(style.spread));
     }
     cairo_matrix_t pm = toCairo(style.matrix);
@@ -651,7 +680,10 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
             placements(cr, placementsOf(t.displayList(frame)), m, cx, inner);
             break;
         }
-        case SwfCharacterKind::Button: placements(cr, buttonPlacements(id), m, cx, inner); break;
+        case SwfCharacterKind::Button:
+            placements(cr, buttonPlacements(id), m,
+                       combine(cx, movie_.buttons.at(id).colorTransform), inner);
+            break;
         case SwfCharacterKind::EditText: editText(cr, movie_.editTexts.at(id), m, cx, mode); break;
         default: break;  // fonts: nothing drawn here
     }

@@ -1080,3 +1080,198 @@ TEST(FlattenProbes, BitmapFills) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Gradient fills: stop colours by ratio along the gradient square
+// (-16384..16384 under the fill's matrix); beyond its ends the spread mode
+// pads, reflects or repeats; linear-RGB interpolation mixes the stops'
+// light, not their sRGB values.
+
+TEST(FlattenProbes, GradientFills) {
+    struct Case {
+        const char* what;
+        std::uint8_t kind;  // 0x10 linear, 0x12 radial, 0x13 focal
+        int spread, interpolation;
+        double focal;
+        std::vector<Probe> probes;
+    };
+    // Red at ratio 0 to blue at 255 over x 30..70 (linear, centred on
+    // x 50.5 in pixel centres), or within 40 px of (50.5,50.5) (radial).
+    // A pixel centre at x + 0.5 lies (x + 0.5 - 30) / 40 along the linear.
+    const std::vector<Case> cases = {
+        {"linear, padded",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, kRed, 8},
+          {90, 50, kBlue, 8},
+          {50, 50, {125, 0, 130, 255}, 8},
+          {40, 50, {188, 0, 67, 255}, 8}}},
+        // 10.5 px beyond the end: 0.2625 back from it, or again from the start.
+        {"linear, reflected", 0x10, 1, 0, 0, {{80, 50, {67, 0, 188, 255}, 8}}},
+        {"linear, repeated", 0x10, 2, 0, 0, {{80, 50, {188, 0, 67, 255}, 8}}},
+        // Half way in light: 0.5 linear is 188 in sRGB, for red and blue alike.
+        {"linear, linear RGB", 0x10, 0, 1, 0, {{50, 50, {186, 0, 189, 255}, 8}, {10, 50, kRed, 8}}},
+        {"radial, padded",
+         0x12,
+         0,
+         0,
+         0,
+         {{50, 50, kRed, 8},
+          {70, 50, {128, 0, 127, 255}, 8},
+          {50, 30, {128, 0, 127, 255}, 8},
+          {95, 95, kBlue, 8}}},
+        // The focal point at 0.5 of the radius to the right, (70.5,50.5): the
+        // ratio 0 colour there; straight left of it, the circle is 60 px away,
+        // straight right 20 px.
+        {"focal",
+         0x13,
+         0,
+         0,
+         0.5,
+         {{70, 50, kRed, 8}, {40, 50, {127, 0, 128, 255}, 8}, {80, 50, {128, 0, 127, 255}, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder s(4);
+        const double k = (c.kind == 0x10 ? px(40) : px(80)) / 32768.0;
+        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010},
+                                  {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, c.spread,
+                                  c.interpolation, c.focal));
+        s.rectangle(0, 0, px(100), px(100));
+        w::TagList t;
+        t.add(83, s.defineShape(1, {0, px(100), 0, px(100)}));
+        place(t, 1, 1);
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text fields drawn from their embedded font: the text starts 2 px inside
+// the field's bounds, its first baseline the font's ascent below that;
+// lines follow each other by ascent + descent + leading; left, right or
+// centred within the 2 px margins.
+
+TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
+    struct Case {
+        const char* what;
+        int align;  // 0 left, 1 right, 2 centre
+        std::string text;
+        std::vector<Probe> probes;
+    };
+    // The field: x 10..210, y 10..60; glyphs 20 px high, ascent 15.6 px,
+    // descent 3.9: "A" is a 20 px square from its baseline up, advancing
+    // 20 px. First baseline y 27.6, second 47.1.
+    const Px red = kRed;
+    const std::vector<Case> cases = {
+        {"left", 0, "AA", {{22, 20, red}, {42, 20, red}, {60, 20, kWhite}, {22, 5, kWhite}}},
+        {"right", 1, "AA", {{198, 20, red}, {178, 20, red}, {160, 20, kWhite}}},
+        {"centred", 2, "AA", {{100, 20, red}, {120, 20, red}, {80, 20, kWhite}, {140, 20, kWhite}}},
+        {"two lines", 0, "A\rA", {{22, 20, red}, {22, 40, red}, {42, 40, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024)}));
+        w::EditText e;
+        e.id = 2;
+        e.bounds = {0, px(200), 0, px(50)};
+        e.font = 1;
+        e.height = static_cast<std::uint16_t>(px(20));
+        e.color = {255, 0, 0, 255};
+        e.align = c.align;
+        e.multiline = true;
+        e.text = c.text;
+        e.useOutlines = true;
+        t.add(37, w::defineEditText(e));
+        place(t, 2, 1, w::Matrix::translate(px(10), px(10)));
+        expectProbes(flatten(t, 220, 70), c.probes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colour transforms on what is not a solid colour: each gradient stop and
+// each texel is transformed; DefineButtonCxform tints a DefineButton's
+// characters.
+
+TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
+    enum Kind { Gradient, Bitmap, JpegWithAlpha, Button };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<Probe> probes;
+    };
+    // The transform: red halved, 100 added to green. Over white.
+    const std::vector<Case> cases = {
+        // Red to blue over x 10..90: at its ends (127,100,0) and (0,100,255).
+        {"linear gradient",
+         Gradient,
+         {{5, 50, {127, 100, 0, 255}, 8}, {95, 50, {0, 100, 255, 255}, 8}}},
+        {"bitmap", Bitmap, {{30, 50, {127, 100, 0, 255}}, {70, 50, {0, 255, 0, 255}}}},
+        // JPEG colours with an alpha plane of 128 (left) and 255 (right): the
+        // transform acts on the straight colour, then it is blended.
+        {"JPEG with alpha",
+         JpegWithAlpha,
+         {{30, 50, {191, 177, 127, 255}, 8}, {70, 50, {127, 100, 0, 255}, 8}}},
+        {"button", Button, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
+    };
+    w::ColorTransform tint;
+    tint.multR = 128;
+    tint.addG = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        w::ShapeBuilder s(3);
+        switch (c.kind) {
+            case Gradient: {
+                const double k = px(80) / 32768.0;
+                s.setFill1(s.gradientFill(0x10, {k, 0, 0, k, px(50), px(50)},
+                                          {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+                break;
+            }
+            case Bitmap:
+                // Two texels, red and green, 50 px each.
+                t.add(20,
+                      w::defineBitsLossless32(5, 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}, false));
+                s.setFill1(s.bitmapFill(0x43, 5, w::Matrix::scale(1000, 2000)));
+                break;
+            case JpegWithAlpha: {
+                w::Bytes rgb;
+                for (int i = 0; i < 16 * 16; ++i) rgb.insert(rgb.end(), {255, 0, 0});
+                w::Bytes alpha;
+                for (int i = 0; i < 16 * 16; ++i) alpha.push_back(i % 16 < 8 ? 128 : 255);
+                t.add(35, w::defineBitsJpeg3(5, w::encodeJpeg(16, 16, rgb), alpha));
+                s.setFill1(s.bitmapFill(0x43, 5, w::Matrix::scale(125, 125)));
+                break;
+            }
+            case Button: s.setFill1(s.solidFill({255, 0, 0, 255})); break;
+        }
+        if (c.kind == Button) {
+            s.rectangle(px(20), px(20), px(60), px(60));
+        } else {
+            s.rectangle(0, 0, px(100), px(100));
+        }
+        t.add(32, s.defineShape(1, {0, px(100), 0, px(100)}));
+        if (c.kind == Button) {
+            w::ButtonRecord r;
+            r.up = r.over = r.down = r.hit = true;
+            r.character = 1;
+            t.add(7, w::defineButton(2, 1, {r}));
+            w::BitWriter cxform;
+            cxform.u16(2);
+            w::writeColorTransform(cxform, tint, false);
+            t.add(23, cxform.data());
+            place(t, 2, 1);
+        } else {
+            place(t, 1, 1, {}, "", 0, &tint);
+        }
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+}  // namespace
