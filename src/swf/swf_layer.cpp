@@ -82,7 +82,7 @@ void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, dou
     cairo_paint_with_alpha(cr, alpha);
 }
 
-SwfLayer layerImage(const SwfLayer& layer, int margin) {
+SwfLayer layerImage(const SwfLayer& layer, int margin, double alpha) {
     SwfLayer out;
     out.x = out.sourceX = layer.x - margin;
     out.y = out.sourceY = layer.y - margin;
@@ -97,7 +97,7 @@ SwfLayer layerImage(const SwfLayer& layer, int margin) {
     const CairoContext c(cairo_create(out.surface.get()));
     cairo_set_source_surface(c.get(), layer.surface.get(), layer.sourceX - out.x,
                              layer.sourceY - out.y);
-    cairo_paint(c.get());
+    cairo_paint_with_alpha(c.get(), alpha);
     return out;
 }
 
