@@ -31,6 +31,7 @@
 
 #include "fonts.h"
 #include "frame_directory.h"
+#include "menu_labels.h"
 #include "per_quad_pipeline_win32.h"
 #include "player.h"
 #include "player_record.h"
@@ -44,7 +45,6 @@
 namespace {
 
 constexpr int kNodes = 200;
-constexpr int kLabels = 40;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kRounds = 3;
 
@@ -105,15 +105,7 @@ YoxiPlayer* makeImageScene(const char* name, const std::string& folder, bool dir
 // Labels of a menu with a few lists: about 1,000 glyphs.
 YoxiPlayer* makeGlyphScene() {
     YoxiPlayer* player = makePlayer("glyphs");
-    for (int i = 0; i < kLabels; ++i) {
-        shim::NodeRef n = shim::makeObjectNode();
-        n->x = (i % 4) * 320 + 8;
-        n->y = (i / 4) * 64 + 8;
-        const std::string text = "Menu entry " + std::to_string(100 + i) + ": Options & Quit";
-        n->propertyEntry(u"label") =
-            shim::NodeValue::fromString(std::u16string(text.begin(), text.end()));
-        player->root->appendChild(n);
-    }
+    benchscene::appendMenuLabels(player->root);
     return player;
 }
 

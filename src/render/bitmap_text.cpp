@@ -88,6 +88,15 @@ void resolveGlyph(const BitmapFontProvider& p, std::uint32_t unit, GlyphEntry& e
 
 bool advancesOnly(std::uint32_t unit) { return unit <= 0x20 || unit == 0xA0; }
 
+void recordQuad(GlyphRun& run, int atlasPage, void* view, const QuadPlace& place) {
+    if (run.parts.empty() || run.parts.back().atlasPage != atlasPage ||
+        run.parts.back().view != view) {
+        run.parts.push_back(GlyphRun::Part{atlasPage, view, 0});
+    }
+    ++run.parts.back().count;
+    run.places.push_back(place);
+}
+
 }  // namespace
 
 float measureText(const std::u16string& text, float size) {
@@ -108,7 +117,8 @@ float measureText(const std::u16string& text, float size) {
     return width;
 }
 
-float drawText(const std::u16string& text, float x, float y, float size, const QuadTint& colour) {
+float drawText(const std::u16string& text, float x, float y, float size, const QuadTint& colour,
+               GlyphRun* record) {
     CapturedFont& font = capturedFont();
     if (installedGDraw() == nullptr || !font.captured || text.empty()) return 0.0f;
     const float ascent = font.ascentValid ? font.ascent : 0.8f;
@@ -135,17 +145,35 @@ float drawText(const std::u16string& text, float x, float y, float size, const Q
             if (g.atlasPage >= 0) {
                 void* page = quadRenderer().glyphAtlasView(g.atlasPage);
                 if (page != nullptr) {
-                    drawQuadPart(page, gx, gy, g.width * s, g.height * s,
-                                 QuadUv{g.u0, g.v0, g.u1, g.v1}, colour, false);
+                    const QuadPlace place{gx, gy, g.width * s, g.height * s,
+                                          QuadUv{g.u0, g.v0, g.u1, g.v1}};
+                    drawQuadPart(page, place.x, place.y, place.w, place.h, place.uv, colour, false);
+                    if (record != nullptr) recordQuad(*record, g.atlasPage, nullptr, place);
                 }
             } else {
-                drawQuad(g.texture->shaderResourceView, gx, gy, g.width * s, g.height * s, colour,
-                         false);
+                void* view = g.texture->shaderResourceView;
+                drawQuad(view, gx, gy, g.width * s, g.height * s, colour, false);
+                if (record != nullptr)
+                    recordQuad(*record, -1, view,
+                               QuadPlace{gx, gy, g.width * s, g.height * s, QuadUv{}});
             }
         }
         pen += g.advance * size;
     }
     return pen;
+}
+
+void drawGlyphRun(const GlyphRun& run, const QuadTint& colour) {
+    QuadRenderer& renderer = quadRenderer();
+    const QuadPlace* places = run.places.data();
+    for (const GlyphRun::Part& part : run.parts) {
+        // A glyph's own texture is drawn as drawText drew it, even without a
+        // view; an atlas page that is gone shows nothing.
+        void* view = part.atlasPage >= 0 ? renderer.glyphAtlasView(part.atlasPage) : part.view;
+        if (view != nullptr || part.atlasPage < 0)
+            drawQuadParts(view, places, part.count, colour, false);
+        places += part.count;
+    }
 }
 
 }  // namespace shim

@@ -29,6 +29,7 @@ FontTables& fontTables() {
 // The glyph cache was emptied: the atlas is filled anew, once the quads that
 // show its glyphs so far are drawn.
 static void restartGlyphAtlas(CapturedFont& font) {
+    ++font.generation;
     font.atlas.reset();
     quadRenderer().restartGlyphAtlas();
 }
@@ -129,6 +130,7 @@ void resetCapturedFontForTesting() {
     font.captured = false;
     font.glyphs.clear();
     font.atlas.reset();
+    ++font.generation;
 }
 
 }  // namespace shim

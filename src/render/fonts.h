@@ -37,6 +37,10 @@ struct CapturedFont {
     bool captured = false;
     std::unordered_map<std::uint32_t, GlyphEntry> glyphs;  // by UTF-16 code unit
     GlyphAtlasPacker atlas;  // where the glyphs of the cache are in the atlas
+    // Counts every emptying of the glyph cache (another font, another
+    // device, an atlas started again): text laid out under an earlier count
+    // shows glyphs that are gone. It never goes back, not even for tests.
+    std::uint64_t generation = 0;
 };
 
 // The process's captured font (unlocked; used from the game's calls).

@@ -20,6 +20,11 @@ struct LabelFrame {
     float scaleX = 1.0f, scaleY = 1.0f;
     bool listItem = false;
     float imageWidth = 0.0f, imageHeight = 0.0f;
+
+    bool operator==(const LabelFrame& o) const {
+        return x == o.x && y == o.y && scaleX == o.scaleX && scaleY == o.scaleY &&
+               listItem == o.listItem && imageWidth == o.imageWidth && imageHeight == o.imageHeight;
+    }
 };
 
 struct LabelLine {

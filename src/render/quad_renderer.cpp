@@ -33,6 +33,12 @@ void drawQuadPart(void* view, float x, float y, float w, float h, const QuadUv& 
     if (r.ready()) r.drawPart(view, x, y, w, h, uv, tint, alphaOnly);
 }
 
+void drawQuadParts(void* view, const QuadPlace* places, std::size_t count, const QuadTint& tint,
+                   bool alphaOnly) {
+    QuadRenderer& r = quadRenderer();
+    if (r.ready()) r.drawParts(view, places, count, tint, alphaOnly);
+}
+
 void endQuads() {
     QuadRenderer& r = quadRenderer();
     if (r.ready()) r.end();

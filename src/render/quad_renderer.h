@@ -6,6 +6,7 @@
 // stand-in that never becomes ready, and tests install a recorder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "yoxi_shim.h"
@@ -20,6 +21,12 @@ struct QuadTint {
 // The part of a texture a quad shows, in texture coordinates (0 to 1).
 struct QuadUv {
     float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+};
+
+// Where a quad goes, in display pixels, and the part of its texture it shows.
+struct QuadPlace {
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    QuadUv uv;
 };
 
 // Where a copy of an image lies in the renderer's image atlas.
@@ -55,6 +62,16 @@ public:
                           const QuadTint& tint, bool alphaOnly) {
         (void)uv;
         draw(view, x, y, w, h, tint, alphaOnly);
+    }
+
+    // Quads of one texture and one tint, in order: what a laid-out label
+    // draws. The same as drawing each with drawPart.
+    virtual void drawParts(void* view, const QuadPlace* places, std::size_t count,
+                           const QuadTint& tint, bool alphaOnly) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const QuadPlace& q = places[i];
+            drawPart(view, q.x, q.y, q.w, q.h, q.uv, tint, alphaOnly);
+        }
     }
 
     // Glyphs may be kept in textures of the renderer's own on its device:
@@ -127,6 +144,8 @@ void beginQuads(std::int32_t displayWidth, std::int32_t displayHeight);
 void drawQuad(void* view, float x, float y, float w, float h, const QuadTint& tint, bool alphaOnly);
 void drawQuadPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
                   const QuadTint& tint, bool alphaOnly);
+void drawQuadParts(void* view, const QuadPlace* places, std::size_t count, const QuadTint& tint,
+                   bool alphaOnly);
 void endQuads();
 
 }  // namespace shim

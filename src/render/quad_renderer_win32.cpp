@@ -11,6 +11,7 @@
 #include <d3dcompiler.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <vector>
@@ -65,7 +66,12 @@ public:
         drawPart(view, x, y, w, h, QuadUv{}, tint, alphaOnly);
     }
     void drawPart(void* view, float x, float y, float w, float h, const QuadUv& uv,
-                  const QuadTint& tint, bool alphaOnly) override;
+                  const QuadTint& tint, bool alphaOnly) override {
+        const QuadPlace place{x, y, w, h, uv};
+        drawParts(view, &place, 1, tint, alphaOnly);
+    }
+    void drawParts(void* view, const QuadPlace* places, std::size_t count, const QuadTint& tint,
+                   bool alphaOnly) override;
     void end() override;
 
     int glyphAtlasSide() const override { return kGlyphAtlasSide; }
@@ -122,7 +128,11 @@ private:
     float offsetX_ = 0, offsetY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
     // The viewport size the constant buffer holds (0 x 0: not written yet).
     float constantWidth_ = 0, constantHeight_ = 0;
+    // The batch's corners: the first vertexCount_ of vertices_, whose size
+    // only grows, so that appending writes corners without clearing them
+    // first.
     std::vector<QuadVertex> vertices_;
+    std::size_t vertexCount_ = 0;
     std::vector<QuadRun> runs_;
     int batchDraws_ = 0;
     int lastBatchDraws_ = 0;
@@ -185,6 +195,7 @@ void Direct3DQuadRenderer::releaseAll() {
     atlasPages_.clear();
     imageAtlas_.reset();
     vertices_.clear();
+    vertexCount_ = 0;
     runs_.clear();
     indexBuffer_.reset();
     vertexBuffer_.reset();
@@ -343,7 +354,7 @@ bool Direct3DQuadRenderer::reserveBuffers(std::size_t quads) {
 
 void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     game_.capture(context_.get());
-    vertices_.clear();
+    vertexCount_ = 0;
     runs_.clear();
     batchDraws_ = 0;
 
@@ -400,36 +411,50 @@ void* Direct3DQuadRenderer::glyphAtlasView(int page) const {
     return atlasPages_[static_cast<std::size_t>(page)].view.get();
 }
 
-void Direct3DQuadRenderer::drawPart(void* view, float x, float y, float w, float h,
-                                    const QuadUv& uv, const QuadTint& tint, bool alphaOnly) {
+void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::size_t count,
+                                     const QuadTint& tint, bool alphaOnly) {
     ID3D11ShaderResourceView* srv =
         view != nullptr ? static_cast<ID3D11ShaderResourceView*>(view) : whiteView_.get();
-    QuadUv shown = uv;
-    // A solid quad after images of an image atlas page is drawn from the
-    // page's white cell: it joins their run.
-    if (view == nullptr && !runs_.empty() && imageAtlas_.whiteOf(runs_.back().view.get(), shown))
-        srv = runs_.back().view.get();
-    const std::size_t quad = vertices_.size() / 4;
-    if (!runs_.empty() && runs_.back().view.get() == srv) {
-        ++runs_.back().quadCount;
-    } else {
-        runs_.push_back(QuadRun{Com<ID3D11ShaderResourceView>::shared(srv), quad, 1});
-    }
-    // The corners as the per-quad strip placed them: x + offset, then + w.
-    const float left = x + offsetX_;
-    const float top = y + offsetY_;
-    const float right = left + w;
-    const float bottom = top + h;
+    // Solid quads after images of an image atlas page are drawn from the
+    // page's white cell: they join their run.
+    QuadUv white;
+    const bool fromAtlasWhite =
+        view == nullptr && !runs_.empty() && imageAtlas_.whiteOf(runs_.back().view.get(), white);
+    if (fromAtlasWhite) srv = runs_.back().view.get();
     const float mode = alphaOnly ? 1.0f : 0.0f;
-    vertices_.push_back({left, top, shown.u0, shown.v0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, top, shown.u1, shown.v0, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({left, bottom, shown.u0, shown.v1, tint.r, tint.g, tint.b, tint.a, mode});
-    vertices_.push_back({right, bottom, shown.u1, shown.v1, tint.r, tint.g, tint.b, tint.a, mode});
-    if (quad + 1 >= kMaxBatchQuads) flush();
+    while (count > 0) {
+        const std::size_t first = vertexCount_ / 4;
+        const std::size_t take = std::min(count, kMaxBatchQuads - first);
+        if (!runs_.empty() && runs_.back().view.get() == srv) {
+            runs_.back().quadCount += take;
+        } else {
+            runs_.push_back(QuadRun{Com<ID3D11ShaderResourceView>::shared(srv), first, take});
+        }
+        vertexCount_ = (first + take) * 4;
+        if (vertices_.size() < vertexCount_) vertices_.resize(vertexCount_);
+        QuadVertex* out = vertices_.data() + first * 4;
+        for (std::size_t i = 0; i < take; ++i, out += 4) {
+            // The corners as the per-quad strip placed them: x + offset,
+            // then + w.
+            const QuadPlace& q = places[i];
+            const QuadUv& uv = fromAtlasWhite ? white : q.uv;
+            const float left = q.x + offsetX_;
+            const float top = q.y + offsetY_;
+            const float right = left + q.w;
+            const float bottom = top + q.h;
+            out[0] = {left, top, uv.u0, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
+            out[1] = {right, top, uv.u1, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
+            out[2] = {left, bottom, uv.u0, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
+            out[3] = {right, bottom, uv.u1, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
+        }
+        places += take;
+        count -= take;
+        if (first + take >= kMaxBatchQuads) flush();
+    }
 }
 
 void Direct3DQuadRenderer::flush() {
-    const std::size_t quads = vertices_.size() / 4;
+    const std::size_t quads = vertexCount_ / 4;
     if (quads == 0) return;
     ID3D11DeviceContext* ctx = context_.get();
     D3D11_MAPPED_SUBRESOURCE mapped{};
@@ -438,7 +463,7 @@ void Direct3DQuadRenderer::flush() {
         SUCCEEDED(ctx->Map(vertexBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
         mapped.pData != nullptr;
     if (drawable) {
-        std::memcpy(mapped.pData, vertices_.data(), vertices_.size() * sizeof(QuadVertex));
+        std::memcpy(mapped.pData, vertices_.data(), vertexCount_ * sizeof(QuadVertex));
         ctx->Unmap(vertexBuffer_.get(), 0);
     }
     if (drawable && (constantWidth_ != viewportWidth_ || constantHeight_ != viewportHeight_)) {
@@ -484,7 +509,7 @@ void Direct3DQuadRenderer::flush() {
             ++batchDraws_;
         }
     }
-    vertices_.clear();
+    vertexCount_ = 0;
     runs_.clear();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "bitmap_text.h"
@@ -12,6 +13,8 @@
 #include "image_atlas.h"
 #include "image_variants.h"
 #include "label_layout.h"
+#include "label_run_cache.h"
+#include "node_image.h"
 #include "player_record.h"
 #include "property_names.h"
 #include "quad_renderer.h"
@@ -80,9 +83,40 @@ QuadTint fadedColour(const LabelColour& c, float alpha) {
     return QuadTint{a * c.r, a * c.g, a * c.b, a};
 }
 
+// The highlight behind a focused label's block, and the text's colour.
+struct LabelLook {
+    bool highlight = false;
+    QuadTint highlightTint;
+    QuadTint text;
+};
+
+LabelLook labelLook(const LabelStyle& style, bool focused, float alpha) {
+    LabelLook look;
+    look.highlight = focused && style.highlight != LabelHighlight::None;
+    look.highlightTint = style.highlight == LabelHighlight::Colour
+                             ? fadedColour(style.highlightColour, alpha)
+                             : fadedTint(kHighlightTint, alpha);
+    look.text = QuadTint{alpha, alpha, alpha, alpha};
+    if (focused) {
+        look.text = style.hasFocusColour ? fadedColour(style.focusColour, alpha)
+                                         : fadedTint(kFocusedTextTint, alpha);
+    } else if (style.hasColour) {
+        look.text = fadedColour(style.colour, alpha);
+    }
+    return look;
+}
+
+void drawHighlight(const LabelLook& look, float left, float top, float width, float height) {
+    if (!look.highlight) return;
+    drawQuad(nullptr, left - kHighlightMarginX, top - kHighlightMarginY,
+             width + 2.0f * kHighlightMarginX, height + 2.0f * kHighlightMarginY,
+             look.highlightTint, false);
+}
+
 // The label of a node, with the highlight behind it when the node has focus.
 // `image` is the node's texture record (null when it shows no image), of a
-// variant `density` times the 1x image's size.
+// variant `density` times the 1x image's size. A label drawn before from
+// the same text, style, frame and glyphs is drawn from its kept quads.
 void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int density,
                    const Placement& at) {
     if (!bitmapFontCaptured()) return;
@@ -90,12 +124,9 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int d
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
         it->second.string.empty())
         return;
-    // Copies: measuring and drawing call the game, which may change the node.
-    const std::u16string label = it->second.string;
     const NodeValue* focusedEntry = node.findProperty(props::kFocused);
     const bool focused = focusedEntry != nullptr && toBoolean(*focusedEntry);
     const LabelStyle* own = node.labelStyle.get();
-    const LabelStyle style = own != nullptr ? *own : LabelStyle();
 
     LabelFrame frame;
     frame.x = at.x;
@@ -107,25 +138,33 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int d
         frame.imageWidth = static_cast<float>(image->width) / static_cast<float>(density);
         frame.imageHeight = static_cast<float>(image->height) / static_cast<float>(density);
     }
-    const LabelLayout layout = layoutLabel(label, own != nullptr ? &style : nullptr, frame);
-    if (focused && style.highlight != LabelHighlight::None) {
-        drawQuad(nullptr, layout.left - kHighlightMarginX, layout.top - kHighlightMarginY,
-                 layout.width + 2.0f * kHighlightMarginX, layout.height + 2.0f * kHighlightMarginY,
-                 style.highlight == LabelHighlight::Colour
-                     ? fadedColour(style.highlightColour, at.alpha)
-                     : fadedTint(kHighlightTint, at.alpha),
-                 false);
+    // Drawing kept quads calls nothing of the game's, so the node's own text
+    // and style can be read while they are drawn.
+    if (const CachedLabel* kept = findLabelRun(&node, it->second.string, own, frame)) {
+        static const LabelStyle kUnstyled;
+        const LabelLook look = labelLook(own != nullptr ? *own : kUnstyled, focused, at.alpha);
+        drawHighlight(look, kept->left, kept->top, kept->width, kept->height);
+        drawGlyphRun(kept->glyphs, look.text);
+        return;
     }
-    QuadTint colour{at.alpha, at.alpha, at.alpha, at.alpha};
-    if (focused) {
-        colour = style.hasFocusColour ? fadedColour(style.focusColour, at.alpha)
-                                      : fadedTint(kFocusedTextTint, at.alpha);
-    } else if (style.hasColour) {
-        colour = fadedColour(style.colour, at.alpha);
-    }
+
+    // Copies: measuring and drawing call the game, which may change the node.
+    const std::u16string label = it->second.string;
+    const LabelStyle style = own != nullptr ? *own : LabelStyle();
+    const LabelStyle* styled = own != nullptr ? &style : nullptr;
+    const GlyphCacheState before = currentGlyphCacheState();
+    const LabelLayout layout = layoutLabel(label, styled, frame);
+    const LabelLook look = labelLook(style, focused, at.alpha);
+    drawHighlight(look, layout.left, layout.top, layout.width, layout.height);
+    CachedLabel drawn;
+    drawn.left = layout.left;
+    drawn.top = layout.top;
+    drawn.width = layout.width;
+    drawn.height = layout.height;
     for (const LabelLine& line : layout.lines) {
-        drawText(line.text, line.x, line.y, layout.size, colour);
+        drawText(line.text, line.x, line.y, layout.size, look.text, &drawn.glyphs);
     }
+    keepLabelRun(&node, label, styled, frame, before, std::move(drawn));
 }
 
 // A node waiting to be drawn, with what it inherits from its parent. The
@@ -154,27 +193,19 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
     own.scaleY = static_cast<float>(node.scaleY) * parentScaleY;
     own.alpha = static_cast<float>(node.alpha) * inherited.alpha;
 
-    TextureRecord* image = nullptr;
-    int density = 1;
-    const std::string path = resolveNodeImagePath(node);
-    if (!path.empty()) {
-        // Scaled up on screen, a denser variant of the image keeps it sharp;
-        // it is drawn in the 1x image's place. One that cannot be loaded
-        // leaves the 1x image.
-        const ImageVariant variant =
-            imageVariantFor(path, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
-        if (variant.density > 1) {
-            image = &textureForPath(variant.path);
-            if (image->texture != nullptr) density = variant.density;
-        }
-        if (density == 1) image = &textureForPath(path);
-        if (image->texture != nullptr) {
-            const float k = static_cast<float>(density);
-            drawImageQuad(*image, own.x, own.y, image->width / k * own.scaleX,
-                          image->height / k * own.scaleY,
-                          QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
-            ++drawing().quadCount;
-        }
+    // Scaled up on screen, a denser variant of the image keeps it sharp; it
+    // is drawn in the 1x image's place. One that cannot be loaded leaves the
+    // 1x image.
+    const NodeImage shown =
+        nodeImageFor(node, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
+    TextureRecord* image = shown.record;
+    const int density = shown.density;
+    if (image != nullptr && image->texture != nullptr) {
+        const float k = static_cast<float>(density);
+        drawImageQuad(*image, own.x, own.y, image->width / k * own.scaleX,
+                      image->height / k * own.scaleY,
+                      QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
+        ++drawing().quadCount;
     }
     drawNodeLabel(node, image, density, own);
     return true;
@@ -252,6 +283,7 @@ void drawScene(YoxiPlayer* player) {
     }
     beginQuads(player->displayWidth, player->displayHeight);
     beginImageDraw();
+    beginLabelRunDraw();
     if (state.debugQuad < 0) {
         const char* value = std::getenv("YOXI_SHIM_DEBUGQUAD");
         state.debugQuad = value != nullptr && value[0] == '1' ? 1 : 0;
@@ -292,6 +324,8 @@ void resetSceneDrawingForTesting() {
     drawing() = SceneDrawingState();
     resetSceneImagesForTesting();
     resetImageVariantsForTesting();
+    resetNodeImagesForTesting();
+    forgetLabelRunsForTesting();
 }
 
 }  // namespace shim

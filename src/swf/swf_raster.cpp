@@ -24,6 +24,11 @@ namespace {
 constexpr int kMaxNesting = 32;
 constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 constexpr double kHalfPi = 1.57079632679489661923;
+// The gradient square (-16384..16384 both ways under a fill's matrix) is
+// given to cairo shrunk this many times, the matrix grown as much: pixman's
+// fixed-point radial gradients of radius 16384 that the matrix shrinks to a
+// few pixels draw nothing at all.
+constexpr double kGradientShrink = 64;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
     cairo_matrix_t c;
@@ -109,6 +114,39 @@ CairoSurface bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, bool
     return owned;
 }
 
+double linearOf(double srgb) {
+    return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+double srgbOf(double linear) {
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// A gradient's stops with the colour transform applied. In linear-RGB
+// interpolation the colours between two stops mix their light: cairo mixes
+// sRGB values, so each stretch gets kLinearSteps stops of its own between.
+void addStops(cairo_pattern_t* pattern, const SwfFillStyle& style, const SwfColorTransform& cx) {
+    constexpr int kLinearSteps = 16;
+    for (std::size_t i = 0; i < style.stops.size(); ++i) {
+        const SwfGradientStop& stop = style.stops[i];
+        const SwfColor c = apply(cx, stop.color);
+        if (style.linearRgb && i > 0) {
+            const SwfGradientStop& before = style.stops[i - 1];
+            const SwfColor b = apply(cx, before.color);
+            for (int k = 1; k < kLinearSteps; ++k) {
+                const double t = static_cast<double>(k) / kLinearSteps;
+                auto mix = [t](int from, int to) {
+                    return srgbOf(linearOf(from / 255.0) * (1 - t) + linearOf(to / 255.0) * t);
+                };
+                const double at = (before.ratio + (stop.ratio - before.ratio) * t) / 255.0;
+                cairo_pattern_add_color_stop_rgba(pattern, at, mix(b.r, c.r), mix(b.g, c.g),
+                                                  mix(b.b, c.b), (b.a + (c.a - b.a) * t) / 255.0);
+            }
+        }
+        cairo_pattern_add_color_stop_rgba(pattern, stop.ratio / 255.0, c.r / 255.0, c.g / 255.0,
+                                          c.b / 255.0, c.a / 255.0);
+    }
+}
+
 // Sets the source of a fill style (solid, gradient or bitmap) in the
 // current user space (the shape's); false when it fills nothing visible (a
 // missing bitmap, a matrix that maps everything onto a line).
@@ -130,22 +168,21 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
         cairo_pattern_set_filter(pattern.get(),
                                  style.bitmapSmoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     } else {
+        constexpr double kHalf = 16384 / kGradientShrink;
         if (style.kind == SwfFillKind::LinearGradient) {
-            pattern.reset(cairo_pattern_create_linear(-16384, 0, 16384, 0));
+            pattern.reset(cairo_pattern_create_linear(-kHalf, 0, kHalf, 0));
         } else {
             const double fx = style.kind == SwfFillKind::FocalGradient
-                                  ? std::clamp(style.focalPoint, -0.98, 0.98) * 16384
+                                  ? std::clamp(style.focalPoint, -0.98, 0.98) * kHalf
                                   : 0;
-            pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, 16384));
+            pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, kHalf));
         }
-        for (const SwfGradientStop& stop : style.stops) {
-            const SwfColor c = apply(cx, stop.color);
-            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.ratio / 255.0, c.r / 255.0,
-                                              c.g / 255.0, c.b / 255.0, c.a / 255.0);
-        }
+        addStops(pattern.get(), style, cx);
         cairo_pattern_set_extend(pattern.get(), extendOf(style.spread));
     }
     cairo_matrix_t pm = toCairo(style.matrix);
+    if (style.kind != SwfFillKind::Bitmap)
+        cairo_matrix_scale(&pm, kGradientShrink, kGradientShrink);
     cairo_matrix_invert(&pm);
     cairo_pattern_set_matrix(pattern.get(), &pm);
     cairo_set_source(cr, pattern.get());
@@ -233,34 +270,113 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         }
         // A mask: the placements above it up to its clip depth show only
         // where its fills cover (each with its own fill rule).
-        std::vector<SwfPlacement> masked;
+        std::vector<SwfPlacement> clipped;
         std::size_t j = i + 1;
-        while (j < list.size() && list[j].depth <= p.clipDepth) masked.push_back(list[j++]);
+        while (j < list.size() && list[j].depth <= p.clipDepth) clipped.push_back(list[j++]);
         i = j - 1;
         if (mode.mask) {
             // Inside a mask, a mask only adds what it clips.
-            placements(cr, masked, parent, cx, mode);
+            placements(cr, clipped, parent, cx, mode);
             continue;
         }
-        Mode maskMode = mode;
-        maskMode.mask = true;
-        const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
-            maskMode.ratio = p.ratio;
-            character(c, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
-        });
-        if (coverage.empty()) continue;
-        const SwfLayer content =
-            drawLayer(cr, [&](cairo_t* c) { placements(c, masked, parent, cx, mode); });
-        if (content.empty()) continue;
-        const CairoSaved saved(cr);
-        cairo_identity_matrix(cr);
-        cairo_rectangle(cr, coverage.x, coverage.y, coverage.width, coverage.height);
-        cairo_clip(cr);
-        cairo_rectangle(cr, content.x, content.y, content.width, content.height);
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, content.surface.get(), 0, 0);
-        cairo_mask_surface(cr, coverage.surface.get(), 0, 0);
+        masked(cr, p, clipped, parent, cx, mode);
     }
+}
+
+void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
+                         const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
+                         const SwfColorTransform& cx, Mode mode) const {
+    Mode maskMode = mode;
+    maskMode.mask = true;
+    maskMode.ratio = mask.ratio;
+    const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
+        character(c, mask.characterId, multiply(parent, mask.matrix), SwfColorTransform{},
+                  maskMode);
+    });
+    if (coverage.empty()) return;
+    std::vector<std::uint16_t> seen;
+    if (blendsWithBelow(list, seen)) {
+        // A mask clips, it makes no layer: what the masked content blends
+        // with is what lies below it. It is drawn onto a copy of that,
+        // which replaces the original as far as the mask covers.
+        SwfLayer below = backdropImage(cr, coverage.x, coverage.y, coverage.width, coverage.height);
+        {
+            const CairoContext c(cairo_create(below.surface.get()));
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            m.x0 -= below.x;
+            m.y0 -= below.y;
+            cairo_set_matrix(c.get(), &m);
+            cairo_set_antialias(c.get(), cairo_get_antialias(cr));
+            placements(c.get(), list, parent, cx, mode);
+        }
+        replaceWith(cr, below, &coverage);
+        return;
+    }
+    const SwfLayer content =
+        drawLayer(cr, [&](cairo_t* c) { placements(c, list, parent, cx, mode); });
+    if (content.empty()) return;
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, coverage.x, coverage.y, coverage.width, coverage.height);
+    cairo_clip(cr);
+    cairo_rectangle(cr, content.x, content.y, content.width, content.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, content.surface.get(), 0, 0);
+    cairo_mask_surface(cr, coverage.surface.get(), 0, 0);
+}
+
+bool SwfRenderer::blendsWithBelow(const std::vector<SwfPlacement>& list,
+                                  std::vector<std::uint16_t>& seen) const {
+    for (const SwfPlacement& p : list) {
+        if (!p.visible) continue;
+        if (p.blendMode > kBlendLayer && p.blendMode <= kBlendHardLight) return true;
+        // A layer or a filtered object blends its content within itself.
+        if (p.blendMode == kBlendLayer || !p.filters.empty()) continue;
+        if (std::find(seen.begin(), seen.end(), p.characterId) != seen.end()) continue;
+        seen.push_back(p.characterId);
+        const SwfCharacterKind kind = movie_.kindOf(p.characterId);
+        if (kind == SwfCharacterKind::Sprite) {
+            const SwfTimeline& t = movie_.sprites.at(p.characterId).timeline;
+            if (t.frameCount() == 0) continue;
+            const std::size_t frame = std::min(spriteFrame, t.frameCount() - 1);
+            if (blendsWithBelow(placementsOf(t.displayList(frame)), seen)) return true;
+        } else if (kind == SwfCharacterKind::Button) {
+            if (blendsWithBelow(buttonPlacements(p.characterId), seen)) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<SwfPlacement> SwfRenderer::buttonPlacements(std::uint16_t id) const {
+    SwfDisplayList list;
+    for (const SwfButtonRecord& r : movie_.buttons.at(id).records) {
+        const bool shown = buttonState == SwfButtonState::Up     ? r.up
+                           : buttonState == SwfButtonState::Over ? r.over
+                                                                 : r.down;
+        if (!shown) continue;
+        SwfPlacement p;
+        p.depth = r.depth;
+        p.characterId = r.characterId;
+        p.matrix = r.matrix;
+        p.colorTransform = r.colorTransform;
+        p.blendMode = r.blendMode;
+        p.filters = r.filters;
+        list[r.depth] = p;
+    }
+    return placementsOf(list);
+}
+
+void SwfRenderer::showBackground(cairo_t* cr, int x, int y, int width, int height) const {
+    if (!hasStageBackground) return;
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, stageBackground.r / 255.0, stageBackground.g / 255.0,
+                         stageBackground.b / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_paint(cr);
 }
 
 namespace {
@@ -285,17 +401,11 @@ cairo_operator_t blendOperator(std::uint8_t mode) {
     }
 }
 
-// Subtracts a layer's colours from the pixels below, where the drawing's
-// target is an image (the stage): each channel below less the layer's,
-// never under 0, the alpha below kept. False for any other target.
-bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
-        return false;
-    }
-    double dx = 0, dy = 0;
-    cairo_surface_get_device_offset(target, &dx, &dy);
+// Subtracts a layer's colours from an image whose top-left pixel lies at
+// device pixel (originX, originY): each channel less the layer's, never
+// under 0, the alpha kept.
+void subtractFrom(cairo_surface_t* target, int originX, int originY, const SwfLayer& layer,
+                  double alpha) {
     const SwfLayer src = layerImage(layer, 0);
     cairo_surface_flush(target);
     cairo_surface_flush(src.surface.get());
@@ -304,15 +414,14 @@ bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
     const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
     const unsigned char* from = cairo_image_surface_get_data(src.surface.get());
     const int fromStride = cairo_image_surface_get_stride(src.surface.get());
-    const int ox = static_cast<int>(std::lround(dx)), oy = static_cast<int>(std::lround(dy));
     for (int y = 0; y < src.height; ++y) {
-        const int ty = src.y + y + oy;
+        const int ty = src.y + y - originY;
         if (ty < 0 || ty >= h) continue;
         const auto* s =
             reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t{y} * fromStride);
         auto* d = reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t{ty} * dstStride);
         for (int x = 0; x < src.width; ++x) {
-            const int tx = src.x + x + ox;
+            const int tx = src.x + x - originX;
             if (tx < 0 || tx >= w) continue;
             std::uint32_t out = d[tx] & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
@@ -326,7 +435,24 @@ bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
         }
     }
     cairo_surface_mark_dirty(target);
-    return true;
+}
+
+// Subtracts a layer's colours from what lies below it: in place where the
+// drawing's target is an image (the stage), else (a layer being recorded)
+// on an image of what the target holds so far, which then replaces it.
+void subtractFromBelow(cairo_t* cr, const SwfLayer& layer, double alpha) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
+        double dx = 0, dy = 0;
+        cairo_surface_get_device_offset(target, &dx, &dy);
+        subtractFrom(target, -static_cast<int>(std::lround(dx)), -static_cast<int>(std::lround(dy)),
+                     layer, alpha);
+        return;
+    }
+    const SwfLayer below = backdropImage(cr, layer.x, layer.y, layer.width, layer.height);
+    subtractFrom(below.surface.get(), below.x, below.y, layer, alpha);
+    replaceWith(cr, below);
 }
 
 }  // namespace
@@ -352,6 +478,8 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         alpha = std::clamp(t.multA / 256.0, 0.0, 1.0);
         inner.multA = 256;
     }
+    Mode inside = mode;
+    inside.onStage = false;
     std::vector<SwfFilter> filters;
     if (filtered) {
         filters = p.filters;
@@ -363,7 +491,7 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
     const int margin = filtered ? filterMargin(filters) : 0;
     SwfLayer layer = drawLayer(
-        cr, [&](cairo_t* c) { content(c, p, parent, inner, mode); }, margin);
+        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
     if (layer.empty()) return;
     if (filtered) {
         // The filters see the object as its colour transform made it, its
@@ -387,13 +515,11 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             cairo_mask_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
             return;
         }
-        case kBlendSubtract:
-            if (subtractFromImage(cr, layer, alpha)) return;
-            compositeLayer(cr, layer, blendOperator(blend), alpha);
-            return;
+        case kBlendSubtract: subtractFromBelow(cr, layer, alpha); return;
         case kBlendErase:
             // What lies below, in the enclosing layer, loses the object's alpha.
             compositeLayer(cr, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
+            if (mode.onStage) showBackground(cr, layer.x, layer.y, layer.width, layer.height);
             return;
         case kBlendAlpha: {
             // What lies below keeps only the object's alpha: everything of the
@@ -408,6 +534,7 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
                 compositeLayer(c, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
             });
             compositeLayer(cr, outside, CAIRO_OPERATOR_DEST_OUT, 1);
+            if (mode.onStage) showBackground(cr, x, y, w, h);
             return;
         }
         default: compositeLayer(cr, layer, blendOperator(blend), alpha); return;
@@ -557,25 +684,10 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
             placements(cr, placementsOf(t.displayList(frame)), m, cx, inner);
             break;
         }
-        case SwfCharacterKind::Button: {
-            SwfDisplayList list;
-            for (const SwfButtonRecord& r : movie_.buttons.at(id).records) {
-                const bool shown = buttonState == SwfButtonState::Up     ? r.up
-                                   : buttonState == SwfButtonState::Over ? r.over
-                                                                         : r.down;
-                if (!shown) continue;
-                SwfPlacement p;
-                p.depth = r.depth;
-                p.characterId = r.characterId;
-                p.matrix = r.matrix;
-                p.colorTransform = r.colorTransform;
-                p.blendMode = r.blendMode;
-                p.filters = r.filters;
-                list[r.depth] = p;
-            }
-            placements(cr, placementsOf(list), m, cx, inner);
+        case SwfCharacterKind::Button:
+            placements(cr, buttonPlacements(id), m,
+                       combine(cx, movie_.buttons.at(id).colorTransform), inner);
             break;
-        }
         case SwfCharacterKind::EditText: editText(cr, movie_.editTexts.at(id), m, cx, mode); break;
         default: break;  // fonts: nothing drawn here
     }
@@ -932,6 +1044,8 @@ SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale, boo
     const int h = static_cast<int>(std::lround(movie.height() * scale));
     SwfRenderer renderer(movie);
     renderer.deviceScale = scale;
+    renderer.hasStageBackground = withBackground && movie.hasBackground;
+    renderer.stageBackground = movie.background;
     return rasterize(
         [&](cairo_t* cr) {
             if (withBackground && movie.hasBackground) {

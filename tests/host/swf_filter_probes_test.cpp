@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "swf_probes.h"
+#include "flatten_probes.h"
 #include "swf_test_movies.h"
 #include "swf_writer.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "flatten_probes.h"
 #include "scene_import.h"
 #include "swf_error.h"
 #include "swf_movie.h"
-#include "swf_probes.h"
 #include "swf_raster.h"
 #include "swf_test_movies.h"
 #include "swf_writer.h"

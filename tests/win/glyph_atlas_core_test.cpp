@@ -1,7 +1,8 @@
 // Labels drawn from the glyph atlas: one page holds the glyphs of all the
 // scene's labels, so they take one device draw, and their pixels are those
 // of the same glyphs drawn one texture each. Another font, offered while
-// the game runs, refills the atlas with its own glyphs.
+// the game runs, refills the atlas with its own glyphs. Labels drawn again
+// from the quads kept of them have the pixels of laying them out again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fonts.h"
+#include "label_run_cache.h"
 #include "per_quad_pipeline_win32.h"
 #include "player_record.h"
 #include "quad_renderer.h"
@@ -160,6 +162,33 @@ TEST_F(GlyphAtlas, AnotherFontRefillsTheAtlas) {
         EXPECT_FALSE(white(left + 19, baseline - 10));  // the gap to the next block
     }
     EXPECT_EQ(shim::lastQuadBatchDeviceDraws(), 3);
+}
+
+// The number of bytes in which two read-backs differ.
+std::size_t differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return a.size() + b.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+TEST_F(GlyphAtlas, KeptLabelsDrawTheSamePixelsAndANewTextShowsAtOnce) {
+    refhost::TruetypeFontProvider font;
+    ASSERT_TRUE(font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
+    shim::captureBitmapFont("Galvorine_11", font.provider());
+    const std::vector<std::uint8_t> first = drawWithLibrary();  // glyphs made
+    drawWithLibrary();                                          // labels kept
+    ASSERT_EQ(shim::labelRunCount(), 4u);
+    const std::vector<std::uint8_t> kept = drawWithLibrary();
+    EXPECT_EQ(differingBytes(kept, first), 0u);
+    EXPECT_EQ(shim::lastQuadBatchDeviceDraws(), 3);
+
+    player.root->children[1]->propertyEntry(u"label") = shim::NodeValue::fromString(u"Quit");
+    const std::vector<std::uint8_t> changed = drawWithLibrary();
+    shim::forgetLabelRunsForTesting();
+    const std::vector<std::uint8_t> laidOut = drawWithLibrary();
+    EXPECT_GT(differingBytes(changed, kept), 100u);
+    EXPECT_EQ(differingBytes(changed, laidOut), 0u);
 }
 
 }  // namespace

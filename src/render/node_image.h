@@ -1,0 +1,29 @@
+// The texture a node draws for its image, at the scale it is shown: the
+// record of its image file (Part of the texture cache), or of the denser
+// variant that matches the scale, and that variant's density.
+//
+// Asked for every node at every draw, so for image files (a text ending in
+// ".png") the answer is remembered per image text: the records of the file
+// and of its variants, found once, are reused while the same text is shown,
+// with no path copied, hashed or compared per draw. Frame directories are
+// resolved afresh at each draw (scene_images), as their files may change.
+#pragma once
+
+#include "texture_cache.h"
+
+namespace shim {
+
+struct YoxiObjectNode;
+
+struct NodeImage {
+    TextureRecord* record = nullptr;  // null: the node shows no image
+    int density = 1;                  // image pixels per 1x pixel
+};
+
+// `scale`: display pixels per image pixel (the larger of the two axes).
+NodeImage nodeImageFor(const YoxiObjectNode& node, float scale);
+
+// Tests only: forgets every remembered answer.
+void resetNodeImagesForTesting();
+
+}  // namespace shim
