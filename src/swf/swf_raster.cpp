@@ -833,14 +833,69 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Lines broken before the words that would reach beyond `width` (a word
+// wider than that alone on its line), as a word-wrapping field shows them.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, double width,
+                                 double firstIndent,
+                                 const std::function<double(const std::string&)>& widthOf) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string current;
+        double currentWidth = 0;
+        std::size_t at = 0;
+        while (true) {
+            // The next word with the spaces before it.
+            std::size_t end = line.find_first_not_of(' ', at);
+            if (end == std::string::npos) end = line.size();
+            end = std::min(line.find(' ', end), line.size());
+            const std::string word = line.substr(at, end - at);
+            const double wordWidth = widthOf(word);
+            const double room = width - (out.empty() ? firstIndent : 0);
+            if (!current.empty() && currentWidth + wordWidth > room) {
+                out.push_back(current);
+                const std::size_t first = word.find_first_not_of(' ');
+                current = first == std::string::npos ? "" : word.substr(first);
+                currentWidth = widthOf(current);
+            } else {
+                current += word;
+                currentWidth += wordWidth;
+            }
+            if (end == line.size()) break;
+            at = end;
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
 }  // namespace
 
 // A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred; the embedded font's glyphs draw it when
-// the field asks for them and the font has one for every character, else
-// a plain font of the system (the font's name, or sans-serif).
+// aligned left, right or centred, its lines broken between words when it
+// wraps them; the embedded font's glyphs draw it when the field asks for
+// them and the font has one for every character, else a plain font of the
+// system (the font's name, or sans-serif). A field with a border has a white
+// background and a black frame.
 void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
                            const SwfColorTransform& cx, Mode mode) const {
+    const CairoSaved saved(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_transform(cr, &cm);
+    const double boxWidth = t.bounds.xMax - t.bounds.xMin;
+    const double boxHeight = t.bounds.yMax - t.bounds.yMin;
+    if (t.border && boxWidth > 0 && boxHeight > 0) {
+        cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
+        setColor(cr, {255, 255, 255, 255}, cx, mode.mask);
+        cairo_fill_preserve(cr);
+        if (!mode.mask) {
+            setColor(cr, {0, 0, 0, 255}, cx, false);
+            const CairoSaved pen(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, std::max(1.0, deviceScale));
+            cairo_stroke_preserve(cr);
+        }
+        cairo_new_path(cr);
+    }
     const std::string text = plainTextOf(t);
     if (text.empty() || t.password) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
@@ -851,41 +906,35 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         const auto f = movie_.fonts.find(t.fontId);
         if (f != movie_.fonts.end()) font = &f->second;
     }
-    const std::vector<std::string> lines = linesOf(text);
-    // Glyph indices of every line, when the embedded font covers them all.
-    std::vector<std::vector<std::size_t>> glyphLines;
+    std::vector<std::string> lines = linesOf(text);
+    // The embedded font draws the field when it has a glyph for every
+    // character (a space it lacks only advances).
     bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
                   font->codes.size() == font->glyphs.size();
     std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
     if (glyphs) {
         for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
-    }
-    for (std::size_t l = 0; glyphs && l < lines.size(); ++l) {
-        std::vector<std::size_t> indices;
-        for (const std::uint32_t c : codePoints(lines[l])) {
-            const auto at = glyphOf.find(c);
-            if (at == glyphOf.end()) {
-                if (c == ' ') {
-                    indices.push_back(font->glyphs.size());  // a space: advance only
-                    continue;
-                }
-                glyphs = false;
-                break;
+        for (const std::string& line : lines) {
+            for (const std::uint32_t c : codePoints(line)) {
+                if (c != ' ' && glyphOf.find(c) == glyphOf.end()) glyphs = false;
             }
-            indices.push_back(at->second);
         }
-        glyphLines.push_back(std::move(indices));
     }
     (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
+    // The glyph indices of a line; a space the font lacks is glyphs.size().
+    auto indicesOf = [&](const std::string& line) {
+        std::vector<std::size_t> indices;
+        for (const std::uint32_t c : codePoints(line)) {
+            const auto at = glyphOf.find(c);
+            indices.push_back(at == glyphOf.end() ? font->glyphs.size() : at->second);
+        }
+        return indices;
+    };
 
-    const CairoSaved saved(cr);
-    const cairo_matrix_t cm = toCairo(m);
-    cairo_transform(cr, &cm);
     const double left = t.bounds.xMin + kGutter + t.leftMargin;
     const double right = t.bounds.xMax - kGutter - t.rightMargin;
     // The field shows nothing beyond its bounds.
-    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
-                    t.bounds.yMax - t.bounds.yMin);
+    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
     auto startOf = [&](double width, bool first) {
         const double from = left + (first ? t.indent : 0);
@@ -902,12 +951,16 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
             if (font->hasLayout && g < font->advances.size()) return font->advances[g] * scale;
             return height / 3;  // a space without layout, or no advances
         };
-        double baseline = t.bounds.yMin + kGutter + ascent;
-        for (std::size_t l = 0; l < glyphLines.size(); ++l) {
+        auto widthOf = [&](const std::string& line) {
             double width = 0;
-            for (const std::size_t g : glyphLines[l]) width += advanceOf(g);
-            double x = startOf(width, l == 0);
-            for (const std::size_t g : glyphLines[l]) {
+            for (const std::size_t g : indicesOf(line)) width += advanceOf(g);
+            return width;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
+        double baseline = t.bounds.yMin + kGutter + ascent;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            double x = startOf(widthOf(lines[l]), l == 0);
+            for (const std::size_t g : indicesOf(lines[l])) {
                 if (g < font->glyphs.size()) {
                     SwfShape glyph = font->glyphs[g];
                     if (!glyph.fills.empty()) glyph.fills[0].color = color;
@@ -930,14 +983,18 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
         cairo_set_font_options(cr, options.get());
+        auto widthOf = [&](const std::string& line) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, line.c_str(), &te);
+            return te.x_advance;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         setColor(cr, color, cx, mode.mask);
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            cairo_text_extents_t te;
-            cairo_text_extents(cr, lines[l].c_str(), &te);
-            cairo_move_to(cr, startOf(te.x_advance, l == 0), baseline);
+            cairo_move_to(cr, startOf(widthOf(lines[l]), l == 0), baseline);
             cairo_text_path(cr, lines[l].c_str());
             cairo_fill(cr);
             baseline += fe.height + t.leading;

@@ -1159,24 +1159,54 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
     struct Case {
         const char* what;
         int align;  // 0 left, 1 right, 2 centre
+        bool wrap, border;
         std::string text;
         std::vector<Probe> probes;
     };
-    // The field: x 10..210, y 10..60; glyphs 20 px high, ascent 15.6 px,
-    // descent 3.9: "A" is a 20 px square from its baseline up, advancing
-    // 20 px. First baseline y 27.6, second 47.1.
-    const Px red = kRed;
+    // The field: x 10..210, y 10..60, on blue; glyphs 20 px high, ascent
+    // 15.6 px, descent 3.9: "A" is a 20 px square from its baseline up,
+    // advancing 20 px, a space advances 10. First baseline y 27.6, second
+    // 47.1. Wrapped, a line holds 196 px: four words "AA" (190 px).
+    const Px red = kRed, paper = kBlue;
+    const std::string words = "AA AA AA AA AA";
     const std::vector<Case> cases = {
-        {"left", 0, "AA", {{22, 20, red}, {42, 20, red}, {60, 20, kWhite}, {22, 5, kWhite}}},
-        {"right", 1, "AA", {{198, 20, red}, {178, 20, red}, {160, 20, kWhite}}},
-        {"centred", 2, "AA", {{100, 20, red}, {120, 20, red}, {80, 20, kWhite}, {140, 20, kWhite}}},
-        {"two lines", 0, "A\rA", {{22, 20, red}, {22, 40, red}, {42, 40, kWhite}}},
+        {"left",
+         0,
+         false,
+         false,
+         "AA",
+         {{22, 20, red}, {42, 20, red}, {60, 20, paper}, {22, 5, paper}}},
+        {"right", 1, false, false, "AA", {{198, 20, red}, {178, 20, red}, {160, 20, paper}}},
+        {"centred",
+         2,
+         false,
+         false,
+         "AA",
+         {{100, 20, red}, {120, 20, red}, {80, 20, paper}, {140, 20, paper}}},
+        {"two lines", 0, false, false, "A\rA", {{22, 20, red}, {22, 40, red}, {42, 40, paper}}},
+        {"wrapped between words",
+         0,
+         true,
+         false,
+         words,
+         {{182, 20, red}, {22, 40, red}, {42, 40, red}, {72, 40, paper}, {207, 20, paper}}},
+        {"not wrapped: cut at the bounds",
+         0,
+         false,
+         false,
+         words,
+         {{182, 20, red}, {22, 40, paper}}},
+        {"with a border", 0, false, true, "A", {{22, 20, red}, {100, 40, kWhite}, {5, 5, paper}}},
     };
+    w::GlyphDef space;
+    space.outline = w::ShapeBuilder(1).glyph();
+    space.code = ' ';
+    space.advance = 512;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::TagList t;
-        t.add(9, w::setBackground({255, 255, 255, 255}));
-        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024)}));
+        t.add(9, w::setBackground({0, 0, 255, 255}));
+        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024), space}));
         w::EditText e;
         e.id = 2;
         e.bounds = {0, px(200), 0, px(50)};
@@ -1185,6 +1215,8 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         e.color = {255, 0, 0, 255};
         e.align = c.align;
         e.multiline = true;
+        e.wordWrap = c.wrap;
+        e.border = c.border;
         e.text = c.text;
         e.useOutlines = true;
         t.add(37, w::defineEditText(e));

@@ -931,6 +931,7 @@ Bytes defineEditText(const EditText& e) {
     if (e.maxLength >= 0) f1 |= 0x02;
     if (e.font >= 0) f1 |= 0x01;
     if (e.align >= 0) f2 |= 0x20;
+    if (e.border) f2 |= 0x08;
     if (e.html) f2 |= 0x02;
     if (e.useOutlines) f2 |= 0x01;
     b.u8(f1);

@@ -275,6 +275,7 @@ struct EditText {
     std::string text;
     bool multiline = false, wordWrap = false, readOnly = true, html = false;
     bool useOutlines = false;  // drawn from the embedded font's glyphs
+    bool border = false;       // a white background and a black frame
     int maxLength = -1;
 };
 Bytes defineEditText(const EditText& e);
