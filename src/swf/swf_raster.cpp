@@ -494,8 +494,12 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
     if (layer.empty()) return;
     if (filtered) {
-        layer = layerImage(layer, margin);
-        applyFilters(layer.surface.get(), filters, filterWorkLeft_);
+        // The filters see the object as its colour transform made it, its
+        // alpha included (a half-transparent object casts a half-dark
+        // shadow, which shows through it).
+        layer = layerImage(layer, margin, alpha);
+        alpha = 1;
+        applyFilters(layer.surface.get(), filters, margin, filterWorkLeft_);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
     }
