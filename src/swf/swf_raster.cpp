@@ -47,20 +47,33 @@ void setColor(cairo_t* cr, const SwfColor& c, const SwfColorTransform& cx, bool 
     cairo_set_source_rgba(cr, t.r / 255.0, t.g / 255.0, t.b / 255.0, t.a / 255.0);
 }
 
-// Adds a contour to the context's path (in the user space of its twips).
-void addContour(cairo_t* cr, const SwfContour& c, bool close) {
-    cairo_move_to(cr, c.segments.front().from.x, c.segments.front().from.y);
+// Where a point of a shape (twips) goes in the space a path is built in.
+using PointMap = std::function<void(double& x, double& y)>;
+
+// Adds a contour to the context's path: in the user space of its twips, or
+// through `map`.
+void addContour(cairo_t* cr, const SwfContour& c, bool close, const PointMap* map = nullptr) {
+    auto at = [&](const SwfPoint& p, double& x, double& y) {
+        x = p.x;
+        y = p.y;
+        if (map != nullptr) (*map)(x, y);
+    };
+    double x = 0, y = 0;
+    at(c.segments.front().from, x, y);
+    cairo_move_to(cr, x, y);
     for (const SwfSegment& e : c.segments) {
+        double fx = 0, fy = 0, tx = 0, ty = 0;
+        at(e.from, fx, fy);
+        at(e.to, tx, ty);
         if (!e.curved) {
-            cairo_line_to(cr, e.to.x, e.to.y);
+            cairo_line_to(cr, tx, ty);
             continue;
         }
         // Quadratic to cubic.
-        const double c1x = e.from.x + 2.0 / 3.0 * (e.control.x - e.from.x);
-        const double c1y = e.from.y + 2.0 / 3.0 * (e.control.y - e.from.y);
-        const double c2x = e.to.x + 2.0 / 3.0 * (e.control.x - e.to.x);
-        const double c2y = e.to.y + 2.0 / 3.0 * (e.control.y - e.to.y);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, e.to.x, e.to.y);
+        double cx = 0, cy = 0;
+        at(e.control, cx, cy);
+        cairo_curve_to(cr, fx + 2.0 / 3.0 * (cx - fx), fy + 2.0 / 3.0 * (cy - fy),
+                       tx + 2.0 / 3.0 * (cx - tx), ty + 2.0 / 3.0 * (cy - ty), tx, ty);
     }
     if (close) cairo_close_path(cr);
 }
@@ -195,17 +208,11 @@ cairo_line_cap_t cairoCap(SwfCap c) {
                                  : CAIRO_LINE_CAP_ROUND;
 }
 
-// Adds to the path the cap at `end` of a run whose last stretch comes from
-// `from` (twips under `shape`), in the current user space (the pen's), for
-// a pen `width` wide: half a disc or half a square beyond the end.
-void addCap(cairo_t* cr, const cairo_matrix_t& shape, SwfCap cap, const SwfPoint& end,
-            const SwfPoint& from, double width) {
-    if (cap == SwfCap::None || end == from) return;
-    double ex = end.x, ey = end.y, fx = from.x, fy = from.y;
-    cairo_matrix_transform_point(&shape, &ex, &ey);
-    cairo_matrix_transform_point(&shape, &fx, &fy);
-    cairo_device_to_user(cr, &ex, &ey);
-    cairo_device_to_user(cr, &fx, &fy);
+// Adds to the path the cap at (ex, ey) of a run whose last stretch comes
+// from (fx, fy), both in the current user space (the pen's), for a pen
+// `width` wide: half a disc or half a square beyond the end.
+void addCap(cairo_t* cr, SwfCap cap, double ex, double ey, double fx, double fy, double width) {
+    if (cap == SwfCap::None) return;
     const double len = std::hypot(ex - fx, ey - fy);
     if (len == 0) return;
     const double tx = (ex - fx) / len, ty = (ey - fy) / len;  // outwards
@@ -750,9 +757,6 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
     } else {
         setColor(cr, style.color, cx, false);
     }
-    const bool differentCaps = style.startCap != style.endCap;
-    cairo_new_path(cr);
-    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
     // The pen: the shape's scale, or a twip of the stage (deviceScale / 20
     // device pixels) along an axis whose scale the style refuses; a hairline
     // (width 0) or a pen thinner than a pixel both ways is one pixel wide.
@@ -771,7 +775,31 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         cairo_matrix_init_identity(&pen);
         width = 1;
     }
+    // Pixel hinting, for a shape drawn upright with an even pen: the pen a
+    // whole number of pixels wide, each point moved to the nearest pixel
+    // centre (an odd width) or pixel corner (an even one), so that upright
+    // lines cover whole pixels.
+    const bool upright = shapeMatrix.xy == 0 && shapeMatrix.yx == 0 && pen.xy == 0 && pen.yx == 0 &&
+                         std::fabs(std::fabs(pen.xx) - std::fabs(pen.yy)) < 1e-9;
+    const bool hinted = style.pixelHinting && upright;
+    PointMap toPen = [&](double& x, double& y) {
+        cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+        cairo_device_to_user(cr, &x, &y);
+    };
+    if (hinted) {
+        width = std::max(1.0, std::round(width * std::fabs(pen.xx)));
+        cairo_matrix_init_identity(&pen);
+        const bool odd = std::fmod(width, 2) == 1;
+        toPen = [&shapeMatrix, odd](double& x, double& y) {
+            cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+            x = odd ? std::floor(x) + 0.5 : std::round(x);
+            y = odd ? std::floor(y) + 0.5 : std::round(y);
+        };
+    }
     cairo_set_matrix(cr, &pen);
+    const bool differentCaps = style.startCap != style.endCap;
+    cairo_new_path(cr);
+    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose, &toPen);
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, differentCaps ? CAIRO_LINE_CAP_BUTT : cairoCap(style.startCap));
     cairo_set_line_join(cr, style.join == SwfJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
@@ -789,8 +817,15 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         const SwfSegment& last = r.segments.back();
         const SwfPoint towards = first.curved ? first.control : first.to;
         const SwfPoint from = last.curved ? last.control : last.from;
-        addCap(cr, shapeMatrix, style.startCap, first.from, towards, width);
-        addCap(cr, shapeMatrix, style.endCap, last.to, from, width);
+        auto cap = [&](SwfCap kind, const SwfPoint& end, const SwfPoint& before) {
+            if (end == before) return;
+            double ex = end.x, ey = end.y, fx = before.x, fy = before.y;
+            toPen(ex, ey);
+            toPen(fx, fy);
+            addCap(cr, kind, ex, ey, fx, fy, width);
+        };
+        cap(style.startCap, first.from, towards);
+        cap(style.endCap, last.to, from);
     }
     cairo_fill(cr);
 }

@@ -321,6 +321,35 @@ TEST(FlattenProbes, Strokes) {
              hairlineCross(s, s.lineStyle(1, {0, 0, 0, 255}));
          },
          w::Matrix::scale(5, 10), hairlineProbes},
+        // Pixel hinting: a 1 px line at y 50.3 (rows 49.8..50.8 unhinted)
+        // moves to the middle of row 50; a 2 px one at y 30.3 to 29..31; a
+        // vertical 1.4 px line at x 70.2 becomes 1 px at 70.5.
+        {"pixel hinted",
+         4,
+         [](w::ShapeBuilder& s) {
+             s.setLine(
+                 s.lineStyle2(px(1), {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(px(10), 1006);
+             s.lineTo(px(60), 1006);
+             s.setLine(
+                 s.lineStyle2(px(2), {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(px(10), 606);
+             s.lineTo(px(60), 606);
+             s.setLine(s.lineStyle2(28, {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(1404, px(10));
+             s.lineTo(1404, px(90));
+         },
+         {},
+         {{30, 50, kBlack},
+          {30, 49, kClear},
+          {30, 51, kClear},
+          {30, 29, kBlack},
+          {30, 30, kBlack},
+          {30, 31, kClear},
+          {30, 28, kClear},
+          {70, 40, kBlack},
+          {69, 40, kClear},
+          {71, 40, kClear}}},
         // A 2 px square outline placed 5 x across and 5 x down with neither
         // scale followed: 2 px thick everywhere (1 px either side).
         {"no-scale line under a scaled placement",
