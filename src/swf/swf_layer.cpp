@@ -102,13 +102,13 @@ SwfLayer imageLayer(int x, int y, int width, int height) {
 
 }  // namespace
 
-SwfLayer layerImage(const SwfLayer& layer, int margin) {
+SwfLayer layerImage(const SwfLayer& layer, int margin, double alpha) {
     SwfLayer out = imageLayer(layer.x - margin, layer.y - margin, layer.width + 2 * margin,
                               layer.height + 2 * margin);
     const CairoContext c(cairo_create(out.surface.get()));
     cairo_set_source_surface(c.get(), layer.surface.get(), layer.sourceX - out.x,
                              layer.sourceY - out.y);
-    cairo_paint(c.get());
+    cairo_paint_with_alpha(c.get(), alpha);
     return out;
 }
 

@@ -30,10 +30,10 @@ SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int r
 // pixels.
 void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, double alpha);
 
-// The layer drawn into an image `margin` pixels larger on every side (what
-// filters draw beyond the object), or null when that is beyond the image
-// limits (then a SwfError).
-SwfLayer layerImage(const SwfLayer& layer, int margin);
+// The layer drawn at `alpha` into an image `margin` pixels larger on every
+// side (what filters draw beyond the object), or null when that is beyond
+// the image limits (then a SwfError).
+SwfLayer layerImage(const SwfLayer& layer, int margin, double alpha = 1);
 // The same image cut to the pixels that are not transparent.
 SwfLayer cropped(SwfLayer image);
 
