@@ -8,6 +8,8 @@
 // timeline); BM_ImportScene reads it and makes the scene (node lines and
 // every image, nothing written to disk). BM_RasteriseShapes draws the
 // movie's first frame and reports shapes drawn per second.
+// BM_ImportFramesWithNamedParts imports a named sprite of 100 frames with
+// 200 named parts that stay the same in every frame.
 //
 // The same comparison on a real movie no one here wrote: BM_RealInflateOnly
 // and BM_RealImportScene take flowplayer.controls.swf (35 linked sprites,
@@ -86,6 +88,65 @@ const w::Bytes& movieFile() {
     return file;
 }
 
+// A named sprite of 100 frames whose background changes every frame, over
+// which lie 200 named parts that stay (each a sprite of two shapes) and one
+// that moves: the parts that stay become child nodes, the frames are drawn
+// without them.
+const w::Bytes& framesWithPartsFile() {
+    static const w::Bytes file = [] {
+        w::TagList t;
+        for (std::uint16_t id : {1, 2}) {
+            w::ShapeBuilder s(3);
+            s.setFill1(s.solidFill({static_cast<std::uint8_t>(id * 100), 40, 40, 255}));
+            s.rectangle(0, 0, 1280 * 20, 720 * 20);
+            t.add(32, s.defineShape(id, {0, 1280 * 20, 0, 720 * 20}));
+        }
+        w::ShapeBuilder part(3);
+        part.setFill1(part.solidFill({250, 250, 0, 255}));
+        part.rectangle(0, 0, 800, 600);
+        t.add(32, part.defineShape(3, {0, 800, 0, 600}));
+        w::TagList inner;
+        w::Place shape;
+        shape.character = 3;
+        inner.add(26, w::placeObject2or3(shape));
+        inner.showFrame();
+        t.add(39, w::defineSprite(4, 1, inner));
+        w::TagList panel;
+        constexpr int kFrames = 100;
+        for (int f = 0; f < kFrames; ++f) {
+            w::Place back;
+            back.character = f % 2 == 0 ? 1 : 2;
+            back.depth = 1;
+            back.move = f > 0;
+            panel.add(26, w::placeObject2or3(back));
+            w::Place moving;
+            moving.character = f == 0 ? 4 : -1;
+            moving.depth = 2;
+            moving.move = f > 0;
+            moving.name = f == 0 ? "Moving" : "";
+            moving.matrix = w::Matrix::translate(f * 40, 0);
+            panel.add(26, w::placeObject2or3(moving));
+            for (int i = 0; f == 0 && i < 200; ++i) {
+                w::Place p;
+                p.character = 4;
+                p.depth = static_cast<std::uint16_t>(3 + i);
+                p.name = "part" + std::to_string(i);
+                p.matrix = w::Matrix::translate((i % 20) * 1200 + 200, (i / 20) * 1300 + 200);
+                panel.add(26, w::placeObject2or3(p));
+            }
+            panel.showFrame();
+        }
+        t.add(39, w::defineSprite(5, kFrames, panel));
+        w::Place p;
+        p.character = 5;
+        p.name = "Panel";
+        t.add(26, w::placeObject2or3(p));
+        t.showFrame();
+        return w::movie(10, 1280, 720, 30, 1, t, w::Compression::Zlib);
+    }();
+    return file;
+}
+
 // The real movie's bytes, empty when it has not been fetched.
 const w::Bytes& realMovieFile() {
     static const w::Bytes file = [] {
@@ -127,6 +188,18 @@ void BM_ImportScene(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
 }
 BENCHMARK(BM_ImportScene)->Unit(benchmark::kMillisecond);
+
+void BM_ImportFramesWithNamedParts(benchmark::State& state) {
+    const w::Bytes& f = framesWithPartsFile();
+    for (auto _ : state) {
+        const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
+        const yoxi_import::ImportedScene s = yoxi_import::importScene(m, "Bench");
+        benchmark::DoNotOptimize(s.images.size());
+        state.counters["nodes"] = s.nodes;
+        state.counters["images"] = static_cast<double>(s.images.size());
+    }
+}
+BENCHMARK(BM_ImportFramesWithNamedParts)->Unit(benchmark::kMillisecond);
 
 void BM_RealInflateOnly(benchmark::State& state) {
     const w::Bytes& f = realMovieFile();

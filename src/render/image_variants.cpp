@@ -14,11 +14,13 @@ std::unordered_map<std::string, unsigned>& variantsFound() {
     return *found;
 }
 
-std::string variantPath(const std::string& path, int density) {
+}  // namespace
+
+std::string imageVariantPath(const std::string& path, int density) {
     return path.substr(0, path.size() - 4) + "@" + std::to_string(density) + "x.png";
 }
 
-unsigned variantsOf(const std::string& path) {
+unsigned imageVariantsOf(const std::string& path) {
     auto& found = variantsFound();
     const auto known = found.find(path);
     if (known != found.end()) return known->second;
@@ -26,28 +28,31 @@ unsigned variantsOf(const std::string& path) {
     for (int k = 2; k <= kMaxImageDensity; ++k) {
         // Only files inside the game directory are looked at (as for the
         // image itself).
-        if (gameFileOpens(variantPath(path, k))) bits |= 1u << k;
+        if (gameFileOpens(imageVariantPath(path, k))) bits |= 1u << k;
     }
     found.emplace(path, bits);
     return bits;
 }
 
-}  // namespace
+int imageDensityFor(unsigned variants, float scale) {
+    if (!(scale > 1.0f)) return 1;
+    int chosen = 1;
+    for (int k = 2; k <= kMaxImageDensity; ++k) {
+        if ((variants & (1u << k)) == 0) continue;
+        chosen = k;
+        if (static_cast<float>(k) >= scale) break;  // the smallest that covers the scale
+    }
+    return chosen;
+}
 
 ImageVariant imageVariantFor(const std::string& path, float scale) {
     static const std::string kPng = ".png";
     const bool png = path.size() > kPng.size() &&
                      path.compare(path.size() - kPng.size(), kPng.size(), kPng) == 0;
     if (!(scale > 1.0f) || !png) return ImageVariant{path, 1};
-    const unsigned bits = variantsOf(path);
-    if (bits == 0) return ImageVariant{path, 1};
-    int chosen = 1;
-    for (int k = 2; k <= kMaxImageDensity; ++k) {
-        if ((bits & (1u << k)) == 0) continue;
-        chosen = k;
-        if (static_cast<float>(k) >= scale) break;  // the smallest that covers the scale
-    }
-    return ImageVariant{variantPath(path, chosen), chosen};
+    const int chosen = imageDensityFor(imageVariantsOf(path), scale);
+    if (chosen == 1) return ImageVariant{path, 1};
+    return ImageVariant{imageVariantPath(path, chosen), chosen};
 }
 
 void resetImageVariantsForTesting() { variantsFound().clear(); }

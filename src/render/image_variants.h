@@ -25,6 +25,14 @@ struct ImageVariant {
 // remembered for the run, as textures are: nothing is probed per draw.
 ImageVariant imageVariantFor(const std::string& path, float scale);
 
+// The parts of imageVariantFor, for callers that remember them: which
+// variants of a ".png" path exist (bit k for "X@kx.png"; looked up once per
+// path and remembered), the density chosen among them for a scale (1 when
+// the scale is at most 1 or there is none), and a variant's path.
+unsigned imageVariantsOf(const std::string& path);
+int imageDensityFor(unsigned variants, float scale);
+std::string imageVariantPath(const std::string& path, int density);
+
 // Tests only: forgets what was looked up.
 void resetImageVariantsForTesting();
 

@@ -14,6 +14,7 @@
 #include "image_variants.h"
 #include "label_layout.h"
 #include "label_run_cache.h"
+#include "node_image.h"
 #include "player_record.h"
 #include "property_names.h"
 #include "quad_renderer.h"
@@ -192,27 +193,19 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
     own.scaleY = static_cast<float>(node.scaleY) * parentScaleY;
     own.alpha = static_cast<float>(node.alpha) * inherited.alpha;
 
-    TextureRecord* image = nullptr;
-    int density = 1;
-    const std::string path = resolveNodeImagePath(node);
-    if (!path.empty()) {
-        // Scaled up on screen, a denser variant of the image keeps it sharp;
-        // it is drawn in the 1x image's place. One that cannot be loaded
-        // leaves the 1x image.
-        const ImageVariant variant =
-            imageVariantFor(path, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
-        if (variant.density > 1) {
-            image = &textureForPath(variant.path);
-            if (image->texture != nullptr) density = variant.density;
-        }
-        if (density == 1) image = &textureForPath(path);
-        if (image->texture != nullptr) {
-            const float k = static_cast<float>(density);
-            drawImageQuad(*image, own.x, own.y, image->width / k * own.scaleX,
-                          image->height / k * own.scaleY,
-                          QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
-            ++drawing().quadCount;
-        }
+    // Scaled up on screen, a denser variant of the image keeps it sharp; it
+    // is drawn in the 1x image's place. One that cannot be loaded leaves the
+    // 1x image.
+    const NodeImage shown =
+        nodeImageFor(node, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
+    TextureRecord* image = shown.record;
+    const int density = shown.density;
+    if (image != nullptr && image->texture != nullptr) {
+        const float k = static_cast<float>(density);
+        drawImageQuad(*image, own.x, own.y, image->width / k * own.scaleX,
+                      image->height / k * own.scaleY,
+                      QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
+        ++drawing().quadCount;
     }
     drawNodeLabel(node, image, density, own);
     return true;
@@ -331,6 +324,7 @@ void resetSceneDrawingForTesting() {
     drawing() = SceneDrawingState();
     resetSceneImagesForTesting();
     resetImageVariantsForTesting();
+    resetNodeImagesForTesting();
     forgetLabelRunsForTesting();
 }
 

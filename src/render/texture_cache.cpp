@@ -24,6 +24,7 @@ struct TextureCaches {
     // Decoded bytes of the image files made into textures on this device.
     std::uint64_t decodedBytes = 0;
     std::uint64_t budget = kImageBudgetBytes;
+    std::uint64_t generation = 1;
 };
 
 void empty(TextureRecord& record) {
@@ -132,6 +133,7 @@ void forgetTexturesExcept(const TextureRecord* keep) {
     }
     c.byPath.clear();
     c.decodedBytes = 0;
+    ++c.generation;
     for (TextureRecord& record : c.fromPixels) {
         if (&record != keep) empty(record);
     }
@@ -143,7 +145,10 @@ void resetTextureCachesForTesting() {
     c.fromPixels.clear();
     c.retired.clear();
     c.decodedBytes = 0;
+    ++c.generation;
 }
+
+std::uint64_t textureCacheGeneration() { return caches().generation; }
 
 void setImageBudgetForTesting(std::uint64_t bytes) {
     caches().budget = bytes != 0 ? bytes : kImageBudgetBytes;

@@ -47,6 +47,11 @@ TextureRecord* textureFromPixels(const std::uint8_t* pixels, std::int32_t width,
 // addresses); they read as failed, with no texture.
 void forgetTexturesExcept(const TextureRecord* keep);
 
+// Changes whenever records handed out before may no longer be the cache's
+// (forgetTexturesExcept, the tests' reset): callers that remember records
+// by path look them up again.
+std::uint64_t textureCacheGeneration();
+
 // Tests only: the image budget in place of kImageBudgetBytes (0: the
 // default again).
 void setImageBudgetForTesting(std::uint64_t bytes);

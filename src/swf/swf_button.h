@@ -27,6 +27,8 @@ struct SwfButton {
     bool trackAsMenu = false;
     std::vector<SwfButtonRecord> records;
     bool hasActions = false;
+    // DefineButtonCxform: a colour transform of all the button's characters.
+    SwfColorTransform colorTransform;
 };
 
 // DefineButton (version 1) or DefineButton2 (version 2).

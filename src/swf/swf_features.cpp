@@ -15,7 +15,7 @@ const std::vector<SwfFeature>& swfFeatures() {
         {"scaling grid", true},
         {"filter", true},
         {"blend mode", true},
-        {"button colour transform", false},
+        {"button colour transform", true},
         {"embedded CFF font", false},
         {"sound", false},
         {"video", false},

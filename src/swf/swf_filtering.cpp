@@ -93,11 +93,40 @@ void composite(pixman_op_t op, Pixels& src, Pixels& dst) {
                              dst.height);
 }
 
-// The filter's offset, whole pixels.
-void offsetOf(const SwfFilter& f, int& dx, int& dy) {
+// The filter's offset, pixels.
+void offsetOf(const SwfFilter& f, double& dx, double& dy) {
     const double d = std::clamp(f.distance, -kMaxBlur, kMaxBlur);
-    dx = static_cast<int>(std::lround(d * std::cos(f.angle)));
-    dy = static_cast<int>(std::lround(d * std::sin(f.angle)));
+    dx = d * std::cos(f.angle);
+    dy = d * std::sin(f.angle);
+}
+
+// One axis of a move: each pixel takes the two pixels its moved square
+// straddles, by the part of each it covers (a whole move takes one).
+template <class Read>
+std::uint8_t movedSample(const Read& read, int at, int whole, std::uint32_t part) {
+    const std::uint32_t near = read(at - whole), far = read(at - whole - 1);
+    return static_cast<std::uint8_t>((near * (256 - part) + far * part + 128) >> 8);
+}
+
+// The plane moved by (dx, dy) pixels; `outside` beyond it.
+Plane moved(const Plane& a, double dx, double dy, std::uint8_t outside) {
+    const int wx = static_cast<int>(std::floor(dx)), wy = static_cast<int>(std::floor(dy));
+    const auto px = static_cast<std::uint32_t>(std::lround((dx - wx) * 256));
+    const auto py = static_cast<std::uint32_t>(std::lround((dy - wy) * 256));
+    Plane across(a.width, a.height), out(a.width, a.height);
+    for (int y = 0; y < a.height; ++y) {
+        auto read = [&](int x) { return a.at(x, y, outside); };
+        for (int x = 0; x < a.width; ++x) {
+            across.p[static_cast<std::size_t>(y) * a.stride + x] = movedSample(read, x, wx, px);
+        }
+    }
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            auto read = [&](int row) { return across.at(x, row, outside); };
+            out.p[static_cast<std::size_t>(y) * a.stride + x] = movedSample(read, y, wy, py);
+        }
+    }
+    return out;
 }
 
 // A gradient of up to 16 stops as 256 premultiplied colours.
@@ -178,17 +207,17 @@ std::uint32_t tinted(const SwfColor& c, std::uint32_t alpha) {
 
 void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
     const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
-    const Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
-    int dx = 0, dy = 0;
+    Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
+    double dx = 0, dy = 0;
     if (f.kind == SwfFilterKind::DropShadow) offsetOf(f, dx, dy);
     // Moved by the offset; beyond the image the inverse of nothing is opaque.
+    if (dx != 0 || dy != 0) a = moved(a, dx, dy, f.inner ? 255 : 0);
     Pixels effect(img.width, img.height);
     std::vector<std::uint32_t> colours(256);
     for (std::uint32_t v = 0; v < 256; ++v) colours[v] = tinted(color, v);
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            effect.p[static_cast<std::size_t>(y) * img.width + x] =
-                colours[a.at(x - dx, y - dy, f.inner ? 255 : 0)];
+            effect.p[static_cast<std::size_t>(y) * img.width + x] = colours[a.at(x, y, 0)];
         }
     }
     combine(img, effect, f, false);
@@ -199,8 +228,9 @@ void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
 // difference onto their gradient (ratio 128 at none).
 void bevel(Pixels& img, const SwfFilter& f, double& work) {
     const Plane a = blurredAlpha(img, f, false, 1, work);
-    int dx = 0, dy = 0;
+    double dx = 0, dy = 0;
     offsetOf(f, dx, dy);
+    const Plane towardsLight = moved(a, -dx, -dy, 0), awayFromIt = moved(a, dx, dy, 0);
     const bool gradient = f.kind == SwfFilterKind::GradientBevel;
     const std::vector<std::uint32_t> table =
         gradient ? gradientTable(f) : std::vector<std::uint32_t>();
@@ -209,7 +239,7 @@ void bevel(Pixels& img, const SwfFilter& f, double& work) {
     Pixels effect(img.width, img.height);
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            const double lit = a.at(x + dx, y + dy, 0), shaded = a.at(x - dx, y - dy, 0);
+            const double lit = towardsLight.at(x, y, 0), shaded = awayFromIt.at(x, y, 0);
             const double v = std::clamp((lit - shaded) / 255 * f.strength, -1.0, 1.0);
             std::uint32_t out = 0;
             if (gradient) {
@@ -225,15 +255,15 @@ void bevel(Pixels& img, const SwfFilter& f, double& work) {
 }
 
 void gradientGlow(Pixels& img, const SwfFilter& f, double& work) {
-    const Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
-    int dx = 0, dy = 0;
+    Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
+    double dx = 0, dy = 0;
     offsetOf(f, dx, dy);
+    if (dx != 0 || dy != 0) a = moved(a, dx, dy, f.inner ? 255 : 0);
     const std::vector<std::uint32_t> table = gradientTable(f);
     Pixels effect(img.width, img.height);
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            effect.p[static_cast<std::size_t>(y) * img.width + x] =
-                table[a.at(x - dx, y - dy, f.inner ? 255 : 0)];
+            effect.p[static_cast<std::size_t>(y) * img.width + x] = table[a.at(x, y, 0)];
         }
     }
     combine(img, effect, f, f.onTop);
@@ -257,79 +287,103 @@ std::uint32_t premultiplied(const double c[4]) {
     return pack(static_cast<std::uint32_t>(std::lround(a)), ch(c[0]), ch(c[1]), ch(c[2]));
 }
 
-void colorMatrix(Pixels& img, const SwfFilter& f) {
+// The pixels [x0, x1) x [y0, y1) of the image that the object and the
+// filters so far cover: a colour matrix and a convolution work within them
+// (the object's own bitmap), as nothing beyond belongs to it.
+struct Bounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+void colorMatrix(Pixels& img, const SwfFilter& f, const Bounds& b) {
     const auto& m = f.colorMatrix;
-    for (std::uint32_t& v : img.p) {
-        double c[4];
-        straight(v, c);
-        double o[4];
-        for (int r = 0; r < 4; ++r) {
-            o[r] = m[r * 5] * c[0] + m[r * 5 + 1] * c[1] + m[r * 5 + 2] * c[2] +
-                   m[r * 5 + 3] * c[3] + m[r * 5 + 4];
+    for (int y = b.y0; y < b.y1; ++y) {
+        for (int x = b.x0; x < b.x1; ++x) {
+            std::uint32_t& v = img.p[static_cast<std::size_t>(y) * img.width + x];
+            double c[4];
+            straight(v, c);
+            double o[4];
+            for (int r = 0; r < 4; ++r) {
+                o[r] = m[r * 5] * c[0] + m[r * 5 + 1] * c[1] + m[r * 5 + 2] * c[2] +
+                       m[r * 5 + 3] * c[3] + m[r * 5 + 4];
+            }
+            v = premultiplied(o);
         }
-        v = premultiplied(o);
     }
 }
 
-void convolution(Pixels& img, const SwfFilter& f, double& work) {
+// Each pixel of the bounds, the kernel's weighted sum of the straight
+// colours around it (the kernel's middle over the pixel) over the divisor,
+// plus the bias; neighbours beyond the bounds are the nearest edge pixel
+// (clamp) or the default colour.
+void convolution(Pixels& img, const SwfFilter& f, const Bounds& b, double& work) {
     const int mx = f.matrixX, my = f.matrixY;
     if (mx <= 0 || my <= 0 || f.matrix.size() < static_cast<std::size_t>(mx) * my) return;
-    const double cost = static_cast<double>(img.p.size()) * mx * my;
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (w <= 0 || h <= 0) return;
+    const double cost = static_cast<double>(w) * h * mx * my;
     if (cost > work) {
         throw SwfError("a convolution filter of " + std::to_string(mx) + "x" + std::to_string(my) +
-                       " over " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                       " over " + std::to_string(w) + "x" + std::to_string(h) +
                        " pixels exceeds the limit of the work one drawing may take");
     }
     work -= cost;
     const double divisor = f.divisor != 0 ? f.divisor : 1;
-    std::vector<double> straightPixels(img.p.size() * 4);
-    for (std::size_t i = 0; i < img.p.size(); ++i) straight(img.p[i], &straightPixels[i * 4]);
+    std::vector<double> straightPixels(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            straight(img.p[static_cast<std::size_t>(y + b.y0) * img.width + x + b.x0],
+                     &straightPixels[(static_cast<std::size_t>(y) * w + x) * 4]);
+        }
+    }
     const double outside[4] = {double(f.defaultColor.r), double(f.defaultColor.g),
                                double(f.defaultColor.b), double(f.defaultColor.a)};
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             double sum[4] = {0, 0, 0, 0};
             for (int j = 0; j < my; ++j) {
                 for (int i = 0; i < mx; ++i) {
                     int sx = x + i - mx / 2, sy = y + j - my / 2;
                     const double* c = outside;
                     if (f.clamp) {
-                        sx = std::clamp(sx, 0, img.width - 1);
-                        sy = std::clamp(sy, 0, img.height - 1);
+                        sx = std::clamp(sx, 0, w - 1);
+                        sy = std::clamp(sy, 0, h - 1);
                     }
-                    if (sx >= 0 && sy >= 0 && sx < img.width && sy < img.height) {
-                        c = &straightPixels[(static_cast<std::size_t>(sy) * img.width + sx) * 4];
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
+                        c = &straightPixels[(static_cast<std::size_t>(sy) * w + sx) * 4];
                     }
                     const double k = f.matrix[static_cast<std::size_t>(j) * mx + i];
                     for (int ch = 0; ch < 4; ++ch) sum[ch] += c[ch] * k;
                 }
             }
-            const std::size_t at = static_cast<std::size_t>(y) * img.width + x;
             double o[4];
             for (int ch = 0; ch < 4; ++ch) o[ch] = sum[ch] / divisor + f.bias;
-            if (f.preserveAlpha) o[3] = straightPixels[at * 4 + 3];
-            img.p[at] = premultiplied(o);
+            if (f.preserveAlpha)
+                o[3] = straightPixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+            img.p[static_cast<std::size_t>(y + b.y0) * img.width + x + b.x0] = premultiplied(o);
         }
     }
+}
+
+// How far (pixels) a filter draws beyond what it is given: each blur pass
+// as far as its box's ends (swf_box_blur.h), and the offset.
+int filterReach(const SwfFilter& f) {
+    if (f.kind == SwfFilterKind::ColorMatrix || f.kind == SwfFilterKind::Convolution) return 0;
+    const double widest = std::max(clampedBlur(f.blurX), clampedBlur(f.blurY));
+    const double spread = widest > 1 ? std::ceil((widest - 1) / 2) * clampedPasses(f.passes) : 0;
+    const double offset = std::ceil(std::fabs(std::clamp(f.distance, -kMaxBlur, kMaxBlur)));
+    return static_cast<int>(spread + offset);
 }
 
 }  // namespace
 
 int filterMargin(const std::vector<SwfFilter>& filters) {
-    double margin = 0;
-    for (const SwfFilter& f : filters) {
-        // Each pass reaches as far as its box's ends (swf_box_blur.h).
-        const double widest = std::max(clampedBlur(f.blurX), clampedBlur(f.blurY));
-        const double spread =
-            widest > 1 ? std::ceil((widest - 1) / 2) * clampedPasses(f.passes) : 0;
-        const double offset = std::ceil(std::fabs(std::clamp(f.distance, -kMaxBlur, kMaxBlur)));
-        if (f.kind != SwfFilterKind::ColorMatrix) margin += spread + offset;
-        if (f.kind == SwfFilterKind::Convolution) margin += std::max(f.matrixX, f.matrixY) / 2 + 1;
-    }
-    return static_cast<int>(std::ceil(margin));
+    int margin = 0;
+    for (const SwfFilter& f : filters) margin += filterReach(f);
+    return margin;
 }
 
-void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, double& work) {
+void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, int inset,
+                  double& work) {
     cairo_surface_flush(image);
     Pixels img(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     unsigned char* data = cairo_image_surface_get_data(image);
@@ -339,6 +393,7 @@ void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters,
                     data + static_cast<std::ptrdiff_t>(y) * stride,
                     static_cast<std::size_t>(img.width) * 4);
     }
+    Bounds bounds{inset, inset, img.width - inset, img.height - inset};
     for (const SwfFilter& f : filters) {
         switch (f.kind) {
             case SwfFilterKind::Blur: blur(img, f.blurX, f.blurY, f.passes, work); break;
@@ -347,9 +402,13 @@ void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters,
             case SwfFilterKind::Bevel:
             case SwfFilterKind::GradientBevel: bevel(img, f, work); break;
             case SwfFilterKind::GradientGlow: gradientGlow(img, f, work); break;
-            case SwfFilterKind::ColorMatrix: colorMatrix(img, f); break;
-            case SwfFilterKind::Convolution: convolution(img, f, work); break;
+            case SwfFilterKind::ColorMatrix: colorMatrix(img, f, bounds); break;
+            case SwfFilterKind::Convolution: convolution(img, f, bounds, work); break;
         }
+        const int reach = filterReach(f);
+        bounds =
+            Bounds{std::max(0, bounds.x0 - reach), std::max(0, bounds.y0 - reach),
+                   std::min(img.width, bounds.x1 + reach), std::min(img.height, bounds.y1 + reach)};
     }
     for (int y = 0; y < img.height; ++y) {
         std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,

@@ -27,7 +27,10 @@ constexpr double kMaxFilterWork = 4e8;
 int filterMargin(const std::vector<SwfFilter>& filters);
 
 // Applies the filters in order to a premultiplied ARGB32 image surface, in
-// place. `work` is what the drawing has left of kMaxFilterWork.
-void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, double& work);
+// place: the object's pixels `inset` pixels in from every side (the image
+// has room for what the filters draw beyond). `work` is what the drawing
+// has left of kMaxFilterWork.
+void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, int inset,
+                  double& work);
 
 }  // namespace swf

@@ -82,22 +82,33 @@ void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, dou
     cairo_paint_with_alpha(cr, alpha);
 }
 
-SwfLayer layerImage(const SwfLayer& layer, int margin) {
+namespace {
+
+// A transparent image layer of a device rectangle.
+SwfLayer imageLayer(int x, int y, int width, int height) {
     SwfLayer out;
-    out.x = out.sourceX = layer.x - margin;
-    out.y = out.sourceY = layer.y - margin;
-    out.width = layer.width + 2 * margin;
-    out.height = layer.height + 2 * margin;
-    checkImageSize(out.width, out.height);
-    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height));
+    out.x = out.sourceX = x;
+    out.y = out.sourceY = y;
+    out.width = width;
+    out.height = height;
+    checkImageSize(width, height);
+    out.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(out.surface.get()) != CAIRO_STATUS_SUCCESS) {
-        throw SwfError("out of memory for an image of " + std::to_string(out.width) + "x" +
-                       std::to_string(out.height) + " pixels");
+        throw SwfError("out of memory for an image of " + std::to_string(width) + "x" +
+                       std::to_string(height) + " pixels");
     }
+    return out;
+}
+
+}  // namespace
+
+SwfLayer layerImage(const SwfLayer& layer, int margin, double alpha) {
+    SwfLayer out = imageLayer(layer.x - margin, layer.y - margin, layer.width + 2 * margin,
+                              layer.height + 2 * margin);
     const CairoContext c(cairo_create(out.surface.get()));
     cairo_set_source_surface(c.get(), layer.surface.get(), layer.sourceX - out.x,
                              layer.sourceY - out.y);
-    cairo_paint(c.get());
+    cairo_paint_with_alpha(c.get(), alpha);
     return out;
 }
 
@@ -126,6 +137,31 @@ SwfLayer cropped(SwfLayer image) {
     image.width = x1 - x0 + 1;
     image.height = y1 - y0 + 1;
     return image;
+}
+
+SwfLayer backdropImage(cairo_t* cr, int x, int y, int width, int height) {
+    SwfLayer out = imageLayer(x, y, width, height);
+    const CairoContext c(cairo_create(out.surface.get()));
+    cairo_set_source_surface(c.get(), cairo_get_group_target(cr), -x, -y);
+    cairo_set_operator(c.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c.get());
+    return out;
+}
+
+void replaceWith(cairo_t* cr, const SwfLayer& image, const SwfLayer* coverage) {
+    if (coverage == nullptr) {
+        compositeLayer(cr, image, CAIRO_OPERATOR_SOURCE, 1);
+        return;
+    }
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, image.x, image.y, image.width, image.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image.surface.get(), image.sourceX, image.sourceY);
+    // SOURCE through a mask: the image where the mask covers, what was
+    // there where it does not, in proportion between.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_mask_surface(cr, coverage->surface.get(), coverage->sourceX, coverage->sourceY);
 }
 
 bool targetRect(cairo_t* cr, int& x, int& y, int& width, int& height) {

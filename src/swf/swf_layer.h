@@ -30,12 +30,20 @@ SwfLayer drawLayer(cairo_t* cr, const std::function<void(cairo_t*)>& draw, int r
 // pixels.
 void compositeLayer(cairo_t* cr, const SwfLayer& layer, cairo_operator_t op, double alpha);
 
-// The layer drawn into an image `margin` pixels larger on every side (what
-// filters draw beyond the object), or null when that is beyond the image
-// limits (then a SwfError).
-SwfLayer layerImage(const SwfLayer& layer, int margin);
+// The layer drawn at `alpha` into an image `margin` pixels larger on every
+// side (what filters draw beyond the object), or null when that is beyond
+// the image limits (then a SwfError).
+SwfLayer layerImage(const SwfLayer& layer, int margin, double alpha = 1);
 // The same image cut to the pixels that are not transparent.
 SwfLayer cropped(SwfLayer image);
+
+// What `cr`'s target holds in a device rectangle, as an image (a recording
+// surface replayed so far): a backdrop to blend with by hand, or to draw
+// clipped content onto. Throws SwfError beyond the image limits.
+SwfLayer backdropImage(cairo_t* cr, int x, int y, int width, int height);
+// Puts an image back onto `cr`'s target in its rectangle, replacing what
+// was there (where `coverage` is given, only as far as it covers).
+void replaceWith(cairo_t* cr, const SwfLayer& image, const SwfLayer* coverage = nullptr);
 
 // The device rectangle of what `cr` draws onto: the inked pixels of a
 // recording surface, the clip of any other. False when it is empty.

@@ -117,6 +117,14 @@ private:
                 movie_.morphShapes[m.id] = std::move(m);
                 break;
             }
+            case tag::DefineButtonCxform: {
+                // Tints a button defined before it; one for no button is ignored.
+                const std::uint16_t id = in.u16();
+                const SwfColorTransform cx = readColorTransform(in, false);
+                const auto button = movie_.buttons.find(id);
+                if (button != movie_.buttons.end()) button->second.colorTransform = cx;
+                break;
+            }
             case tag::DefineScalingGrid: {
                 const std::uint16_t id = in.u16();
                 movie_.scalingGrids[id] = readRect(in);

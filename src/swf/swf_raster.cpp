@@ -24,6 +24,11 @@ namespace {
 constexpr int kMaxNesting = 32;
 constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 constexpr double kHalfPi = 1.57079632679489661923;
+// The gradient square (-16384..16384 both ways under a fill's matrix) is
+// given to cairo shrunk this many times, the matrix grown as much: pixman's
+// fixed-point radial gradients of radius 16384 that the matrix shrinks to a
+// few pixels draw nothing at all.
+constexpr double kGradientShrink = 64;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
     cairo_matrix_t c;
@@ -42,20 +47,33 @@ void setColor(cairo_t* cr, const SwfColor& c, const SwfColorTransform& cx, bool 
     cairo_set_source_rgba(cr, t.r / 255.0, t.g / 255.0, t.b / 255.0, t.a / 255.0);
 }
 
-// Adds a contour to the context's path (in the user space of its twips).
-void addContour(cairo_t* cr, const SwfContour& c, bool close) {
-    cairo_move_to(cr, c.segments.front().from.x, c.segments.front().from.y);
+// Where a point of a shape (twips) goes in the space a path is built in.
+using PointMap = std::function<void(double& x, double& y)>;
+
+// Adds a contour to the context's path: in the user space of its twips, or
+// through `map`.
+void addContour(cairo_t* cr, const SwfContour& c, bool close, const PointMap* map = nullptr) {
+    auto at = [&](const SwfPoint& p, double& x, double& y) {
+        x = p.x;
+        y = p.y;
+        if (map != nullptr) (*map)(x, y);
+    };
+    double x = 0, y = 0;
+    at(c.segments.front().from, x, y);
+    cairo_move_to(cr, x, y);
     for (const SwfSegment& e : c.segments) {
+        double fx = 0, fy = 0, tx = 0, ty = 0;
+        at(e.from, fx, fy);
+        at(e.to, tx, ty);
         if (!e.curved) {
-            cairo_line_to(cr, e.to.x, e.to.y);
+            cairo_line_to(cr, tx, ty);
             continue;
         }
         // Quadratic to cubic.
-        const double c1x = e.from.x + 2.0 / 3.0 * (e.control.x - e.from.x);
-        const double c1y = e.from.y + 2.0 / 3.0 * (e.control.y - e.from.y);
-        const double c2x = e.to.x + 2.0 / 3.0 * (e.control.x - e.to.x);
-        const double c2y = e.to.y + 2.0 / 3.0 * (e.control.y - e.to.y);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, e.to.x, e.to.y);
+        double cx = 0, cy = 0;
+        at(e.control, cx, cy);
+        cairo_curve_to(cr, fx + 2.0 / 3.0 * (cx - fx), fy + 2.0 / 3.0 * (cy - fy),
+                       tx + 2.0 / 3.0 * (cx - tx), ty + 2.0 / 3.0 * (cy - ty), tx, ty);
     }
     if (close) cairo_close_path(cr);
 }
@@ -109,6 +127,39 @@ CairoSurface bitmapSurface(const SwfBitmap& b, const SwfColorTransform& cx, bool
     return owned;
 }
 
+double linearOf(double srgb) {
+    return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+double srgbOf(double linear) {
+    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// A gradient's stops with the colour transform applied. In linear-RGB
+// interpolation the colours between two stops mix their light: cairo mixes
+// sRGB values, so each stretch gets kLinearSteps stops of its own between.
+void addStops(cairo_pattern_t* pattern, const SwfFillStyle& style, const SwfColorTransform& cx) {
+    constexpr int kLinearSteps = 16;
+    for (std::size_t i = 0; i < style.stops.size(); ++i) {
+        const SwfGradientStop& stop = style.stops[i];
+        const SwfColor c = apply(cx, stop.color);
+        if (style.linearRgb && i > 0) {
+            const SwfGradientStop& before = style.stops[i - 1];
+            const SwfColor b = apply(cx, before.color);
+            for (int k = 1; k < kLinearSteps; ++k) {
+                const double t = static_cast<double>(k) / kLinearSteps;
+                auto mix = [t](int from, int to) {
+                    return srgbOf(linearOf(from / 255.0) * (1 - t) + linearOf(to / 255.0) * t);
+                };
+                const double at = (before.ratio + (stop.ratio - before.ratio) * t) / 255.0;
+                cairo_pattern_add_color_stop_rgba(pattern, at, mix(b.r, c.r), mix(b.g, c.g),
+                                                  mix(b.b, c.b), (b.a + (c.a - b.a) * t) / 255.0);
+            }
+        }
+        cairo_pattern_add_color_stop_rgba(pattern, stop.ratio / 255.0, c.r / 255.0, c.g / 255.0,
+                                          c.b / 255.0, c.a / 255.0);
+    }
+}
+
 // Sets the source of a fill style (solid, gradient or bitmap) in the
 // current user space (the shape's); false when it fills nothing visible (a
 // missing bitmap, a matrix that maps everything onto a line).
@@ -130,22 +181,21 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
         cairo_pattern_set_filter(pattern.get(),
                                  style.bitmapSmoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     } else {
+        constexpr double kHalf = 16384 / kGradientShrink;
         if (style.kind == SwfFillKind::LinearGradient) {
-            pattern.reset(cairo_pattern_create_linear(-16384, 0, 16384, 0));
+            pattern.reset(cairo_pattern_create_linear(-kHalf, 0, kHalf, 0));
         } else {
             const double fx = style.kind == SwfFillKind::FocalGradient
-                                  ? std::clamp(style.focalPoint, -0.98, 0.98) * 16384
+                                  ? std::clamp(style.focalPoint, -0.98, 0.98) * kHalf
                                   : 0;
-            pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, 16384));
+            pattern.reset(cairo_pattern_create_radial(fx, 0, 0, 0, 0, kHalf));
         }
-        for (const SwfGradientStop& stop : style.stops) {
-            const SwfColor c = apply(cx, stop.color);
-            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.ratio / 255.0, c.r / 255.0,
-                                              c.g / 255.0, c.b / 255.0, c.a / 255.0);
-        }
+        addStops(pattern.get(), style, cx);
         cairo_pattern_set_extend(pattern.get(), extendOf(style.spread));
     }
     cairo_matrix_t pm = toCairo(style.matrix);
+    if (style.kind != SwfFillKind::Bitmap)
+        cairo_matrix_scale(&pm, kGradientShrink, kGradientShrink);
     cairo_matrix_invert(&pm);
     cairo_pattern_set_matrix(pattern.get(), &pm);
     cairo_set_source(cr, pattern.get());
@@ -158,17 +208,11 @@ cairo_line_cap_t cairoCap(SwfCap c) {
                                  : CAIRO_LINE_CAP_ROUND;
 }
 
-// Adds to the path the cap at `end` of a run whose last stretch comes from
-// `from` (twips under `shape`), in the current user space (the pen's), for
-// a pen `width` wide: half a disc or half a square beyond the end.
-void addCap(cairo_t* cr, const cairo_matrix_t& shape, SwfCap cap, const SwfPoint& end,
-            const SwfPoint& from, double width) {
-    if (cap == SwfCap::None || end == from) return;
-    double ex = end.x, ey = end.y, fx = from.x, fy = from.y;
-    cairo_matrix_transform_point(&shape, &ex, &ey);
-    cairo_matrix_transform_point(&shape, &fx, &fy);
-    cairo_device_to_user(cr, &ex, &ey);
-    cairo_device_to_user(cr, &fx, &fy);
+// Adds to the path the cap at (ex, ey) of a run whose last stretch comes
+// from (fx, fy), both in the current user space (the pen's), for a pen
+// `width` wide: half a disc or half a square beyond the end.
+void addCap(cairo_t* cr, SwfCap cap, double ex, double ey, double fx, double fy, double width) {
+    if (cap == SwfCap::None) return;
     const double len = std::hypot(ex - fx, ey - fy);
     if (len == 0) return;
     const double tx = (ex - fx) / len, ty = (ey - fy) / len;  // outwards
@@ -233,34 +277,113 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         }
         // A mask: the placements above it up to its clip depth show only
         // where its fills cover (each with its own fill rule).
-        std::vector<SwfPlacement> masked;
+        std::vector<SwfPlacement> clipped;
         std::size_t j = i + 1;
-        while (j < list.size() && list[j].depth <= p.clipDepth) masked.push_back(list[j++]);
+        while (j < list.size() && list[j].depth <= p.clipDepth) clipped.push_back(list[j++]);
         i = j - 1;
         if (mode.mask) {
             // Inside a mask, a mask only adds what it clips.
-            placements(cr, masked, parent, cx, mode);
+            placements(cr, clipped, parent, cx, mode);
             continue;
         }
-        Mode maskMode = mode;
-        maskMode.mask = true;
-        const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
-            maskMode.ratio = p.ratio;
-            character(c, p.characterId, multiply(parent, p.matrix), SwfColorTransform{}, maskMode);
-        });
-        if (coverage.empty()) continue;
-        const SwfLayer content =
-            drawLayer(cr, [&](cairo_t* c) { placements(c, masked, parent, cx, mode); });
-        if (content.empty()) continue;
-        const CairoSaved saved(cr);
-        cairo_identity_matrix(cr);
-        cairo_rectangle(cr, coverage.x, coverage.y, coverage.width, coverage.height);
-        cairo_clip(cr);
-        cairo_rectangle(cr, content.x, content.y, content.width, content.height);
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, content.surface.get(), 0, 0);
-        cairo_mask_surface(cr, coverage.surface.get(), 0, 0);
+        masked(cr, p, clipped, parent, cx, mode);
     }
+}
+
+void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
+                         const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
+                         const SwfColorTransform& cx, Mode mode) const {
+    Mode maskMode = mode;
+    maskMode.mask = true;
+    maskMode.ratio = mask.ratio;
+    const SwfLayer coverage = drawLayer(cr, [&](cairo_t* c) {
+        character(c, mask.characterId, multiply(parent, mask.matrix), SwfColorTransform{},
+                  maskMode);
+    });
+    if (coverage.empty()) return;
+    std::vector<std::uint16_t> seen;
+    if (blendsWithBelow(list, seen)) {
+        // A mask clips, it makes no layer: what the masked content blends
+        // with is what lies below it. It is drawn onto a copy of that,
+        // which replaces the original as far as the mask covers.
+        SwfLayer below = backdropImage(cr, coverage.x, coverage.y, coverage.width, coverage.height);
+        {
+            const CairoContext c(cairo_create(below.surface.get()));
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            m.x0 -= below.x;
+            m.y0 -= below.y;
+            cairo_set_matrix(c.get(), &m);
+            cairo_set_antialias(c.get(), cairo_get_antialias(cr));
+            placements(c.get(), list, parent, cx, mode);
+        }
+        replaceWith(cr, below, &coverage);
+        return;
+    }
+    const SwfLayer content =
+        drawLayer(cr, [&](cairo_t* c) { placements(c, list, parent, cx, mode); });
+    if (content.empty()) return;
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, coverage.x, coverage.y, coverage.width, coverage.height);
+    cairo_clip(cr);
+    cairo_rectangle(cr, content.x, content.y, content.width, content.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, content.surface.get(), 0, 0);
+    cairo_mask_surface(cr, coverage.surface.get(), 0, 0);
+}
+
+bool SwfRenderer::blendsWithBelow(const std::vector<SwfPlacement>& list,
+                                  std::vector<std::uint16_t>& seen) const {
+    for (const SwfPlacement& p : list) {
+        if (!p.visible) continue;
+        if (p.blendMode > kBlendLayer && p.blendMode <= kBlendHardLight) return true;
+        // A layer or a filtered object blends its content within itself.
+        if (p.blendMode == kBlendLayer || !p.filters.empty()) continue;
+        if (std::find(seen.begin(), seen.end(), p.characterId) != seen.end()) continue;
+        seen.push_back(p.characterId);
+        const SwfCharacterKind kind = movie_.kindOf(p.characterId);
+        if (kind == SwfCharacterKind::Sprite) {
+            const SwfTimeline& t = movie_.sprites.at(p.characterId).timeline;
+            if (t.frameCount() == 0) continue;
+            const std::size_t frame = std::min(spriteFrame, t.frameCount() - 1);
+            if (blendsWithBelow(placementsOf(t.displayList(frame)), seen)) return true;
+        } else if (kind == SwfCharacterKind::Button) {
+            if (blendsWithBelow(buttonPlacements(p.characterId), seen)) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<SwfPlacement> SwfRenderer::buttonPlacements(std::uint16_t id) const {
+    SwfDisplayList list;
+    for (const SwfButtonRecord& r : movie_.buttons.at(id).records) {
+        const bool shown = buttonState == SwfButtonState::Up     ? r.up
+                           : buttonState == SwfButtonState::Over ? r.over
+                                                                 : r.down;
+        if (!shown) continue;
+        SwfPlacement p;
+        p.depth = r.depth;
+        p.characterId = r.characterId;
+        p.matrix = r.matrix;
+        p.colorTransform = r.colorTransform;
+        p.blendMode = r.blendMode;
+        p.filters = r.filters;
+        list[r.depth] = p;
+    }
+    return placementsOf(list);
+}
+
+void SwfRenderer::showBackground(cairo_t* cr, int x, int y, int width, int height) const {
+    if (!hasStageBackground) return;
+    const CairoSaved saved(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, stageBackground.r / 255.0, stageBackground.g / 255.0,
+                         stageBackground.b / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_paint(cr);
 }
 
 namespace {
@@ -285,17 +408,11 @@ cairo_operator_t blendOperator(std::uint8_t mode) {
     }
 }
 
-// Subtracts a layer's colours from the pixels below, where the drawing's
-// target is an image (the stage): each channel below less the layer's,
-// never under 0, the alpha below kept. False for any other target.
-bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
-        return false;
-    }
-    double dx = 0, dy = 0;
-    cairo_surface_get_device_offset(target, &dx, &dy);
+// Subtracts a layer's colours from an image whose top-left pixel lies at
+// device pixel (originX, originY): each channel less the layer's, never
+// under 0, the alpha kept.
+void subtractFrom(cairo_surface_t* target, int originX, int originY, const SwfLayer& layer,
+                  double alpha) {
     const SwfLayer src = layerImage(layer, 0);
     cairo_surface_flush(target);
     cairo_surface_flush(src.surface.get());
@@ -304,15 +421,14 @@ bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
     const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
     const unsigned char* from = cairo_image_surface_get_data(src.surface.get());
     const int fromStride = cairo_image_surface_get_stride(src.surface.get());
-    const int ox = static_cast<int>(std::lround(dx)), oy = static_cast<int>(std::lround(dy));
     for (int y = 0; y < src.height; ++y) {
-        const int ty = src.y + y + oy;
+        const int ty = src.y + y - originY;
         if (ty < 0 || ty >= h) continue;
         const auto* s =
             reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t{y} * fromStride);
         auto* d = reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t{ty} * dstStride);
         for (int x = 0; x < src.width; ++x) {
-            const int tx = src.x + x + ox;
+            const int tx = src.x + x - originX;
             if (tx < 0 || tx >= w) continue;
             std::uint32_t out = d[tx] & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
@@ -326,7 +442,24 @@ bool subtractFromImage(cairo_t* cr, const SwfLayer& layer, double alpha) {
         }
     }
     cairo_surface_mark_dirty(target);
-    return true;
+}
+
+// Subtracts a layer's colours from what lies below it: in place where the
+// drawing's target is an image (the stage), else (a layer being recorded)
+// on an image of what the target holds so far, which then replaces it.
+void subtractFromBelow(cairo_t* cr, const SwfLayer& layer, double alpha) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
+        double dx = 0, dy = 0;
+        cairo_surface_get_device_offset(target, &dx, &dy);
+        subtractFrom(target, -static_cast<int>(std::lround(dx)), -static_cast<int>(std::lround(dy)),
+                     layer, alpha);
+        return;
+    }
+    const SwfLayer below = backdropImage(cr, layer.x, layer.y, layer.width, layer.height);
+    subtractFrom(below.surface.get(), below.x, below.y, layer, alpha);
+    replaceWith(cr, below);
 }
 
 }  // namespace
@@ -352,6 +485,8 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         alpha = std::clamp(t.multA / 256.0, 0.0, 1.0);
         inner.multA = 256;
     }
+    Mode inside = mode;
+    inside.onStage = false;
     std::vector<SwfFilter> filters;
     if (filtered) {
         filters = p.filters;
@@ -363,11 +498,15 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
     const int margin = filtered ? filterMargin(filters) : 0;
     SwfLayer layer = drawLayer(
-        cr, [&](cairo_t* c) { content(c, p, parent, inner, mode); }, margin);
+        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
     if (layer.empty()) return;
     if (filtered) {
-        layer = layerImage(layer, margin);
-        applyFilters(layer.surface.get(), filters, filterWorkLeft_);
+        // The filters see the object as its colour transform made it, its
+        // alpha included (a half-transparent object casts a half-dark
+        // shadow, which shows through it).
+        layer = layerImage(layer, margin, alpha);
+        alpha = 1;
+        applyFilters(layer.surface.get(), filters, margin, filterWorkLeft_);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
     }
@@ -383,13 +522,11 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             cairo_mask_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
             return;
         }
-        case kBlendSubtract:
-            if (subtractFromImage(cr, layer, alpha)) return;
-            compositeLayer(cr, layer, blendOperator(blend), alpha);
-            return;
+        case kBlendSubtract: subtractFromBelow(cr, layer, alpha); return;
         case kBlendErase:
             // What lies below, in the enclosing layer, loses the object's alpha.
             compositeLayer(cr, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
+            if (mode.onStage) showBackground(cr, layer.x, layer.y, layer.width, layer.height);
             return;
         case kBlendAlpha: {
             // What lies below keeps only the object's alpha: everything of the
@@ -404,6 +541,7 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
                 compositeLayer(c, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
             });
             compositeLayer(cr, outside, CAIRO_OPERATOR_DEST_OUT, 1);
+            if (mode.onStage) showBackground(cr, x, y, w, h);
             return;
         }
         default: compositeLayer(cr, layer, blendOperator(blend), alpha); return;
@@ -553,25 +691,10 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
             placements(cr, placementsOf(t.displayList(frame)), m, cx, inner);
             break;
         }
-        case SwfCharacterKind::Button: {
-            SwfDisplayList list;
-            for (const SwfButtonRecord& r : movie_.buttons.at(id).records) {
-                const bool shown = buttonState == SwfButtonState::Up     ? r.up
-                                   : buttonState == SwfButtonState::Over ? r.over
-                                                                         : r.down;
-                if (!shown) continue;
-                SwfPlacement p;
-                p.depth = r.depth;
-                p.characterId = r.characterId;
-                p.matrix = r.matrix;
-                p.colorTransform = r.colorTransform;
-                p.blendMode = r.blendMode;
-                p.filters = r.filters;
-                list[r.depth] = p;
-            }
-            placements(cr, placementsOf(list), m, cx, inner);
+        case SwfCharacterKind::Button:
+            placements(cr, buttonPlacements(id), m,
+                       combine(cx, movie_.buttons.at(id).colorTransform), inner);
             break;
-        }
         case SwfCharacterKind::EditText: editText(cr, movie_.editTexts.at(id), m, cx, mode); break;
         default: break;  // fonts: nothing drawn here
     }
@@ -634,9 +757,6 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
     } else {
         setColor(cr, style.color, cx, false);
     }
-    const bool differentCaps = style.startCap != style.endCap;
-    cairo_new_path(cr);
-    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
     // The pen: the shape's scale, or a twip of the stage (deviceScale / 20
     // device pixels) along an axis whose scale the style refuses; a hairline
     // (width 0) or a pen thinner than a pixel both ways is one pixel wide.
@@ -655,7 +775,31 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         cairo_matrix_init_identity(&pen);
         width = 1;
     }
+    // Pixel hinting, for a shape drawn upright with an even pen: the pen a
+    // whole number of pixels wide, each point moved to the nearest pixel
+    // centre (an odd width) or pixel corner (an even one), so that upright
+    // lines cover whole pixels.
+    const bool upright = shapeMatrix.xy == 0 && shapeMatrix.yx == 0 && pen.xy == 0 && pen.yx == 0 &&
+                         std::fabs(std::fabs(pen.xx) - std::fabs(pen.yy)) < 1e-9;
+    const bool hinted = style.pixelHinting && upright;
+    PointMap toPen = [&](double& x, double& y) {
+        cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+        cairo_device_to_user(cr, &x, &y);
+    };
+    if (hinted) {
+        width = std::max(1.0, std::round(width * std::fabs(pen.xx)));
+        cairo_matrix_init_identity(&pen);
+        const bool odd = std::fmod(width, 2) == 1;
+        toPen = [&shapeMatrix, odd](double& x, double& y) {
+            cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+            x = odd ? std::floor(x) + 0.5 : std::round(x);
+            y = odd ? std::floor(y) + 0.5 : std::round(y);
+        };
+    }
     cairo_set_matrix(cr, &pen);
+    const bool differentCaps = style.startCap != style.endCap;
+    cairo_new_path(cr);
+    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose, &toPen);
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, differentCaps ? CAIRO_LINE_CAP_BUTT : cairoCap(style.startCap));
     cairo_set_line_join(cr, style.join == SwfJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
@@ -673,8 +817,15 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         const SwfSegment& last = r.segments.back();
         const SwfPoint towards = first.curved ? first.control : first.to;
         const SwfPoint from = last.curved ? last.control : last.from;
-        addCap(cr, shapeMatrix, style.startCap, first.from, towards, width);
-        addCap(cr, shapeMatrix, style.endCap, last.to, from, width);
+        auto cap = [&](SwfCap kind, const SwfPoint& end, const SwfPoint& before) {
+            if (end == before) return;
+            double ex = end.x, ey = end.y, fx = before.x, fy = before.y;
+            toPen(ex, ey);
+            toPen(fx, fy);
+            addCap(cr, kind, ex, ey, fx, fy, width);
+        };
+        cap(style.startCap, first.from, towards);
+        cap(style.endCap, last.to, from);
     }
     cairo_fill(cr);
 }
@@ -721,14 +872,69 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Lines broken before the words that would reach beyond `width` (a word
+// wider than that alone on its line), as a word-wrapping field shows them.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, double width,
+                                 double firstIndent,
+                                 const std::function<double(const std::string&)>& widthOf) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string current;
+        double currentWidth = 0;
+        std::size_t at = 0;
+        while (true) {
+            // The next word with the spaces before it.
+            std::size_t end = line.find_first_not_of(' ', at);
+            if (end == std::string::npos) end = line.size();
+            end = std::min(line.find(' ', end), line.size());
+            const std::string word = line.substr(at, end - at);
+            const double wordWidth = widthOf(word);
+            const double room = width - (out.empty() ? firstIndent : 0);
+            if (!current.empty() && currentWidth + wordWidth > room) {
+                out.push_back(current);
+                const std::size_t first = word.find_first_not_of(' ');
+                current = first == std::string::npos ? "" : word.substr(first);
+                currentWidth = widthOf(current);
+            } else {
+                current += word;
+                currentWidth += wordWidth;
+            }
+            if (end == line.size()) break;
+            at = end;
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
 }  // namespace
 
 // A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred; the embedded font's glyphs draw it when
-// the field asks for them and the font has one for every character, else
-// a plain font of the system (the font's name, or sans-serif).
+// aligned left, right or centred, its lines broken between words when it
+// wraps them; the embedded font's glyphs draw it when the field asks for
+// them and the font has one for every character, else a plain font of the
+// system (the font's name, or sans-serif). A field with a border has a white
+// background and a black frame.
 void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
                            const SwfColorTransform& cx, Mode mode) const {
+    const CairoSaved saved(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_transform(cr, &cm);
+    const double boxWidth = t.bounds.xMax - t.bounds.xMin;
+    const double boxHeight = t.bounds.yMax - t.bounds.yMin;
+    if (t.border && boxWidth > 0 && boxHeight > 0) {
+        cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
+        setColor(cr, {255, 255, 255, 255}, cx, mode.mask);
+        cairo_fill_preserve(cr);
+        if (!mode.mask) {
+            setColor(cr, {0, 0, 0, 255}, cx, false);
+            const CairoSaved pen(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, std::max(1.0, deviceScale));
+            cairo_stroke_preserve(cr);
+        }
+        cairo_new_path(cr);
+    }
     const std::string text = plainTextOf(t);
     if (text.empty() || t.password) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
@@ -739,41 +945,35 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         const auto f = movie_.fonts.find(t.fontId);
         if (f != movie_.fonts.end()) font = &f->second;
     }
-    const std::vector<std::string> lines = linesOf(text);
-    // Glyph indices of every line, when the embedded font covers them all.
-    std::vector<std::vector<std::size_t>> glyphLines;
+    std::vector<std::string> lines = linesOf(text);
+    // The embedded font draws the field when it has a glyph for every
+    // character (a space it lacks only advances).
     bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
                   font->codes.size() == font->glyphs.size();
     std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
     if (glyphs) {
         for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
-    }
-    for (std::size_t l = 0; glyphs && l < lines.size(); ++l) {
-        std::vector<std::size_t> indices;
-        for (const std::uint32_t c : codePoints(lines[l])) {
-            const auto at = glyphOf.find(c);
-            if (at == glyphOf.end()) {
-                if (c == ' ') {
-                    indices.push_back(font->glyphs.size());  // a space: advance only
-                    continue;
-                }
-                glyphs = false;
-                break;
+        for (const std::string& line : lines) {
+            for (const std::uint32_t c : codePoints(line)) {
+                if (c != ' ' && glyphOf.find(c) == glyphOf.end()) glyphs = false;
             }
-            indices.push_back(at->second);
         }
-        glyphLines.push_back(std::move(indices));
     }
     (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
+    // The glyph indices of a line; a space the font lacks is glyphs.size().
+    auto indicesOf = [&](const std::string& line) {
+        std::vector<std::size_t> indices;
+        for (const std::uint32_t c : codePoints(line)) {
+            const auto at = glyphOf.find(c);
+            indices.push_back(at == glyphOf.end() ? font->glyphs.size() : at->second);
+        }
+        return indices;
+    };
 
-    const CairoSaved saved(cr);
-    const cairo_matrix_t cm = toCairo(m);
-    cairo_transform(cr, &cm);
     const double left = t.bounds.xMin + kGutter + t.leftMargin;
     const double right = t.bounds.xMax - kGutter - t.rightMargin;
     // The field shows nothing beyond its bounds.
-    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
-                    t.bounds.yMax - t.bounds.yMin);
+    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
     auto startOf = [&](double width, bool first) {
         const double from = left + (first ? t.indent : 0);
@@ -790,12 +990,16 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
             if (font->hasLayout && g < font->advances.size()) return font->advances[g] * scale;
             return height / 3;  // a space without layout, or no advances
         };
-        double baseline = t.bounds.yMin + kGutter + ascent;
-        for (std::size_t l = 0; l < glyphLines.size(); ++l) {
+        auto widthOf = [&](const std::string& line) {
             double width = 0;
-            for (const std::size_t g : glyphLines[l]) width += advanceOf(g);
-            double x = startOf(width, l == 0);
-            for (const std::size_t g : glyphLines[l]) {
+            for (const std::size_t g : indicesOf(line)) width += advanceOf(g);
+            return width;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
+        double baseline = t.bounds.yMin + kGutter + ascent;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            double x = startOf(widthOf(lines[l]), l == 0);
+            for (const std::size_t g : indicesOf(lines[l])) {
                 if (g < font->glyphs.size()) {
                     SwfShape glyph = font->glyphs[g];
                     if (!glyph.fills.empty()) glyph.fills[0].color = color;
@@ -818,14 +1022,18 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
         cairo_set_font_options(cr, options.get());
+        auto widthOf = [&](const std::string& line) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, line.c_str(), &te);
+            return te.x_advance;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         setColor(cr, color, cx, mode.mask);
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            cairo_text_extents_t te;
-            cairo_text_extents(cr, lines[l].c_str(), &te);
-            cairo_move_to(cr, startOf(te.x_advance, l == 0), baseline);
+            cairo_move_to(cr, startOf(widthOf(lines[l]), l == 0), baseline);
             cairo_text_path(cr, lines[l].c_str());
             cairo_fill(cr);
             baseline += fe.height + t.leading;
@@ -928,6 +1136,8 @@ SwfImage renderFrame(const SwfMovie& movie, std::size_t frame, double scale, boo
     const int h = static_cast<int>(std::lround(movie.height() * scale));
     SwfRenderer renderer(movie);
     renderer.deviceScale = scale;
+    renderer.hasStageBackground = withBackground && movie.hasBackground;
+    renderer.stageBackground = movie.background;
     return rasterize(
         [&](cairo_t* cr) {
             if (withBackground && movie.hasBackground) {

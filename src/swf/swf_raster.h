@@ -42,6 +42,10 @@ public:
     // Device pixels per stage pixel: filters' blurs and offsets and the
     // widths of strokes that refuse to scale are stage pixels.
     double deviceScale = 1;
+    // The stage's background colour when the drawing is the stage's with
+    // it: what alpha and erase take away from the stage shows it again.
+    bool hasStageBackground = false;
+    SwfColor stageBackground;
 
     // Draws one placement (its character with its matrix and colour
     // transform) under `parent` (twips to the context's user space).
@@ -70,6 +74,7 @@ private:
         bool mask = false;        // every fill opaque: the shape's coverage only
         int level = 0;            // nesting, against sprites that contain themselves
         std::uint16_t ratio = 0;  // of the placement being drawn (morph shapes)
+        bool onStage = true;      // the enclosing layer is the stage, not an object's
     };
     // One placement with its blend mode (and filters).
     void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
@@ -80,6 +85,19 @@ private:
                  const SwfColorTransform& cx, Mode mode) const;
     void placements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                     const SwfColorTransform& cx, Mode mode) const;
+    // Placements and what `mask` (a placement with a clip depth) shows of
+    // them.
+    void masked(cairo_t* cr, const SwfPlacement& mask, const std::vector<SwfPlacement>& list,
+                const SwfMatrix& parent, const SwfColorTransform& cx, Mode mode) const;
+    // Whether drawing the placements blends anything with what lies below
+    // them in the enclosing layer (a blend mode past "layer" on a placement
+    // or inside a plain sprite or button among them).
+    bool blendsWithBelow(const std::vector<SwfPlacement>& list,
+                         std::vector<std::uint16_t>& seen) const;
+    // The placements a button shows in the state being drawn.
+    std::vector<SwfPlacement> buttonPlacements(std::uint16_t id) const;
+    // Shows the stage's background where the stage lost its content.
+    void showBackground(cairo_t* cr, int x, int y, int width, int height) const;
     void character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m, const SwfColorTransform& cx,
                    Mode mode) const;
     void shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m, const SwfColorTransform& cx,

@@ -651,5 +651,53 @@ TEST_F(SceneTest, FrameFilesAddedOrRemovedWhileRunningShowFromTheNextDraw) {
     }
 }
 
+// The texture a node draws is remembered per image text, yet a node always
+// shows its image as it is now: a text changed between draws, an equal text
+// in a new copy, a denser variant found once the variants are looked up
+// again, and images loaded again after the records were dropped (as on a
+// device change).
+TEST_F(SceneTest, ImageTextsChangedBetweenDrawsShowTheirImageFromTheNextDraw) {
+    NodeRef first = addNode(player.root, 0, 0, "wide.png");
+    NodeRef second = addNode(player.root, 5, 5, "wide.png");
+    struct Step {
+        const char* firstImage;  // set before the draw (null: as it was)
+        bool variantWritten;     // wide@2x.png written, variants looked up again
+        bool recordsDropped;
+        const char* firstShows;  // the file whose texture each node draws
+        const char* secondShows;
+        float firstWidth;  // the stage is drawn at 2x: a variant in the 1x place
+    } steps[] = {
+        {nullptr, false, false, "wide.png", "wide.png", 40},
+        {"box.png", false, false, "box.png", "wide.png", 200},
+        {"wide.png", false, false, "wide.png", "wide.png", 40},  // an equal text, a new copy
+        {nullptr, true, false, "wide@2x.png", "wide@2x.png", 40},
+        {nullptr, false, true, "wide@2x.png", "wide@2x.png", 40},
+        {"box.png", false, false, "box.png", "wide@2x.png", 200},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        if (step.firstImage != nullptr) first->image = step.firstImage;
+        if (step.variantWritten) {
+            writePng("wide@2x.png", 40, 20, solid(40, 20));
+            shim::resetSceneDrawingForTesting();
+        }
+        const std::size_t made = gdraw.textures.size();
+        if (step.recordsDropped) shim::resetTextureCachesForTesting();
+        draw();
+        ASSERT_EQ(quads.quads.size(), 2u);
+        EXPECT_EQ(quads.quads[0].view, viewOf(step.firstShows));
+        EXPECT_EQ(quads.quads[1].view, viewOf(step.secondShows));
+        EXPECT_FLOAT_EQ(quads.quads[0].w, step.firstWidth);
+        // Dropped records are made again; otherwise nothing is made twice.
+        if (step.recordsDropped) {
+            EXPECT_GT(gdraw.textures.size(), made);
+        } else if (step.firstImage != nullptr && !step.variantWritten) {
+            EXPECT_LE(gdraw.textures.size(), made + 1);
+        }
+    }
+    std::remove("wide@2x.png");
+}
+
 }  // namespace
 }  // namespace rendertest

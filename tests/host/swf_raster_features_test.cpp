@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flatten_probes.h"
 #include "scene_import.h"
 #include "swf_error.h"
 #include "swf_movie.h"
@@ -22,47 +23,15 @@
 namespace {
 
 namespace w = swfwriter;
-using Px = std::vector<int>;
+using swftest::at;
+using swftest::expectProbes;
+using swftest::flatten;
+using swftest::near;
 using swftest::place;
+using swftest::Probe;
+using swftest::Px;
 using swftest::px;
 using swftest::rectShape;
-
-// The stage's first frame as `--flatten` draws it (with the background).
-swf::SwfImage flatten(w::TagList tags, int width = 100, int height = 100) {
-    tags.showFrame();
-    const w::Bytes file = w::movie(10, width, height, 30, 1, tags, w::Compression::None);
-    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
-    return swf::renderFrame(movie, 0, 1, true);
-}
-
-Px at(const swf::SwfImage& img, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y - img.y) * img.width + (x - img.x)) * 4;
-    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
-}
-
-::testing::AssertionResult near(const Px& got, const Px& want, int tolerance = 3) {
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::abs(got[i] - want[i]) > tolerance) {
-            return ::testing::AssertionFailure()
-                   << "got " << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
-                   << " want " << want[0] << "," << want[1] << "," << want[2] << ","
-                   << (want.size() > 3 ? want[3] : -1);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-struct Probe {
-    int x, y;
-    Px want;
-};
-
-void expectProbes(const swf::SwfImage& img, const std::vector<Probe>& probes) {
-    for (const Probe& p : probes) {
-        SCOPED_TRACE("at " + std::to_string(p.x) + "," + std::to_string(p.y));
-        EXPECT_TRUE(near(at(img, p.x, p.y), p.want));
-    }
-}
 
 // Reads and flattens a 100 x 100 movie: drawn when `error` is empty, else
 // refused with a message holding it; either within `seconds`.

@@ -172,8 +172,12 @@ private:
 
     void noteFlattened(const swf::SwfPlacement& p, const std::string& path,
                        const std::string& why) {
-        if (p.name.empty()) return;
-        std::string shown = join(path, p.name);
+        noteFlattenedName(p.name, path, why);
+    }
+    void noteFlattenedName(const std::string& name, const std::string& path,
+                           const std::string& why) {
+        if (name.empty()) return;
+        std::string shown = join(path, name);
         if (shown.size() > 200) shown = "..." + shown.substr(shown.size() - 197);
         std::replace_if(
             shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
@@ -642,8 +646,8 @@ private:
     struct FrameParts {
         std::set<std::uint16_t> apart;
         std::vector<swf::SwfPlacement> parts;
-        // The named placements left in the frames, and why (each once).
-        std::vector<std::pair<swf::SwfPlacement, std::string>> kept;
+        // The names of the placements left in the frames, and why (each once).
+        std::vector<std::pair<std::string, std::string>> kept;
         // The named parts set apart below something that changes from frame
         // to frame: they are drawn over it, which the movie does not do.
         std::vector<std::string> under;
@@ -693,23 +697,29 @@ private:
     FrameParts splitFrames(std::uint16_t id, std::size_t frames, const std::string& nodePath) {
         FrameParts out;
         const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
-        std::vector<swf::SwfDisplayList> lists;
-        for (std::size_t f = 0; f < frames; ++f) lists.push_back(timeline.displayList(f));
-        // Per depth: the same in every frame, and whether a mask covers it
-        // in any frame (the masks' depth ranges, merged).
+        // One frame's display list at a time besides the first: a sprite's
+        // frames may each hold thousands of placements.
+        const swf::SwfDisplayList first = timeline.displayList(0);
+        // Per depth of the first frame: the same in every frame; the depths
+        // only later frames fill; and the masks' depth ranges in any frame.
         std::map<std::uint16_t, bool> steady;
+        for (const auto& entry : first) steady[entry.first] = true;
+        std::set<std::uint16_t> later;
         std::set<std::pair<std::uint16_t, std::uint16_t>> masks;
-        for (const swf::SwfDisplayList& list : lists) {
-            for (const auto& entry : list) {
+        for (std::size_t f = 0; f < frames; ++f) {
+            const swf::SwfDisplayList list =
+                f == 0 ? swf::SwfDisplayList{} : timeline.displayList(f);
+            const swf::SwfDisplayList& shown = f == 0 ? first : list;
+            for (const auto& entry : shown) {
                 const swf::SwfPlacement& c = entry.second;
                 if (c.clipDepth != 0) masks.emplace(c.depth, std::max(c.depth, c.clipDepth));
-                if (steady.count(c.depth) != 0) continue;
-                bool same = true;
-                for (const swf::SwfDisplayList& other : lists) {
-                    const auto at = other.find(c.depth);
-                    same = same && at != other.end() && samePlacement(at->second, c);
-                }
-                steady[c.depth] = same;
+                if (first.count(c.depth) == 0) later.insert(c.depth);
+            }
+            if (f == 0) continue;
+            for (auto& d : steady) {
+                const auto at = list.find(d.first);
+                d.second =
+                    d.second && at != list.end() && samePlacement(at->second, first.at(d.first));
             }
         }
         std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
@@ -731,36 +741,42 @@ private:
         int lowest = -1;  // the lowest named depth set apart
         for (const auto& d : steady) {
             if (!d.second || isMasked(d.first)) continue;
-            const swf::SwfPlacement& c = lists[0].at(d.first);
+            const swf::SwfPlacement& c = first.at(d.first);
             if (isNodeName(c.name) && c.visible) {
                 lowest = d.first;
                 break;
             }
         }
-        std::set<std::string> named;
         int highestChanging = -1;  // above the lowest part set apart
         for (const auto& d : steady) {
-            const bool apart = lowest >= 0 && d.first >= lowest && d.second && !isMasked(d.first);
-            if (apart) {
+            if (lowest >= 0 && d.first >= lowest && d.second && !isMasked(d.first)) {
                 out.apart.insert(d.first);
-                out.parts.push_back(lists[0].at(d.first));
-                continue;
+                out.parts.push_back(first.at(d.first));
+            } else if (lowest >= 0 && d.first > lowest) {
+                highestChanging = d.first;
             }
-            if (lowest >= 0 && d.first > lowest) highestChanging = d.first;
-            for (const swf::SwfDisplayList& list : lists) {
-                const auto at = list.find(d.first);
-                if (at == list.end() || !isNodeName(at->second.name) || !at->second.visible ||
-                    !named.insert(at->second.name).second) {
-                    continue;
-                }
-                out.kept.emplace_back(at->second, isMasked(d.first)
-                                                      ? "inside a mask"
-                                                      : "changes from frame to frame");
-            }
+        }
+        if (lowest >= 0 && !later.empty() && *later.rbegin() > lowest) {
+            highestChanging = std::max<int>(highestChanging, *later.rbegin());
         }
         for (const swf::SwfPlacement& c : out.parts) {
             if (c.depth < highestChanging && isNodeName(c.name) && c.visible) {
                 out.under.push_back(join(nodePath, c.name));
+            }
+        }
+        // The named placements the frames keep, each name once.
+        std::set<std::string> named;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const swf::SwfDisplayList list =
+                f == 0 ? swf::SwfDisplayList{} : timeline.displayList(f);
+            for (const auto& entry : f == 0 ? first : list) {
+                const swf::SwfPlacement& c = entry.second;
+                if (out.apart.count(c.depth) != 0 || !isNodeName(c.name) || !c.visible ||
+                    !named.insert(c.name).second) {
+                    continue;
+                }
+                out.kept.emplace_back(
+                    c.name, isMasked(c.depth) ? "inside a mask" : "changes from frame to frame");
             }
         }
         return out;
@@ -794,7 +810,7 @@ private:
                 split = splitFrames(p.characterId, frames, nodePath);
             }
         }
-        for (const auto& k : split.kept) noteFlattened(k.first, nodePath, k.second);
+        for (const auto& k : split.kept) noteFlattenedName(k.first, nodePath, k.second);
         if (!split.under.empty()) {
             std::string parts;
             for (const std::string& u : split.under) parts += (parts.empty() ? "" : ", ") + u;

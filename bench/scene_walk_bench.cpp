@@ -1,0 +1,66 @@
+// The library's own work per frame when it draws a scene, without a device:
+// the quads go to a recorder. A 200-node scene of 16 x 16 images, each its
+// own file (the image scene of scene_draw_win), with short paths and with
+// paths of a real game's length.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "object_node.h"
+#include "player_record.h"
+#include "png_writer.h"
+#include "recording_quads.h"
+#include "scene_drawing.h"
+#include "shim_state.h"
+#include "software_gdraw.h"
+#include "texture_cache.h"
+
+namespace {
+
+constexpr int kNodes = 200;
+
+void drawImageScene(benchmark::State& state, const char* folder) {
+    static const bool made = [] {
+        char pattern[] = "/tmp/yoxi_walk_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
+        return true;
+    }();
+    (void)made;
+    mkdir(folder, 0755);
+    softgdraw::SoftwareGDraw gdraw(64, 64);
+    shim::shimState().installGDraw(gdraw.table());
+    YoxiPlayer player;
+    player.root = shim::makeObjectNode();
+    player.stageWidth = player.displayWidth = 1280;
+    player.stageHeight = player.displayHeight = 720;
+    std::vector<std::uint8_t> px(16 * 16 * 4, 200);
+    for (int i = 0; i < kNodes; ++i) {
+        const std::string path = std::string(folder) + "/" + std::to_string(i) + ".png";
+        pngwriter::writePng(path, 16, 16, px);
+        shim::NodeRef n = shim::makeObjectNode();
+        n->x = (i % 20) * 60;
+        n->y = (i / 20) * 60;
+        n->image = path;
+        player.root->appendChild(n);
+    }
+    shim::RecordingQuadRenderer recorder;
+    recorder.isReady = true;
+    shim::setQuadRendererForTesting(&recorder);
+    shim::drawScene(&player);
+    for (auto _ : state) {
+        recorder.quads.clear();
+        shim::drawScene(&player);
+    }
+    if (recorder.quads.size() != kNodes) state.SkipWithError("not every image was drawn");
+    shim::setQuadRendererForTesting(nullptr);
+    shim::shimState().gdraw = nullptr;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(drawImageScene, short_paths, "img");
+BENCHMARK_CAPTURE(drawImageScene, long_paths, "uiassets_images_main_menu_buttons");
