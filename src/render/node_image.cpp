@@ -1,5 +1,7 @@
 #include "node_image.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "image_variants.h"
@@ -13,6 +15,9 @@ namespace {
 // Remembered image texts at most; past that the memory starts again (a game
 // that keeps setting new copies of its image texts cannot make it grow).
 constexpr std::size_t kRememberedTexts = 4096;
+// Slots of the table in front of the memory, by the text's address: a scene
+// that shows fewer image texts than this finds each in one look.
+constexpr std::size_t kFrontSlots = 1024;
 
 struct RememberedImage {
     // Holds the text, so no other text can take its address while it is a
@@ -21,12 +26,32 @@ struct RememberedImage {
     bool variantsKnown = false;
     unsigned variants = 0;
     TextureRecord* byDensity[kMaxImageDensity + 1] = {};
+    // A frame directory's last answer: for this frame, frame count and
+    // scale, while the frame answers' version stays.
+    bool frameKnown = false;
+    std::int32_t frame = 0;
+    std::int32_t frameCount = 0;
+    float scale = 0.0f;
+    std::uint64_t framesVersion = 0;
+    NodeImage frameImage;
+};
+
+struct FrontSlot {
+    const std::string* text = nullptr;
+    RememberedImage* remembered = nullptr;
 };
 
 struct NodeImages {
     std::uint64_t textureGeneration = 0;
     // By the address of the immutable text a node's image holds.
     std::unordered_map<const std::string*, RememberedImage> byText;
+    // Entries of byText (whose addresses stay while they are in it).
+    FrontSlot front[kFrontSlots];
+
+    void clear() {
+        byText.clear();
+        for (FrontSlot& slot : front) slot = FrontSlot();
+    }
 };
 
 NodeImages& nodeImages() {
@@ -35,7 +60,19 @@ NodeImages& nodeImages() {
 }
 
 bool namesImageFile(const std::string& image) {
-    return image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0;
+    return image.size() > 4 && std::memcmp(image.data() + image.size() - 4, ".png", 4) == 0;
+}
+
+RememberedImage& remember(NodeImages& images, const SharedText& text) {
+    const std::string* key = &text.str();
+    FrontSlot& slot =
+        images.front[(reinterpret_cast<std::uintptr_t>(key) / sizeof(std::string)) % kFrontSlots];
+    if (slot.text == key) return *slot.remembered;
+    if (images.byText.size() >= kRememberedTexts) images.clear();
+    auto [it, added] = images.byText.try_emplace(key);
+    if (added) it->second.text = text;
+    slot = FrontSlot{key, &it->second};
+    return it->second;
 }
 
 // A path's record at the scale: its variant's when that loads, else its own.
@@ -50,22 +87,34 @@ NodeImage lookUp(const std::string& path, float scale) {
 
 }  // namespace
 
+// A frame directory's image: the last answer while it holds, else resolved
+// (the directory looked at as scene_images does it) and remembered.
+NodeImage frameImageFor(const YoxiObjectNode& node, float scale, RememberedImage& remembered) {
+    const std::uint64_t version = frameAnswersVersion();
+    if (remembered.frameKnown && remembered.framesVersion == version &&
+        remembered.frame == node.currentFrame && remembered.frameCount == node.totalFrames &&
+        remembered.scale == scale)
+        return remembered.frameImage;
+    const std::string path = resolveNodeImagePath(node);
+    remembered.frameImage = path.empty() ? NodeImage{} : lookUp(path, scale);
+    remembered.frameKnown = true;
+    remembered.framesVersion = version;
+    remembered.frame = node.currentFrame;
+    remembered.frameCount = node.totalFrames;
+    remembered.scale = scale;
+    return remembered.frameImage;
+}
+
 NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
     const std::string& image = node.image.str();
     if (image.empty()) return NodeImage{};
-    if (!namesImageFile(image)) {
-        const std::string path = resolveNodeImagePath(node);
-        return path.empty() ? NodeImage{} : lookUp(path, scale);
-    }
     NodeImages& images = nodeImages();
-    if (images.textureGeneration != textureCacheGeneration() ||
-        images.byText.size() >= kRememberedTexts) {
-        images.byText.clear();
+    if (images.textureGeneration != textureCacheGeneration()) {
+        images.clear();
         images.textureGeneration = textureCacheGeneration();
     }
-    auto [it, added] = images.byText.try_emplace(&image);
-    RememberedImage& remembered = it->second;
-    if (added) remembered.text = node.image;
+    RememberedImage& remembered = remember(images, node.image);
+    if (!namesImageFile(image)) return frameImageFor(node, scale, remembered);
     int density = 1;
     if (scale > 1.0f) {
         if (!remembered.variantsKnown) {
@@ -84,6 +133,6 @@ NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
     return NodeImage{own, 1};
 }
 
-void resetNodeImagesForTesting() { nodeImages().byText.clear(); }
+void resetNodeImagesForTesting() { nodeImages().clear(); }
 
 }  // namespace shim

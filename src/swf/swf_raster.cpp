@@ -47,20 +47,33 @@ void setColor(cairo_t* cr, const SwfColor& c, const SwfColorTransform& cx, bool 
     cairo_set_source_rgba(cr, t.r / 255.0, t.g / 255.0, t.b / 255.0, t.a / 255.0);
 }
 
-// Adds a contour to the context's path (in the user space of its twips).
-void addContour(cairo_t* cr, const SwfContour& c, bool close) {
-    cairo_move_to(cr, c.segments.front().from.x, c.segments.front().from.y);
+// Where a point of a shape (twips) goes in the space a path is built in.
+using PointMap = std::function<void(double& x, double& y)>;
+
+// Adds a contour to the context's path: in the user space of its twips, or
+// through `map`.
+void addContour(cairo_t* cr, const SwfContour& c, bool close, const PointMap* map = nullptr) {
+    auto at = [&](const SwfPoint& p, double& x, double& y) {
+        x = p.x;
+        y = p.y;
+        if (map != nullptr) (*map)(x, y);
+    };
+    double x = 0, y = 0;
+    at(c.segments.front().from, x, y);
+    cairo_move_to(cr, x, y);
     for (const SwfSegment& e : c.segments) {
+        double fx = 0, fy = 0, tx = 0, ty = 0;
+        at(e.from, fx, fy);
+        at(e.to, tx, ty);
         if (!e.curved) {
-            cairo_line_to(cr, e.to.x, e.to.y);
+            cairo_line_to(cr, tx, ty);
             continue;
         }
         // Quadratic to cubic.
-        const double c1x = e.from.x + 2.0 / 3.0 * (e.control.x - e.from.x);
-        const double c1y = e.from.y + 2.0 / 3.0 * (e.control.y - e.from.y);
-        const double c2x = e.to.x + 2.0 / 3.0 * (e.control.x - e.to.x);
-        const double c2y = e.to.y + 2.0 / 3.0 * (e.control.y - e.to.y);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, e.to.x, e.to.y);
+        double cx = 0, cy = 0;
+        at(e.control, cx, cy);
+        cairo_curve_to(cr, fx + 2.0 / 3.0 * (cx - fx), fy + 2.0 / 3.0 * (cy - fy),
+                       tx + 2.0 / 3.0 * (cx - tx), ty + 2.0 / 3.0 * (cy - ty), tx, ty);
     }
     if (close) cairo_close_path(cr);
 }
@@ -195,17 +208,11 @@ cairo_line_cap_t cairoCap(SwfCap c) {
                                  : CAIRO_LINE_CAP_ROUND;
 }
 
-// Adds to the path the cap at `end` of a run whose last stretch comes from
-// `from` (twips under `shape`), in the current user space (the pen's), for
-// a pen `width` wide: half a disc or half a square beyond the end.
-void addCap(cairo_t* cr, const cairo_matrix_t& shape, SwfCap cap, const SwfPoint& end,
-            const SwfPoint& from, double width) {
-    if (cap == SwfCap::None || end == from) return;
-    double ex = end.x, ey = end.y, fx = from.x, fy = from.y;
-    cairo_matrix_transform_point(&shape, &ex, &ey);
-    cairo_matrix_transform_point(&shape, &fx, &fy);
-    cairo_device_to_user(cr, &ex, &ey);
-    cairo_device_to_user(cr, &fx, &fy);
+// Adds to the path the cap at (ex, ey) of a run whose last stretch comes
+// from (fx, fy), both in the current user space (the pen's), for a pen
+// `width` wide: half a disc or half a square beyond the end.
+void addCap(cairo_t* cr, SwfCap cap, double ex, double ey, double fx, double fy, double width) {
+    if (cap == SwfCap::None) return;
     const double len = std::hypot(ex - fx, ey - fy);
     if (len == 0) return;
     const double tx = (ex - fx) / len, ty = (ey - fy) / len;  // outwards
@@ -751,9 +758,6 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
     } else {
         setColor(cr, style.color, cx, false);
     }
-    const bool differentCaps = style.startCap != style.endCap;
-    cairo_new_path(cr);
-    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose);
     // The pen: the shape's scale, or a twip of the stage (deviceScale / 20
     // device pixels) along an axis whose scale the style refuses; a hairline
     // (width 0) or a pen thinner than a pixel both ways is one pixel wide.
@@ -772,7 +776,31 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         cairo_matrix_init_identity(&pen);
         width = 1;
     }
+    // Pixel hinting, for a shape drawn upright with an even pen: the pen a
+    // whole number of pixels wide, each point moved to the nearest pixel
+    // centre (an odd width) or pixel corner (an even one), so that upright
+    // lines cover whole pixels.
+    const bool upright = shapeMatrix.xy == 0 && shapeMatrix.yx == 0 && pen.xy == 0 && pen.yx == 0 &&
+                         std::fabs(std::fabs(pen.xx) - std::fabs(pen.yy)) < 1e-9;
+    const bool hinted = style.pixelHinting && upright;
+    PointMap toPen = [&](double& x, double& y) {
+        cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+        cairo_device_to_user(cr, &x, &y);
+    };
+    if (hinted) {
+        width = std::max(1.0, std::round(width * std::fabs(pen.xx)));
+        cairo_matrix_init_identity(&pen);
+        const bool odd = std::fmod(width, 2) == 1;
+        toPen = [&shapeMatrix, odd](double& x, double& y) {
+            cairo_matrix_transform_point(&shapeMatrix, &x, &y);
+            x = odd ? std::floor(x) + 0.5 : std::round(x);
+            y = odd ? std::floor(y) + 0.5 : std::round(y);
+        };
+    }
     cairo_set_matrix(cr, &pen);
+    const bool differentCaps = style.startCap != style.endCap;
+    cairo_new_path(cr);
+    for (const SwfContour& r : runs) addContour(cr, r, r.closed && !style.noClose, &toPen);
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, differentCaps ? CAIRO_LINE_CAP_BUTT : cairoCap(style.startCap));
     cairo_set_line_join(cr, style.join == SwfJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
@@ -790,8 +818,15 @@ void SwfRenderer::strokeRuns(cairo_t* cr, const std::vector<SwfContour>& runs,
         const SwfSegment& last = r.segments.back();
         const SwfPoint towards = first.curved ? first.control : first.to;
         const SwfPoint from = last.curved ? last.control : last.from;
-        addCap(cr, shapeMatrix, style.startCap, first.from, towards, width);
-        addCap(cr, shapeMatrix, style.endCap, last.to, from, width);
+        auto cap = [&](SwfCap kind, const SwfPoint& end, const SwfPoint& before) {
+            if (end == before) return;
+            double ex = end.x, ey = end.y, fx = before.x, fy = before.y;
+            toPen(ex, ey);
+            toPen(fx, fy);
+            addCap(cr, kind, ex, ey, fx, fy, width);
+        };
+        cap(style.startCap, first.from, towards);
+        cap(style.endCap, last.to, from);
     }
     cairo_fill(cr);
 }
@@ -838,14 +873,69 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Lines broken before the words that would reach beyond `width` (a word
+// wider than that alone on its line), as a word-wrapping field shows them.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, double width,
+                                 double firstIndent,
+                                 const std::function<double(const std::string&)>& widthOf) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string current;
+        double currentWidth = 0;
+        std::size_t at = 0;
+        while (true) {
+            // The next word with the spaces before it.
+            std::size_t end = line.find_first_not_of(' ', at);
+            if (end == std::string::npos) end = line.size();
+            end = std::min(line.find(' ', end), line.size());
+            const std::string word = line.substr(at, end - at);
+            const double wordWidth = widthOf(word);
+            const double room = width - (out.empty() ? firstIndent : 0);
+            if (!current.empty() && currentWidth + wordWidth > room) {
+                out.push_back(current);
+                const std::size_t first = word.find_first_not_of(' ');
+                current = first == std::string::npos ? "" : word.substr(first);
+                currentWidth = widthOf(current);
+            } else {
+                current += word;
+                currentWidth += wordWidth;
+            }
+            if (end == line.size()) break;
+            at = end;
+        }
+        out.push_back(current);
+    }
+    return out;
+}
+
 }  // namespace
 
 // A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred; the embedded font's glyphs draw it when
-// the field asks for them and the font has one for every character, else
-// a plain font of the system (the font's name, or sans-serif).
+// aligned left, right or centred, its lines broken between words when it
+// wraps them; the embedded font's glyphs draw it when the field asks for
+// them and the font has one for every character, else a plain font of the
+// system (the font's name, or sans-serif). A field with a border has a white
+// background and a black frame.
 void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m,
                            const SwfColorTransform& cx, Mode mode) const {
+    const CairoSaved saved(cr);
+    const cairo_matrix_t cm = toCairo(m);
+    cairo_transform(cr, &cm);
+    const double boxWidth = t.bounds.xMax - t.bounds.xMin;
+    const double boxHeight = t.bounds.yMax - t.bounds.yMin;
+    if (t.border && boxWidth > 0 && boxHeight > 0) {
+        cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
+        setColor(cr, {255, 255, 255, 255}, cx, mode.mask);
+        cairo_fill_preserve(cr);
+        if (!mode.mask) {
+            setColor(cr, {0, 0, 0, 255}, cx, false);
+            const CairoSaved pen(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, std::max(1.0, deviceScale));
+            cairo_stroke_preserve(cr);
+        }
+        cairo_new_path(cr);
+    }
     const std::string text = plainTextOf(t);
     if (text.empty() || t.password) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
@@ -856,41 +946,35 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         const auto f = movie_.fonts.find(t.fontId);
         if (f != movie_.fonts.end()) font = &f->second;
     }
-    const std::vector<std::string> lines = linesOf(text);
-    // Glyph indices of every line, when the embedded font covers them all.
-    std::vector<std::vector<std::size_t>> glyphLines;
+    std::vector<std::string> lines = linesOf(text);
+    // The embedded font draws the field when it has a glyph for every
+    // character (a space it lacks only advances).
     bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
                   font->codes.size() == font->glyphs.size();
     std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
     if (glyphs) {
         for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
-    }
-    for (std::size_t l = 0; glyphs && l < lines.size(); ++l) {
-        std::vector<std::size_t> indices;
-        for (const std::uint32_t c : codePoints(lines[l])) {
-            const auto at = glyphOf.find(c);
-            if (at == glyphOf.end()) {
-                if (c == ' ') {
-                    indices.push_back(font->glyphs.size());  // a space: advance only
-                    continue;
-                }
-                glyphs = false;
-                break;
+        for (const std::string& line : lines) {
+            for (const std::uint32_t c : codePoints(line)) {
+                if (c != ' ' && glyphOf.find(c) == glyphOf.end()) glyphs = false;
             }
-            indices.push_back(at->second);
         }
-        glyphLines.push_back(std::move(indices));
     }
     (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
+    // The glyph indices of a line; a space the font lacks is glyphs.size().
+    auto indicesOf = [&](const std::string& line) {
+        std::vector<std::size_t> indices;
+        for (const std::uint32_t c : codePoints(line)) {
+            const auto at = glyphOf.find(c);
+            indices.push_back(at == glyphOf.end() ? font->glyphs.size() : at->second);
+        }
+        return indices;
+    };
 
-    const CairoSaved saved(cr);
-    const cairo_matrix_t cm = toCairo(m);
-    cairo_transform(cr, &cm);
     const double left = t.bounds.xMin + kGutter + t.leftMargin;
     const double right = t.bounds.xMax - kGutter - t.rightMargin;
     // The field shows nothing beyond its bounds.
-    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, t.bounds.xMax - t.bounds.xMin,
-                    t.bounds.yMax - t.bounds.yMin);
+    cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
     auto startOf = [&](double width, bool first) {
         const double from = left + (first ? t.indent : 0);
@@ -907,12 +991,16 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
             if (font->hasLayout && g < font->advances.size()) return font->advances[g] * scale;
             return height / 3;  // a space without layout, or no advances
         };
-        double baseline = t.bounds.yMin + kGutter + ascent;
-        for (std::size_t l = 0; l < glyphLines.size(); ++l) {
+        auto widthOf = [&](const std::string& line) {
             double width = 0;
-            for (const std::size_t g : glyphLines[l]) width += advanceOf(g);
-            double x = startOf(width, l == 0);
-            for (const std::size_t g : glyphLines[l]) {
+            for (const std::size_t g : indicesOf(line)) width += advanceOf(g);
+            return width;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
+        double baseline = t.bounds.yMin + kGutter + ascent;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            double x = startOf(widthOf(lines[l]), l == 0);
+            for (const std::size_t g : indicesOf(lines[l])) {
                 if (g < font->glyphs.size()) {
                     SwfShape glyph = font->glyphs[g];
                     if (!glyph.fills.empty()) glyph.fills[0].color = color;
@@ -935,14 +1023,18 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
         cairo_set_font_options(cr, options.get());
+        auto widthOf = [&](const std::string& line) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, line.c_str(), &te);
+            return te.x_advance;
+        };
+        if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         setColor(cr, color, cx, mode.mask);
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            cairo_text_extents_t te;
-            cairo_text_extents(cr, lines[l].c_str(), &te);
-            cairo_move_to(cr, startOf(te.x_advance, l == 0), baseline);
+            cairo_move_to(cr, startOf(widthOf(lines[l]), l == 0), baseline);
             cairo_text_path(cr, lines[l].c_str());
             cairo_fill(cr);
             baseline += fe.height + t.leading;

@@ -321,6 +321,35 @@ TEST(FlattenProbes, Strokes) {
              hairlineCross(s, s.lineStyle(1, {0, 0, 0, 255}));
          },
          w::Matrix::scale(5, 10), hairlineProbes},
+        // Pixel hinting: a 1 px line at y 50.3 (rows 49.8..50.8 unhinted)
+        // moves to the middle of row 50; a 2 px one at y 30.3 to 29..31; a
+        // vertical 1.4 px line at x 70.2 becomes 1 px at 70.5.
+        {"pixel hinted",
+         4,
+         [](w::ShapeBuilder& s) {
+             s.setLine(
+                 s.lineStyle2(px(1), {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(px(10), 1006);
+             s.lineTo(px(60), 1006);
+             s.setLine(
+                 s.lineStyle2(px(2), {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(px(10), 606);
+             s.lineTo(px(60), 606);
+             s.setLine(s.lineStyle2(28, {0, 0, 0, 255}, 1, 0, 1, 3, false, -1, false, false, true));
+             s.moveTo(1404, px(10));
+             s.lineTo(1404, px(90));
+         },
+         {},
+         {{30, 50, kBlack},
+          {30, 49, kClear},
+          {30, 51, kClear},
+          {30, 29, kBlack},
+          {30, 30, kBlack},
+          {30, 31, kClear},
+          {30, 28, kClear},
+          {70, 40, kBlack},
+          {69, 40, kClear},
+          {71, 40, kClear}}},
         // A 2 px square outline placed 5 x across and 5 x down with neither
         // scale followed: 2 px thick everywhere (1 px either side).
         {"no-scale line under a scaled placement",
@@ -1159,24 +1188,54 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
     struct Case {
         const char* what;
         int align;  // 0 left, 1 right, 2 centre
+        bool wrap, border;
         std::string text;
         std::vector<Probe> probes;
     };
-    // The field: x 10..210, y 10..60; glyphs 20 px high, ascent 15.6 px,
-    // descent 3.9: "A" is a 20 px square from its baseline up, advancing
-    // 20 px. First baseline y 27.6, second 47.1.
-    const Px red = kRed;
+    // The field: x 10..210, y 10..60, on blue; glyphs 20 px high, ascent
+    // 15.6 px, descent 3.9: "A" is a 20 px square from its baseline up,
+    // advancing 20 px, a space advances 10. First baseline y 27.6, second
+    // 47.1. Wrapped, a line holds 196 px: four words "AA" (190 px).
+    const Px red = kRed, paper = kBlue;
+    const std::string words = "AA AA AA AA AA";
     const std::vector<Case> cases = {
-        {"left", 0, "AA", {{22, 20, red}, {42, 20, red}, {60, 20, kWhite}, {22, 5, kWhite}}},
-        {"right", 1, "AA", {{198, 20, red}, {178, 20, red}, {160, 20, kWhite}}},
-        {"centred", 2, "AA", {{100, 20, red}, {120, 20, red}, {80, 20, kWhite}, {140, 20, kWhite}}},
-        {"two lines", 0, "A\rA", {{22, 20, red}, {22, 40, red}, {42, 40, kWhite}}},
+        {"left",
+         0,
+         false,
+         false,
+         "AA",
+         {{22, 20, red}, {42, 20, red}, {60, 20, paper}, {22, 5, paper}}},
+        {"right", 1, false, false, "AA", {{198, 20, red}, {178, 20, red}, {160, 20, paper}}},
+        {"centred",
+         2,
+         false,
+         false,
+         "AA",
+         {{100, 20, red}, {120, 20, red}, {80, 20, paper}, {140, 20, paper}}},
+        {"two lines", 0, false, false, "A\rA", {{22, 20, red}, {22, 40, red}, {42, 40, paper}}},
+        {"wrapped between words",
+         0,
+         true,
+         false,
+         words,
+         {{182, 20, red}, {22, 40, red}, {42, 40, red}, {72, 40, paper}, {207, 20, paper}}},
+        {"not wrapped: cut at the bounds",
+         0,
+         false,
+         false,
+         words,
+         {{182, 20, red}, {22, 40, paper}}},
+        {"with a border", 0, false, true, "A", {{22, 20, red}, {100, 40, kWhite}, {5, 5, paper}}},
     };
+    w::GlyphDef space;
+    space.outline = w::ShapeBuilder(1).glyph();
+    space.code = ' ';
+    space.advance = 512;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::TagList t;
-        t.add(9, w::setBackground({255, 255, 255, 255}));
-        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024)}));
+        t.add(9, w::setBackground({0, 0, 255, 255}));
+        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024), space}));
         w::EditText e;
         e.id = 2;
         e.bounds = {0, px(200), 0, px(50)};
@@ -1185,6 +1244,8 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         e.color = {255, 0, 0, 255};
         e.align = c.align;
         e.multiline = true;
+        e.wordWrap = c.wrap;
+        e.border = c.border;
         e.text = c.text;
         e.useOutlines = true;
         t.add(37, w::defineEditText(e));

@@ -208,7 +208,7 @@ int ShapeBuilder::lineStyle(std::uint16_t width, Color c) {
 
 int ShapeBuilder::lineStyle2(std::uint16_t width, Color c, int startCap, int join, int endCap,
                              double miterLimit, bool noClose, int fillOfGroup, bool noHScale,
-                             bool noVScale) {
+                             bool noVScale, bool pixelHinting) {
     BitWriter w;
     w.u16(width);
     w.ub(2, static_cast<std::uint32_t>(startCap));
@@ -216,7 +216,7 @@ int ShapeBuilder::lineStyle2(std::uint16_t width, Color c, int startCap, int joi
     w.ub(1, fillOfGroup >= 1 ? 1 : 0);
     w.ub(1, noHScale ? 1 : 0);
     w.ub(1, noVScale ? 1 : 0);
-    w.ub(1, 0);
+    w.ub(1, pixelHinting ? 1 : 0);
     w.ub(5, 0);
     w.ub(1, noClose ? 1 : 0);
     w.ub(2, static_cast<std::uint32_t>(endCap));
@@ -931,6 +931,7 @@ Bytes defineEditText(const EditText& e) {
     if (e.maxLength >= 0) f1 |= 0x02;
     if (e.font >= 0) f1 |= 0x01;
     if (e.align >= 0) f2 |= 0x20;
+    if (e.border) f2 |= 0x08;
     if (e.html) f2 |= 0x02;
     if (e.useOutlines) f2 |= 0x01;
     b.u8(f1);

@@ -86,10 +86,11 @@ public:
     // LineStyle2 (DefineShape4): caps 0 round, 1 none, 2 square; joins 0
     // round, 1 bevel, 2 miter. A fill of -1 uses the colour.
     // The scale flags keep the width from following the horizontal or the
-    // vertical scale of the shape's placement.
+    // vertical scale of the shape's placement; pixel hinting snaps the line
+    // to whole pixels.
     int lineStyle2(std::uint16_t width, Color c, int startCap, int join, int endCap,
                    double miterLimit = 3, bool noClose = false, int fillOfGroup = -1,
-                   bool noHScale = false, bool noVScale = false);
+                   bool noHScale = false, bool noVScale = false, bool pixelHinting = false);
     // DefineShape4's winding-rule flag: fill non-zero instead of even-odd.
     void setNonZeroWinding(bool on) { nonZeroWinding_ = on; }
     void newStyles();
@@ -275,6 +276,7 @@ struct EditText {
     std::string text;
     bool multiline = false, wordWrap = false, readOnly = true, html = false;
     bool useOutlines = false;  // drawn from the embedded font's glyphs
+    bool border = false;       // a white background and a black frame
     int maxLength = -1;
 };
 Bytes defineEditText(const EditText& e);
