@@ -589,8 +589,9 @@ void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const Sw
         a.to[0] = at + lo * scale;
         a.to[3] = a.to[0] + size;
         if (fixed > size) {
-            // Too small for the corners: everything scales alike.
-            for (int k = 1; k < 3; ++k) a.to[k] = at + a.from[k] * scale;
+            // Too small for the corners: they shrink alike to share the
+            // size, the middle has none.
+            a.to[1] = a.to[2] = a.to[0] + (g0 - lo) * size / fixed;
         } else {
             a.to[1] = a.to[0] + (g0 - lo);
             a.to[2] = a.to[3] - (hi - g1);

@@ -875,6 +875,12 @@ TEST(FlattenProbes, ScalingGrids) {
           {50, 88, kBlue}}},
         // 16 x 16: still room for the two 4 px corners of each axis.
         {"small, 0.4", 0.4, 0.4, {{12, 18, kBlue}, {18, 18, kGreen}, {24, 18, kBlue}}},
+        // Smaller than its corners (6 x 4 px for 8 px of corners each way):
+        // the corners shrink to share the size, nothing of the middle shows.
+        {"smaller than its corners",
+         0.15,
+         0.1,
+         {{11, 11, kBlue}, {12, 12, kBlue}, {14, 12, kBlue}, {17, 12, kClear}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
