@@ -189,13 +189,6 @@ int main(int argc, char** argv) {
     YoxiPlayer* glyphs = makeGlyphScene();
     target.bind(device.context);
     YoxiPlayerDraw(files);  // textures made before recording
-    const std::vector<shim::RecordedQuad> imageQuads = recordQuads(files);
-    // Recorded without the pipeline's glyph atlas, each glyph has a texture
-    // of its own, as the per-quad loop drew them; then the font is taken
-    // again, and the library's glyphs go into its atlas.
-    const std::vector<shim::RecordedQuad> glyphQuads = recordQuads(glyphs);
-    shim::resetCapturedFontForTesting();
-    YoxiFontInstallBitmapUTF8(&provider, "Galvorine_11", -1, 0);
     // The library's own work per frame, without a device.
     auto withoutDevice = [&](YoxiPlayer* player) {
         shim::RecordingQuadRenderer recorder;
@@ -210,6 +203,14 @@ int main(int argc, char** argv) {
         shim::setQuadRendererForTesting(nullptr);
         return (nowSeconds() - start) / frames;
     };
+    const std::vector<shim::RecordedQuad> imageQuads = recordQuads(files);
+    // Recorded without the pipeline's glyph atlas, each glyph has a texture
+    // of its own, as the per-quad loop drew them; then the font is taken
+    // again, and the library's glyphs go into its atlas.
+    const std::vector<shim::RecordedQuad> glyphQuads = recordQuads(glyphs);
+    const double cpuGlyphs = withoutDevice(glyphs);
+    shim::resetCapturedFontForTesting();
+    YoxiFontInstallBitmapUTF8(&provider, "Galvorine_11", -1, 0);
     const double cpuFiles = withoutDevice(files);
     const double cpuDirs = withoutDevice(dirs);
 
@@ -273,6 +274,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    YoxiPlayer* nothing = makePlayer("empty");
+    const Times empty = timeIt([&] { YoxiPlayerDraw(nothing); });
+
     std::printf("%d frames x %d rounds, display %dx%d\n", frames, kRounds, kWidth, kHeight);
     auto line = [](const char* scene, const char* measure, double perQuadTime, double library) {
         std::printf("%-28s %-6s per-quad %9.1f us  library %9.1f us  ratio %.4f (1/%.1f)\n", scene,
@@ -295,8 +299,10 @@ int main(int argc, char** argv) {
         imageDraws, textureChanges(imageQuads), glyphDraws, textureChanges(glyphQuads));
     std::printf(
         "the library's own work per frame (no device): image files %.1f us, directory "
-        "images %.1f us\n",
-        cpuFiles * 1e6, cpuDirs * 1e6);
+        "images %.1f us, glyph scene %.1f us\n",
+        cpuFiles * 1e6, cpuDirs * 1e6, cpuGlyphs * 1e6);
+    std::printf("an empty scene (the game's state saved and given back): submit %.1f us\n",
+                empty.submit * 1e6);
     std::printf("first drawn frame of a new player (200 new images): %.1f ms\n", firstFrame * 1e3);
     return 0;
 }

@@ -26,6 +26,14 @@ struct RememberedImage {
     bool variantsKnown = false;
     unsigned variants = 0;
     TextureRecord* byDensity[kMaxImageDensity + 1] = {};
+    // A frame directory's last answer: for this frame, frame count and
+    // scale, while the frame answers' version stays.
+    bool frameKnown = false;
+    std::int32_t frame = 0;
+    std::int32_t frameCount = 0;
+    float scale = 0.0f;
+    std::uint64_t framesVersion = 0;
+    NodeImage frameImage;
 };
 
 struct FrontSlot {
@@ -79,19 +87,34 @@ NodeImage lookUp(const std::string& path, float scale) {
 
 }  // namespace
 
+// A frame directory's image: the last answer while it holds, else resolved
+// (the directory looked at as scene_images does it) and remembered.
+NodeImage frameImageFor(const YoxiObjectNode& node, float scale, RememberedImage& remembered) {
+    const std::uint64_t version = frameAnswersVersion();
+    if (remembered.frameKnown && remembered.framesVersion == version &&
+        remembered.frame == node.currentFrame && remembered.frameCount == node.totalFrames &&
+        remembered.scale == scale)
+        return remembered.frameImage;
+    const std::string path = resolveNodeImagePath(node);
+    remembered.frameImage = path.empty() ? NodeImage{} : lookUp(path, scale);
+    remembered.frameKnown = true;
+    remembered.framesVersion = version;
+    remembered.frame = node.currentFrame;
+    remembered.frameCount = node.totalFrames;
+    remembered.scale = scale;
+    return remembered.frameImage;
+}
+
 NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
     const std::string& image = node.image.str();
     if (image.empty()) return NodeImage{};
-    if (!namesImageFile(image)) {
-        const std::string path = resolveNodeImagePath(node);
-        return path.empty() ? NodeImage{} : lookUp(path, scale);
-    }
     NodeImages& images = nodeImages();
     if (images.textureGeneration != textureCacheGeneration()) {
         images.clear();
         images.textureGeneration = textureCacheGeneration();
     }
     RememberedImage& remembered = remember(images, node.image);
+    if (!namesImageFile(image)) return frameImageFor(node, scale, remembered);
     int density = 1;
     if (scale > 1.0f) {
         if (!remembered.variantsKnown) {

@@ -2,11 +2,13 @@
 // record of its image file (Part of the texture cache), or of the denser
 // variant that matches the scale, and that variant's density.
 //
-// Asked for every node at every draw, so for image files (a text ending in
-// ".png") the answer is remembered per image text: the records of the file
+// Asked for every node at every draw, so the answer is remembered per image
+// text: for image files (a text ending in ".png") the records of the file
 // and of its variants, found once, are reused while the same text is shown,
-// with no path copied, hashed or compared per draw. Frame directories are
-// resolved afresh at each draw (scene_images), as their files may change.
+// with no path copied, hashed or compared per draw; for a frame directory
+// the last answer (frame, frame count and scale), while scene_images says
+// no frame directory's answer can have changed (frameAnswersVersion), so a
+// frame file added or removed is still seen by the next draw.
 #pragma once
 
 #include "texture_cache.h"

@@ -62,6 +62,8 @@ std::int32_t smallestFrameNamed(const std::string& name, std::size_t room) {
 // What one frame directory held when it was last listed.
 struct FrameDirectoryMemory {
     std::uint64_t lookedAtInDraw = 0;
+    // Counted among the directories that are looked at in every draw.
+    bool lookedAtEachDraw = false;
     FrameDirectoryLook look;
     bool listed = false;
     std::unordered_set<std::string> names;
@@ -80,6 +82,14 @@ struct SceneImages {
     // directory.
     bool filesMayHaveChanged = true;
     bool askedInThisDraw = false;
+    // How many remembered directories are looked at again in every draw
+    // (not listed, or changed too recently for their time to tell), and
+    // whether some node's frame files are opened at every draw (a text too
+    // long for a frame name): while either holds, answers change any draw.
+    std::size_t lookedAtEachDraw = 0;
+    bool opensEachDraw = false;
+    std::uint64_t answersVersion = 1;
+    std::uint64_t versionDraw = 0;
     std::unordered_map<std::string, FrameDirectoryMemory> directories;
     // Frame directories outside the game directory, each logged once.
     std::unordered_set<std::string> refused;
@@ -105,6 +115,26 @@ void listDirectory(const std::string& directory, std::size_t room, FrameDirector
     }
 }
 
+// Asks the platform, once per draw, whether anything below the game
+// directory may have changed.
+void askOncePerDraw(SceneImages& images) {
+    if (images.askedInThisDraw) return;
+    images.filesMayHaveChanged = gameFilesMayHaveChanged();
+    images.askedInThisDraw = true;
+}
+
+// Keeps the count of directories looked at in every draw.
+void countLooks(SceneImages& images, FrameDirectoryMemory& memory) {
+    const bool eachDraw = !(memory.listed && memory.look.settled);
+    if (eachDraw == memory.lookedAtEachDraw) return;
+    memory.lookedAtEachDraw = eachDraw;
+    if (eachDraw) {
+        ++images.lookedAtEachDraw;
+    } else {
+        --images.lookedAtEachDraw;
+    }
+}
+
 // The memory of a directory, brought up to date for this draw: one look at
 // its modification time per draw, and a listing only when that time moved
 // or is too recent (or in the future) to show the next change.
@@ -113,10 +143,7 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
     FrameDirectoryMemory& memory = images.directories[directory];
     if (memory.lookedAtInDraw == images.draw) return memory;
     memory.lookedAtInDraw = images.draw;
-    if (!images.askedInThisDraw) {
-        images.filesMayHaveChanged = gameFilesMayHaveChanged();
-        images.askedInThisDraw = true;
-    }
+    askOncePerDraw(images);
     if (!images.filesMayHaveChanged && memory.listed && memory.look.settled) return memory;
     const FrameDirectoryLook look = lookAtFrameDirectory(directory);
     const bool unchanged = memory.listed && look.kind == memory.look.kind &&
@@ -131,6 +158,7 @@ FrameDirectoryMemory& directoryMemory(const std::string& directory, std::size_t 
     } else if (!unchanged) {
         listDirectory(directory, room, memory);
     }
+    countLooks(images, memory);
     return memory;
 }
 
@@ -171,6 +199,7 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
         // So long a text leaves no room for a frame's name: every frame's
         // path is the same file, the text's first bytes, wherever it lies.
         const std::string path = frameFilePath(image, node.currentFrame);
+        sceneImages().opensEachDraw = true;
         return gameFileOpens(path) ? path : std::string();
     }
     const std::size_t room = kFramePathLimit - image.size() - 1;
@@ -202,10 +231,25 @@ void beginImageDraw() {
     images.askedInThisDraw = false;
 }
 
+std::uint64_t frameAnswersVersion() {
+    SceneImages& images = sceneImages();
+    if (images.versionDraw != images.draw) {
+        images.versionDraw = images.draw;
+        askOncePerDraw(images);
+        if (images.filesMayHaveChanged || images.lookedAtEachDraw != 0 || images.opensEachDraw)
+            ++images.answersVersion;
+    }
+    return images.answersVersion;
+}
+
 void resetSceneImagesForTesting() {
-    sceneImages().directories.clear();
-    sceneImages().refused.clear();
-    sceneImages().filesMayHaveChanged = true;
+    SceneImages& images = sceneImages();
+    images.directories.clear();
+    images.refused.clear();
+    images.filesMayHaveChanged = true;
+    images.lookedAtEachDraw = 0;
+    images.opensEachDraw = false;
+    ++images.answersVersion;
 }
 
 }  // namespace shim

@@ -30,6 +30,15 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node);
 // time one of its frames is resolved.
 void beginImageDraw();
 
+// A number that stays the same from one draw to the next while no answer of
+// resolveNodeImagePath for a frame directory can have changed: nothing
+// below the game directory was reported changed, and no directory is of
+// the kind looked at in every draw (missing, unlisted or changed too
+// recently). A caller may keep a node's answer while the number stays (the
+// same image text, frame and frame count give the same path); the first
+// call of a draw asks the platform, as a draw that resolves a frame does.
+std::uint64_t frameAnswersVersion();
+
 // Tests only: forgets every remembered answer.
 void resetSceneImagesForTesting();
 

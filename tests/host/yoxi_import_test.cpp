@@ -843,9 +843,11 @@ TEST(SceneImport, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
         EXPECT_EQ(scene.flattenedNames,
                   std::vector<std::string>{"Self/Again (a sprite inside itself)"});
     }
-    {
-        // 17 levels: sprite k places sprite k - 1 twice, named; the bottom
-        // one holds a named text field: 2^17 leaves.
+    // 17 levels: sprite k places sprite k - 1 twice, named; the bottom one
+    // holds a named text field: 2^17 leaves. Of one frame each, or of two
+    // (their named parts the same in both, so each still a child node).
+    for (const std::uint16_t frames : {1, 2}) {
+        SCOPED_TRACE(frames);
         w::TagList t;
         w::EditText field;
         field.id = 1;
@@ -855,8 +857,8 @@ TEST(SceneImport, SpritesInsideThemselvesOrDoublingEachLevelStayBounded) {
             w::TagList inner;
             place(inner, static_cast<std::uint16_t>(id - 1), 1, {}, id == 2 ? "Text" : "A");
             if (id > 2) place(inner, static_cast<std::uint16_t>(id - 1), 2, {}, "B");
-            inner.showFrame();
-            t.add(39, w::defineSprite(id, 1, inner));
+            for (int f = 0; f < frames; ++f) inner.showFrame();
+            t.add(39, w::defineSprite(id, frames, inner));
         }
         place(t, 18, 1, {}, "Top");
         t.showFrame();

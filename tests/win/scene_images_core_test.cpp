@@ -9,8 +9,10 @@
 #include <string>
 
 #include "frame_directory.h"
+#include "node_image.h"
 #include "object_node.h"
 #include "scene_images.h"
+#include "texture_cache.h"
 
 namespace {
 
@@ -72,6 +74,17 @@ void setModifiedSecondsAgo(const char* directory, unsigned secondsAgo) {
     ASSERT_TRUE(set);
 }
 
+// Adds and removes a frame file (either may be null), then dates the
+// directory `secondsAgo` seconds back.
+void changeDirectory(const char* directory, const char* add, const char* remove,
+                     unsigned secondsAgo) {
+    if (add != nullptr) writeFile(add);
+    if (remove != nullptr) {
+        ASSERT_TRUE(DeleteFileA(remove));
+    }
+    setModifiedSecondsAgo(directory, secondsAgo);
+}
+
 // Frame files added and removed between draws are seen by the next draw,
 // also when the directory's time says it changed long ago.
 TEST(SceneImagesOnWindows, FrameFilesAddedOrRemovedBetweenDraws) {
@@ -96,13 +109,50 @@ TEST(SceneImagesOnWindows, FrameFilesAddedOrRemovedBetweenDraws) {
     int index = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(index++));
-        if (step.add != nullptr) writeFile(step.add);
-        if (step.remove != nullptr) {
-            ASSERT_TRUE(DeleteFileA(step.remove));
-        }
-        setModifiedSecondsAgo("growing", step.secondsAgo);
+        changeDirectory("growing", step.add, step.remove, step.secondsAgo);
         shim::beginImageDraw();
         EXPECT_EQ(shim::resolveNodeImagePath(*node), step.expected);
+    }
+}
+
+// The texture a node draws for a frame directory is remembered from draw
+// to draw, yet follows what the directory holds: frame files added and
+// removed (seen through the game directory's change notification, the
+// directory's time long past each time) and the node's frame changed.
+TEST(SceneImagesOnWindows, RememberedFrameImagesFollowTheDirectory) {
+    ASSERT_TRUE(CreateDirectoryA("kept", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    writeFile("kept\\1.png");
+    DeleteFileA("kept\\2.png");  // left by an earlier run
+    DeleteFileA("kept\\3.png");
+    // No directory of the earlier tests is remembered (a missing one would
+    // have every draw resolve every frame again).
+    shim::resetSceneImagesForTesting();
+    shim::NodeRef node = shim::makeObjectNode();
+    node->image = "kept";
+    node->totalFrames = 3;
+    struct Step {
+        const char* add;
+        const char* remove;
+        std::int32_t frame;
+        unsigned secondsAgo;
+        const char* expected;
+    } steps[] = {
+        {nullptr, nullptr, 2, 3600, "kept/1.png"},
+        {nullptr, nullptr, 2, 3600, "kept/1.png"},  // nothing changed: remembered
+        {"kept\\2.png", nullptr, 2, 3000, "kept/2.png"},
+        {nullptr, nullptr, 2, 3000, "kept/2.png"},
+        {nullptr, nullptr, 3, 3000, "kept/1.png"},  // another frame, its file missing
+        {"kept\\3.png", nullptr, 3, 2400, "kept/3.png"},
+        {nullptr, "kept\\3.png", 3, 1800, "kept/1.png"},
+        {nullptr, nullptr, 2, 1800, "kept/2.png"},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        changeDirectory("kept", step.add, step.remove, step.secondsAgo);
+        node->currentFrame = step.frame;
+        shim::beginImageDraw();
+        EXPECT_EQ(shim::nodeImageFor(*node, 1.0f).record, &shim::textureForPath(step.expected));
     }
 }
 
