@@ -498,7 +498,8 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
     const int margin = filtered ? filterMargin(filters) : 0;
     SwfLayer layer = drawLayer(
-        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
+        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); },
+        filtered ? filterSight(filters) : 0);
     if (layer.empty()) return;
     if (filtered) {
         // The filters see the object as its colour transform made it, its
