@@ -138,16 +138,10 @@ TEST_F(ImageAtlas, OverlappingImagesMatchTheirOwnTextures) {
     }
 
     // Texture changes in drawing order, each image from its own texture.
-    shim::RecordingQuadRenderer recorder;
-    recorder.isReady = true;
-    shim::setQuadRendererForTesting(&recorder);
-    shim::drawScene(&player);
-    shim::setQuadRendererForTesting(nullptr);
-    int textureChanges = 0;
-    for (std::size_t i = 0; i < recorder.quads.size(); ++i) {
-        if (i == 0 || recorder.quads[i].view != recorder.quads[i - 1].view) ++textureChanges;
-    }
-    ASSERT_EQ(recorder.quads.size(), 10u);  // eight images, the highlight and the glyph
+    const std::vector<shim::RecordedQuad> recorded =
+        shim::recordedQuadsOf([&] { shim::drawScene(&player); });
+    const int textureChanges = shim::textureChangesOf(recorded);
+    ASSERT_EQ(recorded.size(), 10u);  // eight images, the highlight and the glyph
     // (The label is one glyph: the recorder's glyph textures and the glyph
     // atlas then count the same changes.)
     // Recorded without the pipeline, the glyphs got textures of their own;
