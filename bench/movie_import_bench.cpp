@@ -9,7 +9,8 @@
 // every image, nothing written to disk). BM_RasteriseShapes draws the
 // movie's first frame and reports shapes drawn per second.
 // BM_ImportFramesWithNamedParts imports a named sprite of 100 frames with
-// 200 named parts that stay the same in every frame.
+// 200 named parts that stay the same in every frame, and one above them that
+// moves.
 //
 // The same comparison on a real movie no one here wrote: BM_RealInflateOnly
 // and BM_RealImportScene take flowplayer.controls.swf (35 linked sprites,
@@ -89,9 +90,10 @@ const w::Bytes& movieFile() {
 }
 
 // A named sprite of 100 frames whose background changes every frame, over
-// which lie 200 named parts that stay (each a sprite of two shapes) and one
-// that moves: the parts that stay become child nodes, the frames are drawn
-// without them.
+// which lie 200 named parts that stay (each a sprite of one shape) and,
+// above them all, one that moves across the first row of them: the parts
+// that stay become child nodes, the frames are drawn without them, and the
+// parts the moving one passes over are found.
 const w::Bytes& framesWithPartsFile() {
     static const w::Bytes file = [] {
         w::TagList t;
@@ -121,7 +123,7 @@ const w::Bytes& framesWithPartsFile() {
             panel.add(26, w::placeObject2or3(back));
             w::Place moving;
             moving.character = f == 0 ? 4 : -1;
-            moving.depth = 2;
+            moving.depth = 300;
             moving.move = f > 0;
             moving.name = f == 0 ? "Moving" : "";
             moving.matrix = w::Matrix::translate(f * 40, 0);

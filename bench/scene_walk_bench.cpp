@@ -15,6 +15,7 @@
 #include "png_writer.h"
 #include "recording_quads.h"
 #include "scene_drawing.h"
+#include "scratch_directory.h"
 #include "shim_state.h"
 #include "software_gdraw.h"
 #include "texture_cache.h"
@@ -24,12 +25,9 @@ namespace {
 constexpr int kNodes = 200;
 
 void drawImageScene(benchmark::State& state, const char* folder) {
-    static const bool made = [] {
-        char pattern[] = "/tmp/yoxi_walk_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-        return true;
-    }();
-    (void)made;
+    // Removed again when the benchmark ends.
+    static const testsupport::ScratchDirectory scratch("yoxi_walk_bench");
+    if (!scratch.ok()) std::abort();
     mkdir(folder, 0755);
     softgdraw::SoftwareGDraw gdraw(64, 64);
     shim::shimState().installGDraw(gdraw.table());

@@ -382,6 +382,14 @@ int filterMargin(const std::vector<SwfFilter>& filters) {
     return margin;
 }
 
+int filterSight(const std::vector<SwfFilter>& filters) {
+    int sight = filterMargin(filters);
+    for (const SwfFilter& f : filters) {
+        if (f.kind == SwfFilterKind::Convolution) sight += std::max(f.matrixX, f.matrixY) / 2 + 1;
+    }
+    return sight;
+}
+
 void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, int inset,
                   double& work) {
     cairo_surface_flush(image);

@@ -25,6 +25,9 @@ constexpr double kMaxFilterWork = 4e8;
 
 // How far (pixels) the filters may draw beyond the object's own pixels.
 int filterMargin(const std::vector<SwfFilter>& filters);
+// How far (pixels) beyond a pixel the filters look to draw it: the margin
+// and the reach of convolution kernels.
+int filterSight(const std::vector<SwfFilter>& filters);
 
 // Applies the filters in order to a premultiplied ARGB32 image surface, in
 // place: the object's pixels `inset` pixels in from every side (the image

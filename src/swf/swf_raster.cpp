@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kMaxNesting = 32;
 constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
+// The most copies of what lies below that one drawing makes from layers
+// being recorded, and the most pixels of all its copies.
+constexpr int kMaxBackdropReplays = 64;
+constexpr std::size_t kMaxBackdropPixels = std::size_t{64} << 20;
 constexpr double kHalfPi = 1.57079632679489661923;
 // The gradient square (-16384..16384 both ways under a fill's matrix) is
 // given to cairo shrunk this many times, the matrix grown as much: pixman's
@@ -263,7 +267,19 @@ void SwfRenderer::startDrawing() const {
     charactersLeft_ = kMaxCharactersPerDrawing;
     edgesLeft_ = kMaxEdgesPerDrawing;
     filterWorkLeft_ = kMaxFilterWork;
+    backdropReplaysLeft_ = kMaxBackdropReplays;
+    backdropPixelsLeft_ = kMaxBackdropPixels;
     drawing_.clear();
+}
+
+bool SwfRenderer::mayCopyBackdrop(cairo_t* cr, const SwfLayer& rect) const {
+    const std::size_t pixels = static_cast<std::size_t>(rect.width) * rect.height;
+    const bool recording =
+        cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_RECORDING;
+    if (pixels > backdropPixelsLeft_ || (recording && backdropReplaysLeft_ == 0)) return false;
+    backdropPixelsLeft_ -= pixels;
+    if (recording) --backdropReplaysLeft_;
+    return true;
 }
 
 void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
@@ -302,7 +318,7 @@ void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
     });
     if (coverage.empty()) return;
     std::vector<std::uint16_t> seen;
-    if (blendsWithBelow(list, seen)) {
+    if (blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
         // A mask clips, it makes no layer: what the masked content blends
         // with is what lies below it. It is drawn onto a copy of that,
         // which replaces the original as far as the mask covers.
@@ -444,13 +460,18 @@ void subtractFrom(cairo_surface_t* target, int originX, int originY, const SwfLa
     cairo_surface_mark_dirty(target);
 }
 
+bool drawsOntoImage(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    return cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32;
+}
+
 // Subtracts a layer's colours from what lies below it: in place where the
 // drawing's target is an image (the stage), else (a layer being recorded)
 // on an image of what the target holds so far, which then replaces it.
 void subtractFromBelow(cairo_t* cr, const SwfLayer& layer, double alpha) {
     cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
-        cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
+    if (drawsOntoImage(cr)) {
         double dx = 0, dy = 0;
         cairo_surface_get_device_offset(target, &dx, &dy);
         subtractFrom(target, -static_cast<int>(std::lround(dx)), -static_cast<int>(std::lround(dy)),
@@ -498,7 +519,8 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
     }
     const int margin = filtered ? filterMargin(filters) : 0;
     SwfLayer layer = drawLayer(
-        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); }, margin);
+        cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); },
+        filtered ? filterSight(filters) : 0);
     if (layer.empty()) return;
     if (filtered) {
         // The filters see the object as its colour transform made it, its
@@ -522,7 +544,13 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             cairo_mask_surface(cr, layer.surface.get(), layer.sourceX, layer.sourceY);
             return;
         }
-        case kBlendSubtract: subtractFromBelow(cr, layer, alpha); return;
+        case kBlendSubtract:
+            if (drawsOntoImage(cr) || mayCopyBackdrop(cr, layer)) {
+                subtractFromBelow(cr, layer, alpha);
+            } else {
+                compositeLayer(cr, layer, blendOperator(blend), alpha);
+            }
+            return;
         case kBlendErase:
             // What lies below, in the enclosing layer, loses the object's alpha.
             compositeLayer(cr, layer, CAIRO_OPERATOR_DEST_OUT, alpha);
@@ -589,8 +617,9 @@ void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const Sw
         a.to[0] = at + lo * scale;
         a.to[3] = a.to[0] + size;
         if (fixed > size) {
-            // Too small for the corners: everything scales alike.
-            for (int k = 1; k < 3; ++k) a.to[k] = at + a.from[k] * scale;
+            // Too small for the corners: they shrink alike to share the
+            // size, the middle has none.
+            a.to[1] = a.to[2] = a.to[0] + (g0 - lo) * size / fixed;
         } else {
             a.to[1] = a.to[0] + (g0 - lo);
             a.to[2] = a.to[3] - (hi - g1);

@@ -21,6 +21,8 @@ typedef struct _cairo cairo_t;
 
 namespace swf {
 
+struct SwfLayer;
+
 // Premultiplied RGBA pixels, rows top to bottom, and where the image's
 // top-left pixel lies in the coordinates it was drawn in (pixels).
 struct SwfImage {
@@ -120,6 +122,13 @@ private:
     mutable std::uint32_t charactersLeft_ = 0;
     mutable std::size_t edgesLeft_ = 0;
     mutable double filterWorkLeft_ = 0;  // of kMaxFilterWork
+    // Blending with what lies below copies it; a copy of a layer being
+    // recorded replays all it holds so far, so thousands of them would take
+    // time quadratic in the drawing. Past these the drawing blends as if
+    // over nothing below (masked content) or draws subtract as difference.
+    bool mayCopyBackdrop(cairo_t* cr, const SwfLayer& rect) const;
+    mutable int backdropReplaysLeft_ = 0;
+    mutable std::size_t backdropPixelsLeft_ = 0;
     mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;

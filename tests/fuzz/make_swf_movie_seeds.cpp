@@ -3,8 +3,9 @@
 // knows (shapes with solid, gradient and bitmap fills and lines, a lossless
 // bitmap, a font with static and edit text, a two-state button, a sprite of
 // several frames, a mask, a colour transform, linkage names), in each of the
-// three compressions, a bare movie, and a panel sprite of two frames whose
-// named parts become child nodes. Usage: make_swf_movie_seeds DIR
+// three compressions, one of every display filter, a bare movie, and a
+// panel sprite of two frames whose named parts become child nodes.
+// Usage: make_swf_movie_seeds DIR
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,6 +102,48 @@ w::Bytes everythingMovie(w::Compression c) {
     return w::movie(10, 100, 80, 24, 2, t, c);
 }
 
+// Every filter kind, stacked on a shape, a sprite and a button's record,
+// over a half-transparent placement, so the fuzzer starts from each.
+w::Bytes filtersMovie() {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 20, 20));
+    w::TagList inside;
+    place(inside, 1, 1);
+    inside.showFrame();
+    t.add(39, w::defineSprite(2, 1, inside));
+    const std::vector<w::GradientStop> stops = {{0, {0, 0, 255, 0}}, {255, {0, 255, 0, 255}}};
+    w::ButtonRecord up;
+    up.up = up.over = up.hit = true;
+    up.character = 1;
+    up.filters = {w::gradientFilter(7, stops, 3, 3, 0.7, 2, 1, true, false, false, 1),
+                  w::convolutionFilter(3, 3, 9, 0, std::vector<float>(9, 1.0f), {0, 0, 255, 255},
+                                       false, false)};
+    t.add(34, w::defineButton(3, 2, {up}));
+    w::Place shape;
+    shape.character = 1;
+    shape.depth = 1;
+    shape.matrix = w::Matrix::translate(px(10), px(10));
+    shape.hasColorTransform = true;
+    shape.colorTransform.multA = 128;
+    shape.filters = {
+        w::dropShadowFilter({0, 0, 0, 255}, 4, 4, 0.8, 4.5, 1.5, false, false, false, 2),
+        w::glowFilter({0, 255, 0, 200}, 5, 2.5, 2, true, false, 3), w::blurFilter(2.5, 4, 1)};
+    t.add(w::placeTag(shape), w::placeObject2or3(shape));
+    w::Place sprite;
+    sprite.character = 2;
+    sprite.depth = 2;
+    sprite.matrix = w::Matrix::translate(px(50), px(10));
+    sprite.filters = {
+        w::bevelFilter({0, 0, 0, 255}, {255, 255, 255, 255}, 3, 3, 0.8, 2, 1, false, false, true,
+                       1),
+        w::gradientFilter(4, stops, 4, 4, 0, 3, 1, false, true, false, 2),
+        w::colorMatrixFilter({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 40})};
+    t.add(w::placeTag(sprite), w::placeObject2or3(sprite));
+    place(t, 3, 3, w::Matrix::translate(px(10), px(50)));
+    t.showFrame();
+    return w::movie(10, 100, 80, 24, 1, t, w::Compression::None);
+}
+
 // A panel sprite of two frames whose named parts become child nodes: a
 // title and a button that stay, one that moves, a masked one and unnamed
 // content that stays above them, placed under a colour transform.
@@ -170,6 +213,7 @@ int main(int argc, char** argv) {
         write(dir + "/everything_fws.swf", everythingMovie(w::Compression::None)) &&
         write(dir + "/everything_cws.swf", everythingMovie(w::Compression::Zlib)) &&
         write(dir + "/everything_zws.swf", everythingMovie(w::Compression::Lzma)) &&
+        write(dir + "/filters.swf", filtersMovie()) &&
         write(dir + "/bare.swf", w::movie(6, 10, 10, 12, 1, bare, w::Compression::None)) &&
         write(dir + "/named_parts.swf", namedPartsMovie());
     if (!ok) std::fprintf(stderr, "cannot write the seeds in %s\n", dir.c_str());

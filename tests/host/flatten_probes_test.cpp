@@ -6,6 +6,7 @@
 // well inside regions, never on anti-aliased edges.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -875,6 +876,12 @@ TEST(FlattenProbes, ScalingGrids) {
           {50, 88, kBlue}}},
         // 16 x 16: still room for the two 4 px corners of each axis.
         {"small, 0.4", 0.4, 0.4, {{12, 18, kBlue}, {18, 18, kGreen}, {24, 18, kBlue}}},
+        // Smaller than its corners (6 x 4 px for 8 px of corners each way):
+        // the corners shrink to share the size, nothing of the middle shows.
+        {"smaller than its corners",
+         0.15,
+         0.1,
+         {{11, 11, kBlue}, {12, 12, kBlue}, {14, 12, kBlue}, {17, 12, kClear}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1332,6 +1339,65 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
             place(t, 1, 1, {}, "", 0, &tint);
         }
         expectProbes(flatten(t), c.probes);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Blending with what lies below copies the backdrop: a movie of thousands of
+// such objects inside one layer stays bounded (each copy of a layer being
+// recorded replays what it holds so far: 3000 masked multiplies took 67 s
+// before the copies were bounded, both cases take half a second now).
+
+TEST(FlattenProbes, ManyBlendsWithWhatLiesBelowStayBounded) {
+    struct Case {
+        const char* what;
+        int mode;     // of each object
+        bool masked;  // each object under a mask of its own
+    };
+    const Case cases[] = {
+        {"masked multiplies in a layer", 3, true},
+        {"subtracts in a layer", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {200, 100, 50, 255}, 0, 0, 100, 100));
+        t.add(32, rectShape(2, {10, 20, 30, 255}, 0, 0, 100, 100));
+        w::TagList inner;
+        place(inner, 1, 1);
+        constexpr int kObjects = 3000;
+        std::uint16_t depth = 2;
+        for (int i = 0; i < kObjects; ++i) {
+            if (c.masked) {
+                place(inner, 1, depth, {}, "", static_cast<std::uint16_t>(depth + 1));
+                ++depth;
+            }
+            w::Place p;
+            p.character = 2;
+            p.depth = depth++;
+            p.blendMode = c.mode;
+            placeObject(inner, p);
+        }
+        inner.showFrame();
+        t.add(39, w::defineSprite(3, 1, inner));
+        w::Place sprite;
+        sprite.character = 3;
+        sprite.depth = 1;
+        sprite.blendMode = 2;
+        placeObject(t, sprite);
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::Zlib);
+        const auto start = std::chrono::steady_clock::now();
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const swf::SwfImage img = swf::renderFrame(movie, 0, 1, true);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(img.width, 100);
+        EXPECT_LT(took, 20.0);
     }
 }
 

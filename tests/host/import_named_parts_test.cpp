@@ -43,6 +43,7 @@ struct PanelMovie {
     int blendMode = -1;               // PlaceObject3's blend mode
     bool scalingGrid = false;         // a 9-slice grid on the panel's sprite
     const char* className = nullptr;  // the panel's sprite linked to a class
+    int shineX = 35, shineY = 28;     // where the square lies in frame 1
 };
 
 constexpr w::Color kBackground{128, 128, 128, 255};
@@ -91,12 +92,12 @@ w::Bytes panelMovie(const PanelMovie& m) {
     placeIn(panel, 8, 2, 10, 4, "Title");
     placeIn(panel, 4, 3, 10, 30, "OK");
     placeIn(panel, 7, 4, 55, 30, "Cancel");
-    if (m.shine) placeIn(panel, 9, 5, 35, 28);
+    if (m.shine) placeIn(panel, 9, 5, m.shineX, m.shineY);
     panel.showFrame();
     if (m.frames > 1) {
         placeIn(panel, 11, 1, 0, 0, "", true);
         if (m.okMoves) placeIn(panel, -1, 3, 12, 32, "", true);
-        if (m.shineMoves) placeIn(panel, -1, 5, 37, 26, "", true);
+        if (m.shineMoves) placeIn(panel, -1, 5, m.shineX + 2, m.shineY - 2, "", true);
         panel.showFrame();
     }
     t.add(39, w::defineSprite(10, static_cast<std::uint16_t>(m.frames), panel));
@@ -147,6 +148,11 @@ Px nodePixelAt(const shim::YoxiObjectNode& n, const std::map<std::string, swf::S
 
 TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
     const w::ColorTransform redOnly{256, 0, 0, 256, 0, 0, 0, 0};
+    PanelMovie farShine;  // moving in the corner, over no part
+    farShine.frames = 2;
+    farShine.shine = farShine.shineMoves = true;
+    farShine.shineX = 88;
+    farShine.shineY = 46;
     const struct {
         const char* route;
         PanelMovie movie;
@@ -184,16 +190,17 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          true,
          {},
          {},
-         {"Panel's frames change above Panel/Title, Panel/OK, Panel/Cancel, which are drawn over "
-          "them"},
+         {"Panel's frames change above Panel/OK, which is drawn over them"},
          false},
+        {"two frames, a moving part above that meets no part", farShine, true, {}, {}, {}, true},
         // A part that moves stays in the frames; its drawing is kept.
+        // The title it moves over inks nothing.
         {"two frames, OK moves",
          {2, false, false, true},
          false,
          {},
          {"Panel/OK (changes from frame to frame)"},
-         {"Panel's frames change above Panel/Title, which is drawn over them"},
+         {},
          true},
         {"rotated",
          {1, false, false, false, {0.8, 0.6, -0.6, 0.8, px(60), px(10)}},
@@ -352,9 +359,11 @@ TEST_F(NamedPartsFiles, TheReportNamesTheParts) {
         const char* said;
     } cases[] = {
         {{2}, "; named parts: Panel/Title, Panel/OK, Panel/Cancel"},
+        {{2, true, true},
+         "; named parts: Panel/Title, Panel/OK, Panel/Cancel; drawn under: Panel's frames change "
+         "above Panel/OK, which is drawn over them"},
         {{2, false, false, true},
-         "; named parts: Panel/Title, Panel/Cancel; drawn under: Panel's frames change above "
-         "Panel/Title, which is drawn over them; flattened: Panel/OK (changes from frame to "
+         "; named parts: Panel/Title, Panel/Cancel; flattened: Panel/OK (changes from frame to "
          "frame)"},
         {{1, false, false, false, {0.8, 0.6, -0.6, 0.8, px(60), px(10)}},
          "; baked: Panel (rotation or skew); flattened: Panel/Title (drawn into Panel's image: "

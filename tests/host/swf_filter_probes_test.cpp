@@ -375,6 +375,19 @@ TEST(SwfFilterProbes, Convolutions) {
     expectCases(cases);
 }
 
+TEST(SwfFilterProbes, AConvolutionSeesTheObjectBeyondTheStage) {
+    // A square reaching 20 px beyond the stage's right edge, each pixel
+    // taking its right neighbour: the stage's last column takes the square
+    // beyond it, not the default colour of the object's far edge.
+    w::TagList t;
+    t.add(32, rectShape(1, kRedColour, 60, 40, 60, 20));
+    w::Place p;
+    p.character = 1;
+    p.filters = {w::convolutionFilter(3, 1, 1, 0, {0, 0, 1}, {0, 0, 255, 255}, false, false)};
+    t.add(w::placeTag(p), w::placeObject2or3(p));
+    expectProbes(swftest::flatten(t), {{99, 50, kRed}, {60, 50, kRed}, {59, 50, kClear}});
+}
+
 TEST(SwfFilterProbes, StackedInOrderOnAnyHolderAfterTheColourTransform) {
     const w::Bytes swapGreenBlue =
         w::colorMatrixFilter({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0});

@@ -23,6 +23,7 @@
 #include "rml_backend.h"
 #include "rml_document.h"
 #include "rml_engine.h"
+#include "scratch_directory.h"
 #include "utf.h"
 #include "yoxi_shim.h"
 
@@ -527,11 +528,8 @@ int main(int argc, char** argv) {
     // A game directory of its own: the example game's assets and a real
     // TrueType face copied to the scene font's path as it is, declaring a
     // family of its own (DejaVu Sans), as a deployer would copy any font.
-    std::string dir = "/tmp/yoxi-rml-XXXXXX";
-    if (mkdtemp(&dir[0]) == nullptr || chdir(dir.c_str()) != 0) {
-        std::perror("scratch directory");
-        return 1;
-    }
+    const testsupport::ScratchDirectory scratch("yoxi-rml");
+    if (!scratch.ok()) return 1;
     std::error_code error;
     fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples/uiassets", "uiassets",
              fs::copy_options::recursive, error);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
 #include "stb_image_decoder.h"
 
 namespace {
@@ -203,11 +204,8 @@ TEST(RmlPictures, AHiddenControl) {
 
 int main(int argc, char** argv) {
     // A game directory of its own: the example game's movies and assets.
-    std::string dir = "/tmp/yoxi-rml-pictures-XXXXXX";
-    if (mkdtemp(&dir[0]) == nullptr || chdir(dir.c_str()) != 0) {
-        std::perror("scratch directory");
-        return 1;
-    }
+    const testsupport::ScratchDirectory scratch("yoxi-rml-pictures");
+    if (!scratch.ok()) return 1;
     std::error_code error;
     for (const char* part : {"uiassets", "movies"})
         fs::copy(std::string(YOXI_SOURCE_DIR) + "/examples/" + part, part,

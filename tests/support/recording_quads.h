@@ -49,4 +49,27 @@ public:
     std::vector<RecordedQuad> quads;
 };
 
+// The quads `draw` asks for, with a recorder in place of the renderer in use
+// (the platform's is back afterwards).
+template <class Draw>
+std::vector<RecordedQuad> recordedQuadsOf(Draw&& draw) {
+    RecordingQuadRenderer recorder;
+    recorder.isReady = true;
+    setQuadRendererForTesting(&recorder);
+    draw();
+    setQuadRendererForTesting(nullptr);
+    return recorder.quads;
+}
+
+// How often the texture changes from quad to quad in drawing order, the
+// first quad's counted: the fewest device draws the quads can take when
+// each texture is drawn as it is.
+inline int textureChangesOf(const std::vector<RecordedQuad>& quads) {
+    int changes = 0;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (i == 0 || quads[i].view != quads[i - 1].view) ++changes;
+    }
+    return changes;
+}
+
 }  // namespace shim

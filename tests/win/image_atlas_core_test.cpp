@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -138,16 +139,10 @@ TEST_F(ImageAtlas, OverlappingImagesMatchTheirOwnTextures) {
     }
 
     // Texture changes in drawing order, each image from its own texture.
-    shim::RecordingQuadRenderer recorder;
-    recorder.isReady = true;
-    shim::setQuadRendererForTesting(&recorder);
-    shim::drawScene(&player);
-    shim::setQuadRendererForTesting(nullptr);
-    int textureChanges = 0;
-    for (std::size_t i = 0; i < recorder.quads.size(); ++i) {
-        if (i == 0 || recorder.quads[i].view != recorder.quads[i - 1].view) ++textureChanges;
-    }
-    ASSERT_EQ(recorder.quads.size(), 10u);  // eight images, the highlight and the glyph
+    const std::vector<shim::RecordedQuad> recorded =
+        shim::recordedQuadsOf([&] { shim::drawScene(&player); });
+    const int textureChanges = shim::textureChangesOf(recorded);
+    ASSERT_EQ(recorded.size(), 10u);  // eight images, the highlight and the glyph
     // (The label is one glyph: the recorder's glyph textures and the glyph
     // atlas then count the same changes.)
     // Recorded without the pipeline, the glyphs got textures of their own;
@@ -208,6 +203,65 @@ TEST_F(ImageAtlas, OverlappingImagesMatchTheirOwnTextures) {
     EXPECT_EQ(later[middle], green[0]);
     EXPECT_EQ(later[middle + 1], green[1]);
     EXPECT_EQ(later[middle + 2], green[2]);
+}
+
+// Quads of atlas images with coloured tints (as a caller of the pipeline
+// may ask for), overlapping, stretched and squeezed, read the same through
+// the atlas as from their own textures.
+TEST_F(ImageAtlas, TintedQuadsOfAtlasImagesMatchTheirOwnTextures) {
+    YoxiPlayer empty;
+    empty.root = shim::makeObjectNode();
+    empty.stageWidth = empty.displayWidth = 96;
+    empty.stageHeight = empty.displayHeight = 64;
+    refhost::RenderTarget target;
+    ASSERT_TRUE(target.create(device.device, 96, 64));
+    draw(empty, target);  // the pipeline made on the device
+    ASSERT_TRUE(shim::quadRendererReady());
+
+    std::vector<shim::TextureRecord*> images;
+    for (int i = 0; i < 3; ++i) {
+        const int w = 6 + 5 * i, h = 9 - 2 * i;
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t p = 0; p < px.size(); ++p)
+            px[p] = static_cast<std::uint8_t>((p * 37 + i * 71) % 256);
+        for (std::size_t p = 3; p < px.size(); p += 4) {  // premultiplied, as uploaded
+            px[p] = std::max({px[p], px[p - 1], px[p - 2], px[p - 3]});
+        }
+        images.push_back(shim::textureFromPixels(px.data(), w, h));
+        ASSERT_NE(images.back()->texture, nullptr);
+    }
+    struct TintedQuad {
+        int image;
+        float x, y, w, h;
+        shim::QuadTint tint;
+    };
+    const TintedQuad quads[] = {
+        {0, 3.5f, 2.25f, 40.0f, 30.0f, {0.9f, 0.2f, 0.1f, 0.9f}},
+        {1, 20.0f, 10.0f, 8.0f, 5.0f, {0.1f, 0.5f, 0.6f, 0.6f}},
+        {2, 12.3f, 6.7f, 60.0f, 44.0f, {0.25f, 0.25f, 0.5f, 0.5f}},
+        {0, 50.0f, 20.0f, -20.0f, 30.0f, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {1, 30.0f, 30.0f, 55.5f, 3.0f, {0.3f, 0.0f, 0.3f, 0.3f}},
+    };
+    auto drawQuads = [&] {
+        target.bind(device.context);
+        target.clear(device.context, 0.2f, 0.3f, 0.1f, 1.0f);
+        shim::beginQuads(96, 64);
+        for (const TintedQuad& q : quads)
+            shim::drawImageQuad(*images[q.image], q.x, q.y, q.w, q.h, q.tint);
+        shim::endQuads();
+        return target.readBack(device.device, device.context);
+    };
+    shim::setImageAtlasEnabledForTesting(false);
+    const std::vector<std::uint8_t> want = drawQuads();
+    EXPECT_EQ(shim::lastQuadBatchDeviceDraws(), 5);
+    shim::setImageAtlasEnabledForTesting(true);
+    const std::vector<std::uint8_t> got = drawQuads();
+    EXPECT_EQ(shim::lastQuadBatchDeviceDraws(), 1);
+    ASSERT_EQ(got.size(), want.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_LE(worst, 1);  // as in the scene above
 }
 
 // Pages are bounded: images beyond their room are drawn from their own

@@ -583,12 +583,9 @@ TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
     }
 
     // What the scene asks for, quad by quad.
-    shim::RecordingQuadRenderer recorder;
-    recorder.isReady = true;
-    shim::setQuadRendererForTesting(&recorder);
-    shim::drawScene(&player);
-    shim::setQuadRendererForTesting(nullptr);
-    ASSERT_EQ(recorder.quads.size(), 24u);
+    const std::vector<shim::RecordedQuad> recorded =
+        shim::recordedQuadsOf([&] { shim::drawScene(&player); });
+    ASSERT_EQ(recorded.size(), 24u);
 
     const int w = 120, h = 100;  // larger than the display: centred
     refhost::RenderTarget batched, perQuad;
@@ -607,14 +604,9 @@ TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
     perQuad.bind(device.context);
     perQuad.clear(device.context, 0.1f, 0.2f, 0.3f, 1.0f);
     reference.begin(device.context, w, h);
-    int textureChanges = 0;
-    void* previous = nullptr;
-    for (const shim::RecordedQuad& q : recorder.quads) {
-        ASSERT_NE(q.view, nullptr);
-        if (q.view != previous) ++textureChanges;
-        previous = q.view;
-    }
-    reference.drawRecorded(device.context, recorder.quads, (w - 100) * 0.5f, (h - 90) * 0.5f);
+    for (const shim::RecordedQuad& q : recorded) ASSERT_NE(q.view, nullptr);
+    const int textureChanges = shim::textureChangesOf(recorded);
+    reference.drawRecorded(device.context, recorded, (w - 100) * 0.5f, (h - 90) * 0.5f);
     const std::vector<std::uint8_t> want = perQuad.readBack(device.device, device.context);
 
     ASSERT_EQ(got.size(), want.size());

@@ -74,6 +74,17 @@ void setModifiedSecondsAgo(const char* directory, unsigned secondsAgo) {
     ASSERT_TRUE(set);
 }
 
+// Adds and removes a frame file (either may be null), then dates the
+// directory `secondsAgo` seconds back.
+void changeDirectory(const char* directory, const char* add, const char* remove,
+                     unsigned secondsAgo) {
+    if (add != nullptr) writeFile(add);
+    if (remove != nullptr) {
+        ASSERT_TRUE(DeleteFileA(remove));
+    }
+    setModifiedSecondsAgo(directory, secondsAgo);
+}
+
 // Frame files added and removed between draws are seen by the next draw,
 // also when the directory's time says it changed long ago.
 TEST(SceneImagesOnWindows, FrameFilesAddedOrRemovedBetweenDraws) {
@@ -98,11 +109,7 @@ TEST(SceneImagesOnWindows, FrameFilesAddedOrRemovedBetweenDraws) {
     int index = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(index++));
-        if (step.add != nullptr) writeFile(step.add);
-        if (step.remove != nullptr) {
-            ASSERT_TRUE(DeleteFileA(step.remove));
-        }
-        setModifiedSecondsAgo("growing", step.secondsAgo);
+        changeDirectory("growing", step.add, step.remove, step.secondsAgo);
         shim::beginImageDraw();
         EXPECT_EQ(shim::resolveNodeImagePath(*node), step.expected);
     }
@@ -142,11 +149,7 @@ TEST(SceneImagesOnWindows, RememberedFrameImagesFollowTheDirectory) {
     int index = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(index++));
-        if (step.add != nullptr) writeFile(step.add);
-        if (step.remove != nullptr) {
-            ASSERT_TRUE(DeleteFileA(step.remove));
-        }
-        setModifiedSecondsAgo("kept", step.secondsAgo);
+        changeDirectory("kept", step.add, step.remove, step.secondsAgo);
         node->currentFrame = step.frame;
         shim::beginImageDraw();
         EXPECT_EQ(shim::nodeImageFor(*node, 1.0f).record, &shim::textureForPath(step.expected));

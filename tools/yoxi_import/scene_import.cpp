@@ -694,7 +694,33 @@ private:
         return true;
     }
 
-    FrameParts splitFrames(std::uint16_t id, std::size_t frames, const std::string& nodePath) {
+    // The pixels a drawing inks, as a box (x0, y0, x1, y1); empty when x0 >= x1.
+    struct InkBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool meets(const InkBox& o) const {
+            return x0 < x1 && o.x0 < o.x1 && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+        void add(const InkBox& o) {
+            if (o.x0 >= o.x1) return;
+            if (x0 >= x1) {
+                *this = o;
+                return;
+            }
+            x0 = std::min(x0, o.x0);
+            y0 = std::min(y0, o.y0);
+            x1 = std::max(x1, o.x1);
+            y1 = std::max(y1, o.y1);
+        }
+    };
+    static InkBox inkOf(const Draw& draw) {
+        const swf::SwfImage img = swf::rasterize(draw);
+        return {img.x, img.y, img.x + img.width, img.y + img.height};
+    }
+
+    // `local` and `cx` are the pixel space and colour transform the frames
+    // are drawn in.
+    FrameParts splitFrames(std::uint16_t id, std::size_t frames, const std::string& nodePath,
+                           const swf::SwfMatrix& local, const swf::SwfColorTransform& cx) {
         FrameParts out;
         const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
         // One frame's display list at a time besides the first: a sprite's
@@ -759,24 +785,34 @@ private:
         if (lowest >= 0 && !later.empty() && *later.rbegin() > lowest) {
             highestChanging = std::max<int>(highestChanging, *later.rbegin());
         }
+        std::vector<const swf::SwfPlacement*> below;  // parts that may be drawn over
         for (const swf::SwfPlacement& c : out.parts) {
-            if (c.depth < highestChanging && isNodeName(c.name) && c.visible) {
-                out.under.push_back(join(nodePath, c.name));
-            }
+            if (c.depth < highestChanging && isNodeName(c.name) && c.visible) below.push_back(&c);
         }
-        // The named placements the frames keep, each name once.
+        // The named placements the frames keep, each name once; and where
+        // the frames ink above the lowest part set apart, in any frame.
         std::set<std::string> named;
+        InkBox above;
         for (std::size_t f = 0; f < frames; ++f) {
             const swf::SwfDisplayList list =
                 f == 0 ? swf::SwfDisplayList{} : timeline.displayList(f);
+            std::vector<swf::SwfPlacement> over;
             for (const auto& entry : f == 0 ? first : list) {
                 const swf::SwfPlacement& c = entry.second;
-                if (out.apart.count(c.depth) != 0 || !isNodeName(c.name) || !c.visible ||
-                    !named.insert(c.name).second) {
-                    continue;
-                }
+                if (out.apart.count(c.depth) != 0) continue;
+                if (c.depth > lowest && !below.empty()) over.push_back(c);
+                if (!isNodeName(c.name) || !c.visible || !named.insert(c.name).second) continue;
                 out.kept.emplace_back(
                     c.name, isMasked(c.depth) ? "inside a mask" : "changes from frame to frame");
+            }
+            if (over.empty()) continue;
+            above.add(inkOf([&](cairo_t* cr) { renderer_.drawPlacements(cr, over, local, cx); }));
+        }
+        // Only a part that what changes above it overlaps looks other than
+        // in the movie.
+        for (const swf::SwfPlacement* c : below) {
+            if (inkOf(placementDraw(*c, local, cx)).meets(above)) {
+                out.under.push_back(join(nodePath, c->name));
             }
         }
         return out;
@@ -807,7 +843,7 @@ private:
                 noteNamedInside(p.characterId, nodePath,
                                 std::string("drawn into ") + nodePath + "'s frames: " + whole);
             } else if (canHoldParts(p, level, parentPath(nodePath, p.name))) {
-                split = splitFrames(p.characterId, frames, nodePath);
+                split = splitFrames(p.characterId, frames, nodePath, local, cx);
             }
         }
         for (const auto& k : split.kept) noteFlattenedName(k.first, nodePath, k.second);
