@@ -44,6 +44,7 @@ struct PanelMovie {
     bool scalingGrid = false;         // a 9-slice grid on the panel's sprite
     const char* className = nullptr;  // the panel's sprite linked to a class
     int shineX = 35, shineY = 28;     // where the square lies in frame 1
+    const char* titleText = nullptr;  // the title's text, none by default
 };
 
 constexpr w::Color kBackground{128, 128, 128, 255};
@@ -84,7 +85,8 @@ w::Bytes panelMovie(const PanelMovie& m) {
     w::EditText title;
     title.id = 8;
     title.bounds = {0, px(80), 0, px(16)};
-    title.hasText = false;
+    title.hasText = m.titleText != nullptr;
+    if (m.titleText != nullptr) title.text = m.titleText;
     t.add(37, w::defineEditText(title));
 
     w::TagList panel;
@@ -153,6 +155,8 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
     farShine.shine = farShine.shineMoves = true;
     farShine.shineX = 88;
     farShine.shineY = 46;
+    PanelMovie titled = farShine;
+    titled.titleText = "Hi";
     const struct {
         const char* route;
         PanelMovie movie;
@@ -193,6 +197,8 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          {"Panel's frames change above Panel/OK, which is drawn over them"},
          false},
         {"two frames, a moving part above that meets no part", farShine, true, {}, {}, {}, true},
+        // The title's text is the node's label: no image holds it.
+        {"two frames, a titled panel", titled, true, {}, {}, {}, false},
         // A part that moves stays in the frames; its drawing is kept.
         // The title it moves over inks nothing.
         {"two frames, OK moves",
@@ -267,6 +273,8 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         EXPECT_EQ(scene.baked, c.baked);
         EXPECT_EQ(scene.flattenedNames, c.flattened);
         EXPECT_EQ(scene.drawnUnder, c.drawnUnder);
+        EXPECT_EQ(scene.textsDrawnWithGlyphs + scene.textsDrawnWithPlainFont,
+                  c.parts || c.movie.titleText == nullptr ? 0 : 1);
 
         // The game's T line on Panel.Title labels the title's node.
         const shim::NodeRef root = shim::makeObjectNode();

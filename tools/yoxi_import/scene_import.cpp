@@ -94,7 +94,7 @@ using Draw = std::function<void(cairo_t*)>;
 class Importer {
 public:
     Importer(const swf::SwfMovie& movie, const std::string& scene, int density)
-        : movie_(movie), renderer_(movie), density_(density) {
+        : movie_(movie), renderer_(movie), probe_(movie), density_(density) {
         out_.name = scene;
         dir_ = "uiassets/scenes/" + scene + "/";
         for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
@@ -712,8 +712,13 @@ private:
             y1 = std::max(y1, o.y1);
         }
     };
-    static InkBox inkOf(const Draw& draw) {
-        const swf::SwfImage img = swf::rasterize(draw);
+    // Where placements ink, drawn in `local` under `cx` by a renderer of its
+    // own: it only looks, so the report's counts of what the images hold
+    // stay as they are.
+    InkBox inkOf(const std::vector<swf::SwfPlacement>& list, const swf::SwfMatrix& local,
+                 const swf::SwfColorTransform& cx) const {
+        const swf::SwfImage img =
+            swf::rasterize([&](cairo_t* cr) { probe_.drawPlacements(cr, list, local, cx); });
         return {img.x, img.y, img.x + img.width, img.y + img.height};
     }
 
@@ -806,12 +811,12 @@ private:
                     c.name, isMasked(c.depth) ? "inside a mask" : "changes from frame to frame");
             }
             if (over.empty()) continue;
-            above.add(inkOf([&](cairo_t* cr) { renderer_.drawPlacements(cr, over, local, cx); }));
+            above.add(inkOf(over, local, cx));
         }
         // Only a part that what changes above it overlaps looks other than
         // in the movie.
         for (const swf::SwfPlacement* c : below) {
-            if (inkOf(placementDraw(*c, local, cx)).meets(above)) {
+            if (inkOf({*c}, local, cx).meets(above)) {
                 out.under.push_back(join(nodePath, c->name));
             }
         }
@@ -1007,6 +1012,7 @@ public:
 private:
     const swf::SwfMovie& movie_;
     swf::SwfRenderer renderer_;
+    swf::SwfRenderer probe_;  // draws only to see where things ink
     ImportedScene out_;
     std::string dir_;
     std::uint64_t imageBytes_ = 0;
