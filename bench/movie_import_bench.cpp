@@ -8,7 +8,8 @@
 // timeline); BM_ImportScene reads it and makes the scene (node lines and
 // every image, nothing written to disk). BM_RasteriseShapes draws the
 // movie's first frame and reports shapes drawn per second.
-// BM_ImportFramesWithNamedParts imports a named sprite of 100 frames with
+// BM_FilterBlurPass blurs an alpha plane by a filter's box blur at widths
+// from 3 to 255 px. BM_ImportFramesWithNamedParts imports a named sprite of 100 frames with
 // 200 named parts that stay the same in every frame, and one above them that
 // moves.
 //
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "scene_import.h"
+#include "swf_box_blur.h"
 #include "swf_container.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
@@ -254,5 +256,24 @@ void BM_RasteriseShapes(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(renderer.shapesDrawn), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RasteriseShapes)->Unit(benchmark::kMillisecond);
+
+// One pass of a filter's box blur along x and one along y over a 512 x 512
+// alpha plane, at a blur of Arg px: the running sum makes the cost the same
+// whatever the width.
+void BM_FilterBlurPass(benchmark::State& state) {
+    constexpr int kSide = 512;
+    std::vector<std::uint8_t> from(kSide * kSide), to(kSide * kSide);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 7);
+    const swf::BytePlane a{from.data(), kSide, kSide, 1, kSide};
+    const swf::BytePlane b{to.data(), kSide, kSide, 1, kSide};
+    const double width = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        swf::boxBlurPass(a, b, width, true);
+        swf::boxBlurPass(b, a, width, false);
+        benchmark::DoNotOptimize(from.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * kSide * kSide);
+}
+BENCHMARK(BM_FilterBlurPass)->Arg(3)->Arg(15)->Arg(63)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,30 +8,31 @@
 namespace swf {
 namespace {
 
-// Weights in 8.24 fixed point: `full` for the 2 * reach + 1 pixels wholly
+// Weights in 16.16 fixed point: `full` for the 2 * reach + 1 pixels wholly
 // inside the box, `edge` for the two it ends in (0 when it ends on their
-// borders).
+// borders). As 2 * reach + 1 <= width, a weighted sum stays below 2^25:
+// 32 bits hold it.
 struct Box {
     int reach = 0;
-    std::uint64_t full = 0, edge = 0;
+    std::uint32_t full = 0, edge = 0;
 };
 
-constexpr int kShift = 24;
-constexpr std::uint64_t kHalf = std::uint64_t{1} << (kShift - 1);
+constexpr int kShift = 16;
+constexpr std::uint32_t kHalf = std::uint32_t{1} << (kShift - 1);
 
 Box boxOf(double width) {
     const double half = (width - 1) / 2;
     Box b;
     b.reach = static_cast<int>(std::floor(half));
-    const double one = static_cast<double>(std::uint64_t{1} << kShift) / width;
-    b.full = static_cast<std::uint64_t>(std::llround(one));
-    b.edge = static_cast<std::uint64_t>(std::llround((half - b.reach) * one));
+    const double one = static_cast<double>(std::uint32_t{1} << kShift) / width;
+    b.full = static_cast<std::uint32_t>(std::lround(one));
+    b.edge = static_cast<std::uint32_t>(std::lround((half - b.reach) * one));
     return b;
 }
 
-inline std::uint8_t weighted(std::uint64_t inside, std::uint64_t ends, const Box& b) {
-    const std::uint64_t v = (inside * b.full + ends * b.edge + kHalf) >> kShift;
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(v, 255));
+inline std::uint8_t weighted(std::uint32_t inside, std::uint32_t ends, const Box& b) {
+    const std::uint32_t v = (inside * b.full + ends * b.edge + kHalf) >> kShift;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255));
 }
 
 // Along x, a row's samples of one channel at a time copied between zeros
@@ -64,12 +65,14 @@ void horizontalPass(const BytePlane& from, const BytePlane& to, const Box& b) {
     }
 }
 
-// Along y, a running sum per byte of a row, the rows read in order.
+// Along y, a running sum per byte of a row, the rows read in order (a row
+// of zeros beyond the plane).
 void verticalPass(const BytePlane& from, const BytePlane& to, const Box& b) {
     const int n = from.height, r = b.reach;
     const std::size_t len = static_cast<std::size_t>(from.width) * from.channels;
+    const std::vector<std::uint8_t> zeros(len, 0);
     auto row = [&](int y) -> const std::uint8_t* {
-        return y >= 0 && y < n ? from.data + y * from.stride : nullptr;
+        return y >= 0 && y < n ? from.data + y * from.stride : zeros.data();
     };
     std::vector<std::uint32_t> sum(len, 0);
     for (int y = 0; y <= r && y < n; ++y) {
@@ -78,19 +81,18 @@ void verticalPass(const BytePlane& from, const BytePlane& to, const Box& b) {
     }
     for (int y = 0; y < n; ++y) {
         std::uint8_t* out = to.data + y * to.stride;
-        const std::uint8_t* above = b.edge != 0 ? row(y - r - 1) : nullptr;
-        const std::uint8_t* below = b.edge != 0 ? row(y + r + 1) : nullptr;
-        for (std::size_t i = 0; i < len; ++i) {
-            const std::uint32_t ends =
-                (above != nullptr ? above[i] : 0u) + (below != nullptr ? below[i] : 0u);
-            out[i] = weighted(sum[i], ends, b);
+        if (b.edge == 0) {
+            for (std::size_t i = 0; i < len; ++i) out[i] = weighted(sum[i], 0, b);
+        } else {
+            const std::uint8_t* above = row(y - r - 1);
+            const std::uint8_t* below = row(y + r + 1);
+            for (std::size_t i = 0; i < len; ++i) {
+                out[i] = weighted(sum[i], std::uint32_t{above[i]} + below[i], b);
+            }
         }
-        if (const std::uint8_t* entering = row(y + r + 1)) {
-            for (std::size_t i = 0; i < len; ++i) sum[i] += entering[i];
-        }
-        if (const std::uint8_t* leaving = row(y - r)) {
-            for (std::size_t i = 0; i < len; ++i) sum[i] -= leaving[i];
-        }
+        const std::uint8_t* entering = row(y + r + 1);
+        const std::uint8_t* leaving = row(y - r);
+        for (std::size_t i = 0; i < len; ++i) sum[i] += std::uint32_t{entering[i]} - leaving[i];
     }
 }
 
