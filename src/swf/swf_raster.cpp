@@ -28,11 +28,6 @@ constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 constexpr int kMaxBackdropReplays = 64;
 constexpr std::size_t kMaxBackdropPixels = std::size_t{64} << 20;
 constexpr double kHalfPi = 1.57079632679489661923;
-// The gradient square (-16384..16384 both ways under a fill's matrix) is
-// given to cairo shrunk this many times, the matrix grown as much: pixman's
-// fixed-point radial gradients of radius 16384 that the matrix shrinks to a
-// few pixels draw nothing at all.
-constexpr double kGradientShrink = 64;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
     cairo_matrix_t c;
@@ -175,6 +170,7 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
     }
     if (!invertible(style.matrix)) return false;
     CairoPattern pattern;
+    double shrink = 1;  // pattern units per unit of the fill's own space
     if (style.kind == SwfFillKind::Bitmap) {
         const auto it = movie.bitmaps.find(style.bitmapId);
         if (it == movie.bitmaps.end()) return false;
@@ -185,7 +181,18 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
         cairo_pattern_set_filter(pattern.get(),
                                  style.bitmapSmoothed ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     } else {
-        constexpr double kHalf = 16384 / kGradientShrink;
+        // The gradient square (-16384..16384 both ways under the fill's
+        // matrix) is given to cairo at about its size in device pixels, the
+        // matrix scaled back: pixman's fixed-point gradients whose pattern
+        // space is far larger than the pixels (16384 units for a gradient a
+        // few pixels wide) draw nothing at all.
+        cairo_matrix_t device = toCairo(style.matrix);
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        cairo_matrix_multiply(&device, &device, &ctm);
+        shrink = std::clamp(1 / std::sqrt(std::fabs(device.xx * device.yy - device.xy * device.yx)),
+                            1e-3, 1e6);
+        const double kHalf = 16384 / shrink;
         if (style.kind == SwfFillKind::LinearGradient) {
             pattern.reset(cairo_pattern_create_linear(-kHalf, 0, kHalf, 0));
         } else {
@@ -198,8 +205,7 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
         cairo_pattern_set_extend(pattern.get(), extendOf(style.spread));
     }
     cairo_matrix_t pm = toCairo(style.matrix);
-    if (style.kind != SwfFillKind::Bitmap)
-        cairo_matrix_scale(&pm, kGradientShrink, kGradientShrink);
+    cairo_matrix_scale(&pm, shrink, shrink);
     cairo_matrix_invert(&pm);
     cairo_pattern_set_matrix(pattern.get(), &pm);
     cairo_set_source(cr, pattern.get());

@@ -1132,6 +1132,7 @@ TEST(FlattenProbes, GradientFills) {
         int spread, interpolation;
         double focal;
         std::vector<Probe> probes;
+        double spanPx = 0;  // the gradient square's side, when not 40 (linear) or 80 px
     };
     // Red at ratio 0 to blue at 255 over x 30..70 (linear, centred on
     // x 50.5 in pixel centres), or within 40 px of (50.5,50.5) (radial).
@@ -1146,6 +1147,9 @@ TEST(FlattenProbes, GradientFills) {
           {90, 50, kBlue, 8},
           {50, 50, {125, 0, 130, 255}, 8},
           {40, 50, {188, 0, 67, 255}, 8}}},
+        // A gradient 4 px wide (x 48.5..52.5), and radial of radius 2 px.
+        {"linear, 4 px", 0x10, 0, 0, 0, {{10, 50, kRed, 8}, {90, 50, kBlue, 8}}, 4},
+        {"radial, 2 px", 0x12, 0, 0, 0, {{50, 50, kRed, 8}, {90, 90, kBlue, 8}}, 4},
         // 10.5 px beyond the end: 0.2625 back from it, or again from the start.
         {"linear, reflected", 0x10, 1, 0, 0, {{80, 50, {67, 0, 188, 255}, 8}}},
         {"linear, repeated", 0x10, 2, 0, 0, {{80, 50, {188, 0, 67, 255}, 8}}},
@@ -1173,7 +1177,8 @@ TEST(FlattenProbes, GradientFills) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::ShapeBuilder s(4);
-        const double k = (c.kind == 0x10 ? px(40) : px(80)) / 32768.0;
+        const double span = c.spanPx > 0 ? c.spanPx : c.kind == 0x10 ? 40 : 80;
+        const double k = span * 20 / 32768.0;
         s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010},
                                   {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, c.spread,
                                   c.interpolation, c.focal));
