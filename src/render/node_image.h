@@ -1,5 +1,5 @@
 // The texture a node draws for its image, at the scale it is shown: the
-// record of its image file (Part of the texture cache), or of the denser
+// record of its image file in the texture cache, or of the denser
 // variant that matches the scale, and that variant's density.
 //
 // Asked for every node at every draw, so the answer is remembered per image
