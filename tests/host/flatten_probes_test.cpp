@@ -417,14 +417,15 @@ TEST(FlattenProbes, BlendModes) {
         InsideLayer,         // backdrop and square inside a sprite with "layer"
         InsideNormalSprite,  // the square's placement inside a plain sprite
         MaskedOverBackdrop,  // the square masked, the backdrop below the mask
+        MaskedInLayer,       // the same inside a sprite with "layer"
         ButtonRecordMode,    // the mode on a button's up-state record
     };
-    const Object objects[] = {Shape,           ShapeFaded,         Sprite,
-                              InsideLayer,     InsideNormalSprite, MaskedOverBackdrop,
-                              ButtonRecordMode};
-    const char* objectNames[] = {"shape",          "faded shape",           "faded sprite",
-                                 "inside a layer", "inside a plain sprite", "masked",
-                                 "button record"};
+    const Object objects[] = {Shape,         ShapeFaded,         Sprite,
+                              InsideLayer,   InsideNormalSprite, MaskedOverBackdrop,
+                              MaskedInLayer, ButtonRecordMode};
+    const char* objectNames[] = {
+        "shape",  "faded shape",       "faded sprite", "inside a layer", "inside a plain sprite",
+        "masked", "masked in a layer", "button record"};
     for (const Object o : objects) {
         for (const BlendWant& b : kBlends) {
             for (const bool half : {false, true}) {
@@ -478,11 +479,24 @@ TEST(FlattenProbes, BlendModes) {
                         break;
                     }
                     case MaskedOverBackdrop:
-                        place(t, 1, 1);
-                        place(t, 3, 2, {}, "", 3);
+                    case MaskedInLayer: {
+                        w::TagList inner;
+                        w::TagList& list = o == MaskedInLayer ? inner : t;
+                        place(list, 1, 1);
+                        place(list, 3, 2, {}, "", 3);
                         object.depth = 3;
-                        placeObject(t, object);
+                        placeObject(list, object);
+                        if (o == MaskedInLayer) {
+                            inner.showFrame();
+                            t.add(39, w::defineSprite(10, 1, inner));
+                            w::Place sprite;
+                            sprite.character = 10;
+                            sprite.depth = 1;
+                            sprite.blendMode = 2;
+                            placeObject(t, sprite);
+                        }
                         break;
+                    }
                     case ButtonRecordMode: {
                         w::ButtonRecord r;
                         r.up = true;

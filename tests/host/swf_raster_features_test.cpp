@@ -571,7 +571,8 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
     // The format caps blurs at 255 px and 15 passes: larger values are taken
     // at the caps; where the work would still take too long (or the image
     // would be too large), the drawing is refused with a message instead.
-    // (The large glow, 2.5e8 taps of blur, took 1.3 s here.)
+    // Only what can reach the stage is filtered: the glows of the 1000 px
+    // square work on the stage and the blur's reach around it.
     struct Case {
         const char* what;
         int side;  // of the square, pixels

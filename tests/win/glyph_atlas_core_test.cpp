@@ -191,4 +191,33 @@ TEST_F(GlyphAtlas, KeptLabelsDrawTheSamePixelsAndANewTextShowsAtOnce) {
     EXPECT_EQ(differingBytes(changed, laidOut), 0u);
 }
 
+// The game moves to another device after the labels were kept: they are
+// drawn there from glyphs made on it, pixel for pixel as before.
+TEST_F(GlyphAtlas, KeptLabelsAreDrawnAgainOnTheGamesNextDevice) {
+    refhost::TruetypeFontProvider font;
+    ASSERT_TRUE(font.load("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf"));
+    shim::captureBitmapFont("Galvorine_11", font.provider());
+    drawWithLibrary();
+    drawWithLibrary();
+    ASSERT_EQ(shim::labelRunCount(), 4u);
+    const std::vector<std::uint8_t> kept = drawWithLibrary();
+
+    refhost::Device next;
+    ASSERT_TRUE(next.create());
+    refhost::ReferenceGDraw nextTable(next.device, next.context);
+    refhost::RenderTarget nextTarget;
+    ASSERT_TRUE(nextTarget.create(next.device, kWidth, kHeight));
+    shim::shimState().installGDraw(nextTable.table());
+    auto drawOnNext = [&] {
+        nextTarget.bind(next.context);
+        nextTarget.clear(next.context, 0.0f, 0.1f, 0.3f, 1.0f);
+        shim::drawScene(&player);
+        return nextTarget.readBack(next.device, next.context);
+    };
+    EXPECT_EQ(differingBytes(drawOnNext(), kept), 0u);
+    drawOnNext();  // kept again, on this device
+    EXPECT_EQ(differingBytes(drawOnNext(), kept), 0u);
+    EXPECT_EQ(shim::lastQuadBatchDeviceDraws(), 3);
+}
+
 }  // namespace
