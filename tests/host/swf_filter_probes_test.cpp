@@ -388,6 +388,36 @@ TEST(SwfFilterProbes, AConvolutionSeesTheObjectBeyondTheStage) {
     expectProbes(swftest::flatten(t), {{99, 50, kRed}, {60, 50, kRed}, {59, 50, kClear}});
 }
 
+TEST(SwfFilterProbes, InnerEffectsOfABarReachingFarBeyondTheStage) {
+    // A bar 40,000 px long (rows 40..59) with an inner glow and an inner
+    // shadow: inside it along its top and bottom edges only, none where it
+    // crosses the stage's left and right edges, as it goes on beyond them.
+    struct Case {
+        const char* what;
+        w::Bytes filter;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"inner glow",
+         glow(kGreenColour, 5, 1, true),
+         {{1, 50, kRed}, {98, 50, kRed}, {50, 41, {204, 51, 0, 255}}, {50, 58, {204, 51, 0, 255}}}},
+        {"inner shadow, moved down",
+         shadow(kBlackColour, 0, kQuarterTurn, 5, 1, true),
+         {{1, 50, kRed}, {98, 50, kRed}, {50, 42, kBlack}, {50, 57, kRed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, kRedColour, -200, 40, 400, 20));
+        w::Place p;
+        p.character = 1;
+        p.matrix = w::Matrix::scale(100, 1);  // an edge is at most 3,276 px long
+        p.filters = {c.filter};
+        t.add(w::placeTag(p), w::placeObject2or3(p));
+        expectProbes(swftest::flatten(t), c.probes);
+    }
+}
+
 TEST(SwfFilterProbes, StackedInOrderOnAnyHolderAfterTheColourTransform) {
     const w::Bytes swapGreenBlue =
         w::colorMatrixFilter({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0});
