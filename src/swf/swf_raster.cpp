@@ -882,56 +882,83 @@ void SwfRenderer::text(cairo_t* cr, const SwfStaticText& t, const SwfMatrix& m,
 
 namespace {
 
-// The code points of UTF-8 text; a malformed byte stands for itself.
-std::u32string codePoints(const std::string& s) {
-    return shim::utf8ToCodePoints(s, shim::kMalformedByteItself);
+bool sameColor(const SwfColor& a, const SwfColor& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// A line of a text field: its bytes and the colour of each.
+struct FieldLine {
+    std::string text;
+    std::vector<SwfColor> colors;
+    FieldLine part(std::size_t from, std::size_t to) const {
+        return {text.substr(from, to - from),
+                std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
+                                      colors.begin() + static_cast<std::ptrdiff_t>(to))};
+    }
+};
+
 // A text split at line breaks (CR, LF or CR LF).
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += text[i];
-        }
+std::vector<FieldLine> linesOf(const SwfStyledText& text) {
+    std::vector<FieldLine> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.text.size(); ++i) {
+        if (i < text.text.size() && text.text[i] != '\r' && text.text[i] != '\n') continue;
+        lines.push_back(
+            FieldLine{text.text.substr(start, i - start),
+                      std::vector<SwfColor>(text.colors.begin() + start, text.colors.begin() + i)});
+        if (i + 1 < text.text.size() && text.text[i] == '\r' && text.text[i + 1] == '\n') ++i;
+        start = i + 1;
     }
     return lines;
 }
 
 // Lines broken before the words that would reach beyond `width` (a word
 // wider than that alone on its line), as a word-wrapping field shows them.
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, double width,
-                                 double firstIndent,
-                                 const std::function<double(const std::string&)>& widthOf) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) {
-        std::string current;
+std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width,
+                               double firstIndent,
+                               const std::function<double(const std::string&)>& widthOf) {
+    std::vector<FieldLine> out;
+    for (const FieldLine& line : lines) {
+        const std::string& text = line.text;
+        std::size_t from = 0;  // where the line being filled starts
         double currentWidth = 0;
         std::size_t at = 0;
         while (true) {
             // The next word with the spaces before it.
-            std::size_t end = line.find_first_not_of(' ', at);
-            if (end == std::string::npos) end = line.size();
-            end = std::min(line.find(' ', end), line.size());
-            const std::string word = line.substr(at, end - at);
-            const double wordWidth = widthOf(word);
+            std::size_t end = text.find_first_not_of(' ', at);
+            if (end == std::string::npos) end = text.size();
+            end = std::min(text.find(' ', end), text.size());
+            const double wordWidth = widthOf(text.substr(at, end - at));
             const double room = width - (out.empty() ? firstIndent : 0);
-            if (!current.empty() && currentWidth + wordWidth > room) {
-                out.push_back(current);
-                const std::size_t first = word.find_first_not_of(' ');
-                current = first == std::string::npos ? "" : word.substr(first);
-                currentWidth = widthOf(current);
+            if (at > from && currentWidth + wordWidth > room) {
+                out.push_back(line.part(from, at));
+                from = std::min(text.find_first_not_of(' ', at), end);
+                currentWidth = widthOf(text.substr(from, end - from));
             } else {
-                current += word;
                 currentWidth += wordWidth;
             }
-            if (end == line.size()) break;
+            if (end == text.size()) break;
             at = end;
         }
-        out.push_back(current);
+        out.push_back(line.part(from, text.size()));
+    }
+    return out;
+}
+
+// The code points of a line with the byte each starts at; a malformed byte
+// stands for itself.
+std::vector<std::pair<std::uint32_t, std::size_t>> codePointsAt(const std::string& s) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        const shim::Utf8Sequence q = shim::readUtf8Sequence(bytes + i, s.size() - i);
+        if (q.wellFormed) {
+            out.emplace_back(q.value, i);
+            i += q.length;
+        } else {
+            out.emplace_back(bytes[i], i);
+            ++i;
+        }
     }
     return out;
 }
@@ -964,17 +991,16 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         }
         cairo_new_path(cr);
     }
-    const std::string text = plainTextOf(t);
-    if (text.empty() || t.password) return;
+    const SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
+    if (text.text.empty() || t.password) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
     const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
-    const SwfColor color = t.hasColor ? t.color : SwfColor{0, 0, 0, 255};
     const SwfFont* font = nullptr;
     if (t.hasFont) {
         const auto f = movie_.fonts.find(t.fontId);
         if (f != movie_.fonts.end()) font = &f->second;
     }
-    std::vector<std::string> lines = linesOf(text);
+    std::vector<FieldLine> lines = linesOf(text);
     // The embedded font draws the field when it has a glyph for every
     // character (a space it lacks only advances).
     bool glyphs = t.useOutlines && font != nullptr && !font->glyphs.empty() &&
@@ -982,21 +1008,17 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     std::unordered_map<std::uint32_t, std::size_t> glyphOf;  // the first glyph of each code
     if (glyphs) {
         for (std::size_t g = 0; g < font->codes.size(); ++g) glyphOf.emplace(font->codes[g], g);
-        for (const std::string& line : lines) {
-            for (const std::uint32_t c : codePoints(line)) {
+        for (const FieldLine& line : lines) {
+            for (const auto& [c, at] : codePointsAt(line.text)) {
                 if (c != ' ' && glyphOf.find(c) == glyphOf.end()) glyphs = false;
             }
         }
     }
     (glyphs ? fieldsWithGlyphs : fieldsWithPlainFont).insert(t.id);
-    // The glyph indices of a line; a space the font lacks is glyphs.size().
-    auto indicesOf = [&](const std::string& line) {
-        std::vector<std::size_t> indices;
-        for (const std::uint32_t c : codePoints(line)) {
-            const auto at = glyphOf.find(c);
-            indices.push_back(at == glyphOf.end() ? font->glyphs.size() : at->second);
-        }
-        return indices;
+    // The glyph of a code point; a space the font lacks is glyphs.size().
+    auto glyphIndex = [&](std::uint32_t c) {
+        const auto at = glyphOf.find(c);
+        return at == glyphOf.end() ? font->glyphs.size() : at->second;
     };
 
     const double left = t.bounds.xMin + kGutter + t.leftMargin;
@@ -1021,17 +1043,18 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         };
         auto widthOf = [&](const std::string& line) {
             double width = 0;
-            for (const std::size_t g : indicesOf(line)) width += advanceOf(g);
+            for (const auto& [c, at] : codePointsAt(line)) width += advanceOf(glyphIndex(c));
             return width;
         };
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l]), l == 0);
-            for (const std::size_t g : indicesOf(lines[l])) {
+            double x = startOf(widthOf(lines[l].text), l == 0);
+            for (const auto& [c, at] : codePointsAt(lines[l].text)) {
+                const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
                     SwfShape glyph = font->glyphs[g];
-                    if (!glyph.fills.empty()) glyph.fills[0].color = color;
+                    if (!glyph.fills.empty()) glyph.fills[0].color = lines[l].colors[at];
                     shape(cr, glyph, SwfMatrix{scale, 0, 0, scale, x, baseline}, cx, mode);
                     --shapesDrawn;  // glyphs are not counted as shapes
                 }
@@ -1060,11 +1083,21 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
-        setColor(cr, color, cx, mode.mask);
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            cairo_move_to(cr, startOf(widthOf(lines[l]), l == 0), baseline);
-            cairo_text_path(cr, lines[l].c_str());
-            cairo_fill(cr);
+            const FieldLine& line = lines[l];
+            double x = startOf(widthOf(line.text), l == 0);
+            // Each run of one colour on its own.
+            for (std::size_t from = 0; from < line.text.size();) {
+                std::size_t to = from + 1;
+                while (to < line.text.size() && sameColor(line.colors[to], line.colors[from])) ++to;
+                const std::string run = line.text.substr(from, to - from);
+                setColor(cr, line.colors[from], cx, mode.mask);
+                cairo_move_to(cr, x, baseline);
+                cairo_text_path(cr, run.c_str());
+                cairo_fill(cr);
+                x += widthOf(run);
+                from = to;
+            }
             baseline += fe.height + t.leading;
         }
     }

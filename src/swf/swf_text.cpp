@@ -165,17 +165,63 @@ SwfEditText readDefineEditText(SwfBitReader& in) {
     return t;
 }
 
-std::string plainTextOf(const SwfEditText& field) {
-    if (!field.html) return field.initialText;
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The colour of a <font> tag's color="#rrggbb" (lower case), if it has one.
+bool fontColorOf(const std::string& tag, SwfColor& color) {
+    const std::size_t at = tag.find("color=");
+    if (at == std::string::npos) return false;
+    std::size_t i = at + 6;
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) ++i;
+    if (i >= tag.size() || tag[i] != '#' || i + 7 > tag.size()) return false;
+    int v[6];
+    for (int k = 0; k < 6; ++k) {
+        v[k] = hexDigit(tag[i + 1 + k]);
+        if (v[k] < 0) return false;
+    }
+    color.r = static_cast<std::uint8_t>(v[0] * 16 + v[1]);
+    color.g = static_cast<std::uint8_t>(v[2] * 16 + v[3]);
+    color.b = static_cast<std::uint8_t>(v[4] * 16 + v[5]);
+    return true;
+}
+
+}  // namespace
+
+SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color) {
+    SwfStyledText out;
+    if (!field.html) {
+        out.text = field.initialText;
+        out.colors.assign(out.text.size(), color);
+        return out;
+    }
     const std::string& in = field.initialText;
-    std::string out;
+    std::vector<SwfColor> fonts{color};  // the colours of the open <font> tags
+    auto put = [&](const std::string& bytes) {
+        out.text += bytes;
+        out.colors.insert(out.colors.end(), bytes.size(), fonts.back());
+    };
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '<') {
             const std::size_t end = in.find('>', i);
             if (end == std::string::npos) break;  // an unclosed tag shows nothing
             std::string tag = in.substr(i + 1, end - i - 1);
             for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (tag.rfind("br", 0) == 0 || tag == "/p") out += '\n';
+            if (tag.rfind("br", 0) == 0 || tag == "/p") put("\n");
+            if (tag.rfind("font", 0) == 0) {
+                SwfColor c = fonts.back();
+                fontColorOf(tag, c);
+                // Open tags are bounded by the text's length; a hostile field
+                // of a million <font> tags costs one colour each.
+                fonts.push_back(c);
+            } else if (tag == "/font" && fonts.size() > 1) {
+                fonts.pop_back();
+            }
             i = end;
             continue;
         }
@@ -187,7 +233,7 @@ std::string plainTextOf(const SwfEditText& field) {
             for (const auto& e : kEntities) {
                 const std::size_t n = std::char_traits<char>::length(e.first);
                 if (in.compare(i, n, e.first) == 0) {
-                    out += e.second;
+                    put(e.second);
                     i += n - 1;
                     decoded = true;
                     break;
@@ -195,11 +241,16 @@ std::string plainTextOf(const SwfEditText& field) {
             }
             if (decoded) continue;
         }
-        out += in[i];
+        put(std::string(1, in[i]));
     }
     // A paragraph's end at the very end is no extra line.
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (!out.text.empty() && out.text.back() == '\n') {
+        out.text.pop_back();
+        out.colors.pop_back();
+    }
     return out;
 }
+
+std::string plainTextOf(const SwfEditText& field) { return styledTextOf(field, SwfColor{}).text; }
 
 }  // namespace swf

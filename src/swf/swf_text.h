@@ -81,4 +81,13 @@ SwfEditText readDefineEditText(SwfBitReader& in);
 // &lt; &gt; &amp; &quot; &apos; &nbsp; decoded.
 std::string plainTextOf(const SwfEditText& field);
 
+// The same with the colour of each of its bytes: `color`, unless an HTML
+// field's <font color="#RRGGBB"> says another until its </font> (the
+// alpha stays `color`'s).
+struct SwfStyledText {
+    std::string text;
+    std::vector<SwfColor> colors;  // one per byte of `text`
+};
+SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color);
+
 }  // namespace swf

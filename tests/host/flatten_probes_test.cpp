@@ -1217,6 +1217,7 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         bool wrap, border;
         std::string text;
         std::vector<Probe> probes;
+        bool html = false;
     };
     // The field: x 10..210, y 10..60, on blue; glyphs 20 px high, ascent
     // 15.6 px, descent 3.9: "A" is a 20 px square from its baseline up,
@@ -1252,6 +1253,14 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
          words,
          {{182, 20, red}, {22, 40, paper}}},
         {"with a border", 0, false, true, "A", {{22, 20, red}, {100, 40, kWhite}, {5, 5, paper}}},
+        // HTML: a <font color> holds until its </font>, a <br> breaks the line.
+        {"HTML colours",
+         0,
+         false,
+         false,
+         "<p><font color=\"#00FF00\">A<font color='#ffffff'>A</font>A</font>A<br>A</p>",
+         {{22, 20, kGreen}, {42, 20, kWhite}, {62, 20, kGreen}, {82, 20, red}, {22, 40, red}},
+         true},
     };
     w::GlyphDef space;
     space.outline = w::ShapeBuilder(1).glyph();
@@ -1272,6 +1281,7 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         e.multiline = true;
         e.wordWrap = c.wrap;
         e.border = c.border;
+        e.html = c.html;
         e.text = c.text;
         e.useOutlines = true;
         t.add(37, w::defineEditText(e));
