@@ -669,24 +669,13 @@ void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& p
                [&](cairo_t* c, const SwfMatrix& at) { character(c, p.characterId, at, cx, mode); });
 }
 
-void SwfRenderer::drawSpriteFrame(cairo_t* cr, std::uint16_t id, std::size_t frame,
-                                  const SwfMatrix& own, const SwfMatrix& parent,
-                                  const SwfColorTransform& cx) const {
+void SwfRenderer::drawSpriteFrame(cairo_t* cr, const SwfPlacement& p,
+                                  const std::vector<SwfPlacement>& shown, const SwfMatrix& parent,
+                                  const SwfColorTransform& parentCx) const {
     startDrawing();
-    const auto sprite = movie_.sprites.find(id);
-    if (sprite == movie_.sprites.end()) return;
-    const std::vector<SwfPlacement> list = placementsOf(sprite->second.timeline.displayList(frame));
-    drawing_.push_back(id);
-    Mode inner;
-    inner.level = 1;
-    auto draw = [&](cairo_t* c, const SwfMatrix& at) { placements(c, list, at, cx, inner); };
-    const auto grid = movie_.scalingGrids.find(id);
-    if (grid != movie_.scalingGrids.end() && scaledOnly(own)) {
-        nineSlices(cr, grid->second, own, parent, draw);
-    } else {
-        draw(cr, multiply(parent, own));
-    }
-    drawing_.pop_back();
+    Mode mode;
+    mode.shown = &shown;
+    placed(cr, p, parent, parentCx, mode);
 }
 
 void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
@@ -712,6 +701,7 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
     } leave{container ? &drawing_ : nullptr};
     Mode inner = mode;
     ++inner.level;
+    inner.shown = nullptr;
     switch (kind) {
         case SwfCharacterKind::Shape: shape(cr, movie_.shapes.at(id), m, cx, mode); break;
         case SwfCharacterKind::MorphShape:
@@ -722,6 +712,10 @@ void SwfRenderer::character(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
         case SwfCharacterKind::Sprite: {
             const SwfTimeline& t = movie_.sprites.at(id).timeline;
             if (t.frameCount() == 0) break;
+            if (mode.shown != nullptr) {
+                placements(cr, *mode.shown, m, cx, inner);
+                break;
+            }
             const std::size_t frame = std::min(spriteFrame, t.frameCount() - 1);
             placements(cr, placementsOf(t.displayList(frame)), m, cx, inner);
             break;

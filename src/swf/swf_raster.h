@@ -56,11 +56,12 @@ public:
     // Draws placements in order, applying masks among them.
     void drawPlacements(cairo_t* cr, const std::vector<SwfPlacement>& list, const SwfMatrix& parent,
                         const SwfColorTransform& parentCx) const;
-    // Draws frame `frame` (0-based) of a sprite placed with `own` (a scale
-    // and a move) under `parent`: in nine slices when the sprite has a
-    // scaling grid and `own` scales it.
-    void drawSpriteFrame(cairo_t* cr, std::uint16_t id, std::size_t frame, const SwfMatrix& own,
-                         const SwfMatrix& parent, const SwfColorTransform& cx) const;
+    // Draws a sprite's placement `p` under `parent` showing `shown` (one of
+    // its frames' placements, or some of them) as its content, as the
+    // placement draws it: its matrix (in nine slices when it scales a sprite
+    // with a scaling grid), colour transform, blend mode and filters.
+    void drawSpriteFrame(cairo_t* cr, const SwfPlacement& p, const std::vector<SwfPlacement>& shown,
+                         const SwfMatrix& parent, const SwfColorTransform& parentCx) const;
     // Draws a character at `m`, and of a sprite or button `frame` / `state`.
     void drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& m,
                        const SwfColorTransform& cx) const;
@@ -77,6 +78,9 @@ private:
         int level = 0;            // nesting, against sprites that contain themselves
         std::uint16_t ratio = 0;  // of the placement being drawn (morph shapes)
         bool onStage = true;      // the enclosing layer is the stage, not an object's
+        // What the sprite drawn at this level shows instead of its frame's
+        // display list (drawSpriteFrame); not passed to its content.
+        const std::vector<SwfPlacement>* shown = nullptr;
     };
     // One placement with its blend mode (and filters).
     void placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,

@@ -376,6 +376,8 @@ TEST_F(NamedPartsFiles, TheReportNamesTheParts) {
         {{1, false, false, false, {0.8, 0.6, -0.6, 0.8, px(60), px(10)}},
          "; baked: Panel (rotation or skew); flattened: Panel/Title (drawn into Panel's image: "
          "rotation or skew); flattened: Panel/OK"},
+        {{1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
+         "; not blended with what lies under it: Panel (multiply)"},
     };
     for (const auto& c : cases) {
         const yoxi_import::MovieResult r = import(c.movie, true);

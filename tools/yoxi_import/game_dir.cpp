@@ -468,6 +468,9 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& b : scene.baked) line += "; baked: " + b;
         line += namedPartsText(scene.namedParts);
         for (const std::string& u : scene.drawnUnder) line += "; drawn under: " + u;
+        for (const std::string& b : scene.blendsNotApplied) {
+            line += "; not blended with what lies under it: " + b;
+        }
         for (const std::string& f : scene.flattenedNames) line += "; flattened: " + f;
         if (!nameChanged.empty()) line += "; scene named " + name + " (" + nameChanged + ")";
         for (const std::string& f : scene.renamedFiles) line += "; file named " + f;

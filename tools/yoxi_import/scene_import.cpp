@@ -52,6 +52,17 @@ std::string dottedPath(std::string path) {
     return path;
 }
 
+// The blend modes that mix an object with what lies below it, by number;
+// null for normal, "layer" (drawn as one group, which an image is) and
+// numbers the format does not define (drawn normal).
+const char* blendBelowName(std::uint8_t mode) {
+    static const char* const names[] = {"multiply",   "screen", "lighten",  "darken",
+                                        "difference", "add",    "subtract", "invert",
+                                        "alpha",      "erase",  "overlay",  "hard light"};
+    if (mode < swf::kBlendMultiply || mode > swf::kBlendHardLight) return nullptr;
+    return names[mode - swf::kBlendMultiply];
+}
+
 bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
 
 // Copies `from` into a canvas covering `area` (x, y, width, height).
@@ -536,9 +547,18 @@ private:
         }
     }
 
+    // A node's image is drawn as its placement draws it over a clear
+    // background: the scene composites nodes normally, so a blend with what
+    // lies below (multiply, erase ...) is not applied; the report names it.
+    void noteBlend(const swf::SwfPlacement& p, const std::string& nodePath) {
+        const char* mode = blendBelowName(p.blendMode);
+        if (mode != nullptr) out_.blendsNotApplied.push_back(nodePath + " (" + mode + ")");
+    }
+
     void emitImageNode(const swf::SwfPlacement& p, int level, const std::string& nodePath,
                        const swf::SwfImage& img, const Draw& draw, double x, double y, double sx,
                        double sy) {
+        noteBlend(p, nodePath);
         if (img.width == 0) {
             addLine(level, &p, p.name, "", 1, x, y, sx, sy);
             return;
@@ -549,17 +569,18 @@ private:
     }
 
     // The frames of a sprite (or a button's up and over states), each drawn
-    // in `local` with the colour transform, all on one canvas so that they
-    // share a position; empty when no frame inks anything.
-    // `draws` gets what draws each frame again (for its variants). With
-    // `own`, a sprite's frames are drawn as placed with it (9-slice). The
+    // as the placement `p` draws it (its matrix, a scale for 9-slice or
+    // none, its colour transform, filters and blend mode) under `local` and
+    // the colour transform of the sprites around it, all on one canvas so
+    // that they share a position; empty when no frame inks anything.
+    // `draws` gets what draws each frame again (for its variants). The
     // sprite's depths in `apart` are left out (they are child nodes).
-    std::vector<swf::SwfImage> frameImages(std::uint16_t id, swf::SwfCharacterKind kind,
+    std::vector<swf::SwfImage> frameImages(const swf::SwfPlacement& p, swf::SwfCharacterKind kind,
                                            std::size_t frames, const swf::SwfMatrix& local,
-                                           const swf::SwfColorTransform& cx,
+                                           const swf::SwfColorTransform& outerCx,
                                            const std::string& nodePath, std::vector<Draw>& draws,
-                                           const swf::SwfMatrix* own = nullptr,
                                            const std::set<std::uint16_t>& apart = {}) {
+        const std::uint16_t id = p.characterId;
         std::vector<swf::SwfImage> images;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
@@ -568,9 +589,9 @@ private:
             if (kind == swf::SwfCharacterKind::Button) {
                 const swf::SwfButtonState state =
                     f == 0 ? swf::SwfButtonState::Up : swf::SwfButtonState::Over;
-                draws.push_back([this, id, local, cx, state](cairo_t* cr) {
+                draws.push_back([this, p, local, outerCx, state](cairo_t* cr) {
                     renderer_.buttonState = state;
-                    renderer_.drawCharacter(cr, id, local, cx);
+                    renderer_.drawPlacement(cr, p, local, outerCx);
                     renderer_.buttonState = swf::SwfButtonState::Up;
                 });
             } else {
@@ -579,14 +600,8 @@ private:
                      swf::placementsOf(movie_.sprites.at(id).timeline.displayList(f))) {
                     if (apart.count(c.depth) == 0) list.push_back(c);
                 }
-                const bool withOwn = own != nullptr;
-                const swf::SwfMatrix ownMatrix = withOwn ? *own : swf::SwfMatrix{};
-                draws.push_back([this, id, f, list, local, cx, withOwn, ownMatrix](cairo_t* cr) {
-                    if (withOwn) {
-                        renderer_.drawSpriteFrame(cr, id, f, ownMatrix, local, cx);
-                    } else {
-                        renderer_.drawPlacements(cr, list, local, cx);
-                    }
+                draws.push_back([this, p, list, local, outerCx](cairo_t* cr) {
+                    renderer_.drawSpriteFrame(cr, p, list, local, outerCx);
                 });
             }
             swf::SwfImage img = swf::rasterize(draws.back());
@@ -859,10 +874,14 @@ private:
                                       (split.under.size() == 1 ? ", which is" : ", which are") +
                                       " drawn over them");
         }
+        // The frames are drawn as the placement draws them, at the node's
+        // registration point (the scale is the node's, but for 9-slice).
+        swf::SwfPlacement drawn = p;
+        drawn.matrix = nineSlice ? own : swf::SwfMatrix{};
+        noteBlend(p, nodePath);
         std::vector<Draw> draws;
         const std::vector<swf::SwfImage> images =
-            frameImages(p.characterId, kind, frames, local, cx, nodePath, draws,
-                        nineSlice ? &own : nullptr, split.apart);
+            frameImages(drawn, kind, frames, local, outerCx, nodePath, draws, split.apart);
         // Where the node's position lies in the sprite's own pixel space.
         double nx = 0, ny = 0;
         std::string image;
@@ -965,7 +984,9 @@ public:
         std::vector<swf::SwfImage> images;
         std::vector<Draw> draws;
         if (frames > 1) {
-            images = frameImages(id, kind, frames, local, swf::SwfColorTransform{}, "", draws);
+            swf::SwfPlacement alone;
+            alone.characterId = id;
+            images = frameImages(alone, kind, frames, local, swf::SwfColorTransform{}, "", draws);
             if (kind == swf::SwfCharacterKind::Button && overIsUp(images)) {
                 images.resize(1);
                 frames = 1;

@@ -80,6 +80,10 @@ struct ImportedScene {
     // over it.
     std::vector<std::string> namedParts;
     std::vector<std::string> drawnUnder;
+    // Nodes whose placement blends with what lies below it (node path and
+    // mode, "Glow (multiply)"): their images hold the placement drawn over
+    // a clear background, which the scene composites normally.
+    std::vector<std::string> blendsNotApplied;
     // File names made other than a node's or symbol's name gives them, and
     // why ("COM1 -> _COM1 (a Windows device name)"); the nodes keep their
     // own names in the bundle.
