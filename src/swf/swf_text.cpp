@@ -246,8 +246,8 @@ SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color) {
             for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (tag.rfind("br", 0) == 0 || tag == "/p") put("\n");
             if (tag == "/p") align = -1;
-            const bool paragraph =
-                tag == "p" || (tag.size() > 1 && tag[0] == 'p' && std::isspace(static_cast<unsigned char>(tag[1])));
+            const bool paragraph = tag == "p" || (tag.size() > 1 && tag[0] == 'p' &&
+                                                  std::isspace(static_cast<unsigned char>(tag[1])));
             if (paragraph) align = paragraphAlignOf(tag);
             if (tag.rfind("font", 0) == 0) {
                 SwfColor c = fonts.back();
