@@ -890,10 +890,12 @@ bool sameColor(const SwfColor& a, const SwfColor& b) {
 struct FieldLine {
     std::string text;
     std::vector<SwfColor> colors;
+    int align = -1;  // its paragraph's; -1: the field's
     FieldLine part(std::size_t from, std::size_t to) const {
         return {text.substr(from, to - from),
                 std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
-                                      colors.begin() + static_cast<std::ptrdiff_t>(to))};
+                                      colors.begin() + static_cast<std::ptrdiff_t>(to)),
+                align};
     }
 };
 
@@ -903,9 +905,13 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.text.size(); ++i) {
         if (i < text.text.size() && text.text[i] != '\r' && text.text[i] != '\n') continue;
-        lines.push_back(
-            FieldLine{text.text.substr(start, i - start),
-                      std::vector<SwfColor>(text.colors.begin() + start, text.colors.begin() + i)});
+        // A line's paragraph: that of its first byte, or of the break ending it.
+        const int align = start < text.aligns.size() ? text.aligns[start] : -1;
+        lines.push_back(FieldLine{
+            text.text.substr(start, i - start),
+            std::vector<SwfColor>(text.colors.begin() + static_cast<std::ptrdiff_t>(start),
+                                  text.colors.begin() + static_cast<std::ptrdiff_t>(i)),
+            align});
         if (i + 1 < text.text.size() && text.text[i] == '\r' && text.text[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -1026,10 +1032,11 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     // The field shows nothing beyond its bounds.
     cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
-    auto startOf = [&](double width, bool first) {
+    auto startOf = [&](double width, bool first, int paragraphAlign) {
         const double from = left + (first ? t.indent : 0);
-        if (t.align == 1) return right - width;
-        if (t.align == 2) return from + (right - from - width) / 2;
+        const int align = paragraphAlign >= 0 ? paragraphAlign : t.align;
+        if (align == 1) return right - width;
+        if (align == 2) return from + (right - from - width) / 2;
         return from;
     };
     if (glyphs) {
@@ -1049,7 +1056,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l].text), l == 0);
+            double x = startOf(widthOf(lines[l].text), l == 0, lines[l].align);
             for (const auto& [c, at] : codePointsAt(lines[l].text)) {
                 const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
@@ -1085,7 +1092,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const FieldLine& line = lines[l];
-            double x = startOf(widthOf(line.text), l == 0);
+            double x = startOf(widthOf(line.text), l == 0, line.align);
             // Each run of one colour on its own.
             for (std::size_t from = 0; from < line.text.size();) {
                 std::size_t to = from + 1;

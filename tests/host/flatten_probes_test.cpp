@@ -1261,6 +1261,32 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
          "<p><font color=\"#00FF00\">A<font color='#ffffff'>A</font>A</font>A<br>A</p>",
          {{22, 20, kGreen}, {42, 20, kWhite}, {62, 20, kGreen}, {82, 20, red}, {22, 40, red}},
          true},
+        // A paragraph's <p align> over the field's (left); the third line
+        // (baseline 66.6, cut at the field's bottom 60) is the field's again.
+        {"HTML paragraph alignment",
+         0,
+         false,
+         false,
+         "<p align=\"right\">AA</p><p align='center'>A</p>A",
+         {{198, 20, red}, {22, 20, paper}, {110, 40, red}, {22, 40, paper}, {22, 55, red}},
+         true},
+        // Written in upper case, spaces around '=', unquoted; justify is
+        // drawn as left.
+        {"HTML paragraph alignment in other spellings",
+         0,
+         false,
+         false,
+         "<P ALIGN = \"RIGHT\">AA</P><p class='x' align=justify>A</p>",
+         {{198, 20, red}, {22, 20, paper}, {22, 40, red}, {110, 40, paper}},
+         true},
+        // A <p> without align is the field's (centred) again.
+        {"HTML paragraph without align",
+         2,
+         false,
+         false,
+         "<p align='left'>A</p><p>A</p>",
+         {{22, 20, red}, {110, 20, paper}, {110, 40, red}, {22, 40, paper}},
+         true},
     };
     w::GlyphDef space;
     space.outline = w::ShapeBuilder(1).glyph();
