@@ -926,6 +926,7 @@ Bytes defineEditText(const EditText& e) {
     if (e.hasText) f1 |= 0x80;
     if (e.wordWrap) f1 |= 0x40;
     if (e.multiline) f1 |= 0x20;
+    if (e.password) f1 |= 0x10;
     if (e.readOnly) f1 |= 0x08;
     if (e.hasColor) f1 |= 0x04;
     if (e.maxLength >= 0) f1 |= 0x02;
@@ -949,10 +950,10 @@ Bytes defineEditText(const EditText& e) {
     if (e.maxLength >= 0) b.u16(static_cast<std::uint32_t>(e.maxLength));
     if (e.align >= 0) {
         b.u8(static_cast<std::uint32_t>(e.align));
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
+        b.u16(e.leftMargin);
+        b.u16(e.rightMargin);
+        b.u16(e.indent);
+        b.u16(static_cast<std::uint16_t>(e.leading));
     }
     b.string(e.variable);
     if (e.hasText) b.string(e.text);

@@ -271,10 +271,15 @@ struct EditText {
     bool hasColor = true;
     Color color;
     int align = -1;  // -1: no layout
+    // The layout's margins, first-line indent and extra line spacing (with
+    // an alignment only).
+    std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    std::int16_t leading = 0;
     std::string variable;
     bool hasText = true;
     std::string text;
     bool multiline = false, wordWrap = false, readOnly = true, html = false;
+    bool password = false;     // shown as asterisks
     bool useOutlines = false;  // drawn from the embedded font's glyphs
     bool border = false;       // a white background and a black frame
     int maxLength = -1;
