@@ -993,10 +993,15 @@ TEST(FlattenProbes, ButtonsShowTheirUpState) {
 // Static text: each record sets a font, colour, height and position or
 // keeps the previous one; glyphs advance by their advances.
 
-// A font of one glyph: a square filling the em from the baseline up.
-w::GlyphDef squareGlyph(int em) {
+// A font of one glyph: a square filling the em from the baseline up (on
+// the right of its edges, or on their left as the format's own glyphs are).
+w::GlyphDef squareGlyph(int em, bool filledOnTheLeft = false) {
     w::ShapeBuilder g(1);
-    g.setFill1(1);
+    if (filledOnTheLeft) {
+        g.setFill0(1);
+    } else {
+        g.setFill1(1);
+    }
     g.rectangle(0, -em, em, em);
     return {g.glyph(), 'A', static_cast<std::int16_t>(em)};
 }
@@ -1006,11 +1011,14 @@ TEST(FlattenProbes, StaticText) {
         const char* what;
         int fontVersion;  // 1, 2 or 3 (DefineFont3's em is 20480)
         int textVersion;  // DefineText or DefineText2 (colours with alpha)
+        bool filledOnTheLeft = false;
     };
     const Case cases[] = {
         {"DefineFont, DefineText", 1, 1},
         {"DefineFont2, DefineText2", 2, 2},
         {"DefineFont3, DefineText2", 3, 2},
+        {"DefineFont glyphs filled by FillStyle0", 1, 1, true},
+        {"DefineFont3 glyphs filled by FillStyle0", 3, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1018,10 +1026,11 @@ TEST(FlattenProbes, StaticText) {
         w::TagList t;
         t.add(9, w::setBackground({255, 255, 255, 255}));
         if (c.fontVersion == 1) {
-            t.add(10, w::defineFont1(1, {squareGlyph(em)}));
+            t.add(10, w::defineFont1(1, {squareGlyph(em, c.filledOnTheLeft)}));
         } else {
-            t.add(c.fontVersion == 2 ? 48 : 75,
-                  w::defineFont2(1, c.fontVersion, "Squares", {squareGlyph(em)}));
+            t.add(
+                c.fontVersion == 2 ? 48 : 75,
+                w::defineFont2(1, c.fontVersion, "Squares", {squareGlyph(em, c.filledOnTheLeft)}));
         }
         // Record 1: red glyphs 10 px high from (10,20), advancing 15 px.
         // Record 2: blue (half alpha in DefineText2), no position: it goes
@@ -1720,6 +1729,73 @@ TEST(FlattenProbes, MorphGradientStopsAndEdgesOfEitherKind) {
         t.add(46,
               w::defineMorphShape(1, 1, {0, px(100), 0, px(100)}, {0, px(100), px(-20), px(100)},
                                   {band, square}, {}, start, end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.ratio = c.ratio;
+        placeObject(t, p);
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+TEST(FlattenProbes, MorphBitmapFillsAndLineCaps) {
+    // Fill: a bitmap of two texels, red and green, clipped, over y 0..40:
+    // its texels 50 px wide at the start and 25 px at the end, so the red
+    // ends at x 50, 37.5 at ratio 32768, 25. Line: y 70 from x 20 to 80,
+    // 10 px wide becoming 20, DefineMorphShape2's caps none at the start and
+    // square at the end (DefineMorphShape's lines have round caps).
+    struct Case {
+        int version, ratio;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {2,
+         0,
+         {{45, 20, kRed}, {55, 20, kGreen}, {17, 70, kClear}, {83, 70, kBlack}, {50, 78, kClear}}},
+        {2, 32768, {{35, 20, kRed}, {40, 20, kGreen}, {45, 20, kGreen}, {86, 70, kBlack}}},
+        {2,
+         65535,
+         {{22, 20, kRed},
+          {28, 20, kGreen},
+          {17, 70, kClear},
+          {88, 70, kBlack},
+          {50, 78, kBlack},
+          {50, 82, kClear}}},
+        {1, 0, {{45, 20, kRed}, {17, 70, kBlack}, {83, 70, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("DefineMorphShape" + std::string(c.version == 2 ? "2" : "") + " at ratio " +
+                     std::to_string(c.ratio));
+        w::TagList t;
+        t.add(36, w::defineBitsLossless32(5, 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}, true));
+        w::ShapeBuilder start(3), end(3);
+        for (w::ShapeBuilder* b : {&start, &end}) {
+            b->solidFill({});
+            b->lineStyle(20, {});
+        }
+        start.setFill1(1);
+        start.rectangle(0, 0, px(100), px(40));
+        end.rectangle(0, 0, px(100), px(40));
+        start.setFill1(0);
+        start.setLine(1);
+        start.moveTo(px(20), px(70));
+        start.lineTo(px(80), px(70));
+        end.moveTo(px(20), px(70));
+        end.lineTo(px(80), px(70));
+        w::MorphFill texels;
+        texels.kind = 0x43;
+        texels.bitmapId = 5;
+        texels.startMatrix = w::Matrix::scale(1000, 2000);
+        texels.endMatrix = w::Matrix::scale(500, 2000);
+        w::MorphLine line;
+        line.startWidth = px(10);
+        line.endWidth = px(20);
+        line.start = line.end = {0, 0, 0, 255};
+        line.startCap = 1;
+        line.endCap = 2;
+        t.add(c.version == 1 ? 46 : 84,
+              w::defineMorphShape(1, c.version, {0, px(100), 0, px(100)}, {0, px(100), 0, px(100)},
+                                  {texels}, {line}, start, end));
         w::Place p;
         p.character = 1;
         p.depth = 1;
