@@ -891,12 +891,13 @@ bool sameColor(const SwfColor& a, const SwfColor& b) {
 struct FieldLine {
     std::string text;
     std::vector<SwfColor> colors;
+    int align = -1;  // its paragraph's; -1: the field's
     bool startsParagraph = true;
     FieldLine part(std::size_t from, std::size_t to, bool first) const {
         return {text.substr(from, to - from),
                 std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
                                       colors.begin() + static_cast<std::ptrdiff_t>(to)),
-                first};
+                align, first};
     }
 };
 
@@ -906,9 +907,13 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.text.size(); ++i) {
         if (i < text.text.size() && text.text[i] != '\r' && text.text[i] != '\n') continue;
-        lines.push_back(
-            FieldLine{text.text.substr(start, i - start),
-                      std::vector<SwfColor>(text.colors.begin() + start, text.colors.begin() + i)});
+        // A line's paragraph: that of its first byte, or of the break ending it.
+        const int align = start < text.aligns.size() ? text.aligns[start] : -1;
+        lines.push_back(FieldLine{
+            text.text.substr(start, i - start),
+            std::vector<SwfColor>(text.colors.begin() + static_cast<std::ptrdiff_t>(start),
+                                  text.colors.begin() + static_cast<std::ptrdiff_t>(i)),
+            align});
         if (i + 1 < text.text.size() && text.text[i] == '\r' && text.text[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -975,6 +980,7 @@ SwfStyledText maskedForPassword(const SwfStyledText& text) {
         const bool lineBreak = c == '\r' || c == '\n';
         out.text.push_back(lineBreak ? static_cast<char>(c) : '*');
         out.colors.push_back(text.colors[at]);
+        if (at < text.aligns.size()) out.aligns.push_back(text.aligns[at]);
     }
     return out;
 }
@@ -1045,10 +1051,11 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     // The field shows nothing beyond its bounds.
     cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
-    auto startOf = [&](double width, bool startsParagraph) {
+    auto startOf = [&](double width, bool startsParagraph, int paragraphAlign) {
         const double from = left + (startsParagraph ? t.indent : 0);
-        if (t.align == 1) return right - width;
-        if (t.align == 2) return from + (right - from - width) / 2;
+        const int align = paragraphAlign >= 0 ? paragraphAlign : t.align;
+        if (align == 1) return right - width;
+        if (align == 2) return from + (right - from - width) / 2;
         return from;
     };
     if (glyphs) {
@@ -1068,7 +1075,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l].text), lines[l].startsParagraph);
+            double x = startOf(widthOf(lines[l].text), lines[l].startsParagraph, lines[l].align);
             for (const auto& [c, at] : codePointsAt(lines[l].text)) {
                 const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
@@ -1104,7 +1111,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const FieldLine& line = lines[l];
-            double x = startOf(widthOf(line.text), line.startsParagraph);
+            double x = startOf(widthOf(line.text), line.startsParagraph, line.align);
             // Each run of one colour on its own.
             for (std::size_t from = 0; from < line.text.size();) {
                 std::size_t to = from + 1;

@@ -1415,6 +1415,32 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
          false,
          nullptr,
          3},
+        // A paragraph's <p align> over the field's (left); the third line
+        // (baseline 66.6, cut at the field's bottom 60) is the field's again.
+        {"HTML paragraph alignment",
+         0,
+         false,
+         false,
+         "<p align=\"right\">AA</p><p align='center'>A</p>A",
+         {{198, 20, red}, {22, 20, paper}, {110, 40, red}, {22, 40, paper}, {22, 55, red}},
+         true},
+        // Written in upper case, spaces around '=', unquoted; justify is
+        // drawn as left.
+        {"HTML paragraph alignment in other spellings",
+         0,
+         false,
+         false,
+         "<P ALIGN = \"RIGHT\">AA</P><p class='x' align=justify>A</p>",
+         {{198, 20, red}, {22, 20, paper}, {22, 40, red}, {110, 40, paper}},
+         true},
+        // A <p> without align is the field's (centred) again.
+        {"HTML paragraph without align",
+         2,
+         false,
+         false,
+         "<p align='left'>A</p><p>A</p>",
+         {{22, 20, red}, {110, 20, paper}, {110, 40, red}, {22, 40, paper}},
+         true},
     };
     w::GlyphDef space;
     space.outline = w::ShapeBuilder(1).glyph();
