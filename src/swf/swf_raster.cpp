@@ -303,11 +303,7 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         std::size_t j = i + 1;
         while (j < list.size() && list[j].depth <= p.clipDepth) clipped.push_back(list[j++]);
         i = j - 1;
-        if (mode.mask) {
-            // Inside a mask, a mask only adds what it clips.
-            placements(cr, clipped, parent, cx, mode);
-            continue;
-        }
+        // Inside a mask too: a mask covers where its masked parts show.
         masked(cr, p, clipped, parent, cx, mode);
     }
 }
@@ -324,7 +320,8 @@ void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
     });
     if (coverage.empty()) return;
     std::vector<std::uint16_t> seen;
-    if (blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
+    // (Inside a mask nothing blends: all of it is coverage.)
+    if (!mode.mask && blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
         // A mask clips, it makes no layer: what the masked content blends
         // with is what lies below it. It is drawn onto a copy of that,
         // which replaces the original as far as the mask covers.

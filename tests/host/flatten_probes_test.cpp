@@ -681,6 +681,43 @@ TEST(FlattenProbes, ColourTransforms) {
     }
 }
 
+// A sprite's colour transform reaches each of its children: at half alpha,
+// where two children overlap both show (blue over red over white), unlike
+// a layer, which shows only the top one.
+TEST(FlattenProbes, ASpritesAlphaFadesEachChild) {
+    struct Case {
+        const char* what;
+        int blendMode;  // -1: none (normal)
+        Px overlap;
+    };
+    const std::vector<Case> cases = {
+        {"normal", -1, {128, 64, 191, 255}},
+        {"layer", 2, {128, 128, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 20, 20, 40, 60));
+        t.add(32, rectShape(2, {0, 0, 255, 255}, 40, 20, 40, 60));
+        w::TagList inner;
+        place(inner, 1, 1);
+        place(inner, 2, 2);
+        inner.showFrame();
+        t.add(39, w::defineSprite(3, 1, inner));
+        w::Place p;
+        p.character = 3;
+        p.hasColorTransform = true;
+        p.colorTransform.multA = 128;
+        p.blendMode = c.blendMode;
+        placeObject(t, p);
+        expectProbes(flatten(t), {{50, 50, c.overlap},
+                                  {30, 50, {255, 128, 128, 255}},
+                                  {70, 50, {128, 128, 255, 255}},
+                                  {10, 50, kWhite}});
+    }
+}
+
 TEST(FlattenProbes, Masks) {
     // A green square 10..90 masked; what the mask is, and what shows.
     enum MaskKind {
@@ -689,12 +726,17 @@ TEST(FlattenProbes, Masks) {
         TwoParts,       // a sprite of two squares 20..40 and 60..80
         HalfAlpha,      // the square at alpha 64, the mask faded to nothing
         Ring,           // even-odd nested squares 20..80 and 40..60
+        MaskedSprite,   // a sprite of a square 50..90 masked by its own square 30..70
     };
     struct Case {
         const char* what;
         MaskKind mask;
         bool tinted;  // the masked content is a sprite with a colour transform
         std::vector<Probe> probes;
+        // A blue square 50..90 at depth 3, masked too (the clip depth 3).
+        bool secondMasked = false;
+        // The content a sprite holding its own mask 40..90 over the square.
+        bool nestedMask = false;
     };
     const Px blueish = {0, 128, 255, 255};
     const std::vector<Case> cases = {
@@ -704,8 +746,26 @@ TEST(FlattenProbes, Masks) {
         // A mask shows its coverage, whatever its colours' alpha.
         {"half alpha, faded out", HalfAlpha, false, {{50, 50, kGreen}, {20, 50, kClear}}},
         {"ring", Ring, false, {{30, 50, kGreen}, {50, 50, kClear}, {15, 50, kClear}}},
+        // A mask that masks within itself covers where its masked part shows.
+        {"a sprite masking its own part",
+         MaskedSprite,
+         false,
+         {{60, 50, kGreen}, {80, 50, kClear}, {40, 50, kClear}, {60, 80, kClear}}},
         // The tint (green halved, blue added) acts on what the mask shows.
         {"square over tinted content", Square, true, {{50, 50, blueish}, {20, 50, kClear}}},
+        // A clip depth covering two depths masks both.
+        {"two depths masked",
+         Square,
+         false,
+         {{40, 50, kGreen}, {60, 50, kBlue}, {80, 50, kClear}, {20, 50, kClear}},
+         true},
+        // Masks nest: what shows is where both cover, 40..70.
+        {"a mask inside masked content",
+         Square,
+         false,
+         {{55, 50, kGreen}, {35, 50, kClear}, {80, 50, kClear}, {55, 35, kClear}},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -739,6 +799,17 @@ TEST(FlattenProbes, Masks) {
                 break;
             }
             case HalfAlpha: t.add(32, rectShape(2, {0, 0, 0, 64}, 30, 30, 40, 40)); break;
+            case MaskedSprite: {
+                t.add(32, rectShape(2, {0, 0, 0, 255}, 30, 30, 40, 40));
+                t.add(32, rectShape(3, {0, 0, 0, 255}, 50, 50, 40, 40));
+                w::TagList a;
+                place(a, 2, 1, {}, "", 2);
+                place(a, 3, 2);
+                a.showFrame();
+                t.add(39, w::defineSprite(4, 1, a));
+                maskId = 4;
+                break;
+            }
             case Ring: {
                 w::ShapeBuilder s(3);
                 s.setFill1(s.solidFill({0, 0, 0, 255}));
@@ -750,8 +821,20 @@ TEST(FlattenProbes, Masks) {
         }
         w::ColorTransform faded;
         faded.multA = 0;
-        place(t, maskId, 1, {}, "", 2, c.mask == HalfAlpha ? &faded : nullptr);
-        if (c.tinted) {
+        place(t, maskId, 1, {}, "", c.secondMasked ? 3 : 2, c.mask == HalfAlpha ? &faded : nullptr);
+        if (c.secondMasked) {
+            t.add(32, rectShape(21, {0, 0, 255, 255}, 50, 50, 40, 40));
+            place(t, 21, 3);
+        }
+        if (c.nestedMask) {
+            t.add(32, rectShape(22, {0, 0, 0, 255}, 40, 40, 50, 50));
+            w::TagList a;
+            place(a, 22, 1, {}, "", 2);
+            place(a, 1, 2);
+            a.showFrame();
+            t.add(39, w::defineSprite(23, 1, a));
+            place(t, 23, 2);
+        } else if (c.tinted) {
             w::TagList a;
             place(a, 1, 1);
             a.showFrame();
@@ -765,7 +848,7 @@ TEST(FlattenProbes, Masks) {
         }
         // Above the clip depth: not masked.
         t.add(32, rectShape(30, {255, 0, 0, 255}, 92, 92, 6, 6));
-        place(t, 30, 3);
+        place(t, 30, 4);
         std::vector<Probe> probes = c.probes;
         probes.push_back({95, 95, kRed});
         expectProbes(flatten(t), probes);
@@ -1078,7 +1161,17 @@ TEST(FlattenProbes, StaticText) {
 // its edge texels, a repeating one tiles.
 
 TEST(FlattenProbes, BitmapFills) {
-    enum Format { Lossless32, Lossless32Alpha, Mapped, MappedAlpha, Lossless15, Jpeg };
+    enum Format {
+        Lossless32,
+        Lossless32Alpha,
+        Mapped,
+        MappedAlpha,
+        Lossless15,
+        Jpeg,
+        JpegTables,  // DefineBits, its tables in JPEGTables
+        Jpeg4,       // DefineBitsJPEG4: an alpha plane and a deblocking strength
+        Png,         // DefineBitsJPEG2 holding a PNG with alpha
+    };
     struct Case {
         const char* what;
         Format format;
@@ -1127,6 +1220,31 @@ TEST(FlattenProbes, BitmapFills) {
          {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}}},
         {"15-bit", Lossless15, 0x43, {{15, 15, kRed}, {35, 15, kGreen}, {15, 35, kBlue}}},
         {"JPEG", Jpeg, 0x43, {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        {"JPEG with split tables",
+         JpegTables,
+         0x43,
+         {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        // The alpha plane: 128 in the top half (red and green at 128/255
+        // over white), 255 below; the deblocking strength changes nothing.
+        {"JPEG4 with alpha",
+         Jpeg4,
+         0x43,
+         {{15, 15, {255, 127, 127, 255}, 8},
+          {35, 15, {127, 255, 127, 255}, 8},
+          {15, 35, kBlue, 8}}},
+        // Straight alpha in the PNG: the red texel at 128.
+        {"PNG", Png, 0x43, {{15, 15, {255, 127, 127, 255}}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // Repeated and smoothed: the texels beyond the bitmap's edge are
+        // those of its other edge. At x 50 (u 2.025) the last column
+        // (green) mixes 0.475 to 0.525 with the first (red); at y 80
+        // (v 3.525) the last row (blue) 0.975 with the first.
+        {"32-bit, repeating, smoothed",
+         Lossless32,
+         0x40,
+         {{50, 20, {134, 121, 6, 255}, 8},
+          {49, 20, {121, 134, 6, 255}, 8},
+          {60, 60, {243, 6, 6, 255}, 8},
+          {20, 80, {12, 6, 249, 255}, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1169,9 +1287,54 @@ TEST(FlattenProbes, BitmapFills) {
                 t.add(21, w::defineBitsJpeg2(5, w::encodeJpeg(16, 16, rgb)));
                 break;
             }
+            case JpegTables:
+            case Jpeg4: {
+                w::Bytes rgb;
+                for (int y = 0; y < 16; ++y) {
+                    for (int x = 0; x < 16; ++x) {
+                        const int q = (y / 8) * 2 + x / 8;
+                        rgb.insert(rgb.end(), rgba.begin() + q * 4, rgba.begin() + q * 4 + 3);
+                    }
+                }
+                const w::Bytes jpeg = w::encodeJpeg(16, 16, rgb);
+                if (c.format == Jpeg4) {
+                    w::Bytes alpha;
+                    for (int i = 0; i < 16 * 16; ++i) alpha.push_back(i < 8 * 16 ? 128 : 255);
+                    // DefineBitsJPEG3's body with the deblocking strength
+                    // (8.8, here 1.0) after the image's size.
+                    w::Bytes body = w::defineBitsJpeg3(5, jpeg, alpha);
+                    body.insert(body.begin() + 6, {0x00, 0x01});
+                    t.add(90, body);
+                    break;
+                }
+                // The quantisation and Huffman tables go to JPEGTables, each
+                // part between its own start and end markers.
+                w::Bytes tables = {0xFF, 0xD8}, image = {0xFF, 0xD8};
+                std::size_t at = 2;
+                while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+                    const std::size_t n = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+                    w::Bytes& to = (jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4) ? tables : image;
+                    to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                              jpeg.begin() + static_cast<std::ptrdiff_t>(at + n));
+                    at += n;
+                }
+                image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                             jpeg.end());
+                tables.insert(tables.end(), {0xFF, 0xD9});
+                t.add(8, tables);
+                t.add(6, w::defineBitsJpeg2(5, image));
+                break;
+            }
+            case Png: {
+                w::Bytes half = rgba;
+                half[3] = 128;
+                t.add(21, w::defineBitsJpeg2(5, w::encodePng(2, 2, half)));
+                break;
+            }
         }
         // Twips per texel: 20 stage pixels, or 2.5 for the 16 x 16 JPEG.
-        const double scale = c.format == Jpeg ? 50 : 400;
+        const double scale =
+            c.format == Jpeg || c.format == JpegTables || c.format == Jpeg4 ? 50 : 400;
         w::ShapeBuilder s(3);
         s.setFill1(s.bitmapFill(c.kind, 5, w::Matrix::scale(scale, scale, px(10), px(10))));
         s.rectangle(px(10), px(10), px(80), px(80));
@@ -1199,7 +1362,16 @@ TEST(FlattenProbes, GradientFills) {
         double focal;
         std::vector<Probe> probes;
         double spanPx = 0;  // the gradient square's side, when not 40 (linear) or 80 px
+        std::vector<w::GradientStop> stops = {};  // when not red at 0 to blue at 255
     };
+    // Fifteen stops (DefineShape4's most), stop k at ratio 18 k of red
+    // 17 k and blue 255 - 17 k: red is 17/18 of the ratio up to 252.
+    std::vector<w::GradientStop> fifteen;
+    for (int k = 0; k < 15; ++k) {
+        fifteen.push_back(
+            {static_cast<std::uint8_t>(18 * k),
+             {static_cast<std::uint8_t>(17 * k), 0, static_cast<std::uint8_t>(255 - 17 * k), 255}});
+    }
     // Red at ratio 0 to blue at 255 over x 30..70 (linear, centred on
     // x 50.5 in pixel centres), or within 40 px of (50.5,50.5) (radial).
     // A pixel centre at x + 0.5 lies (x + 0.5 - 30) / 40 along the linear.
@@ -1239,14 +1411,59 @@ TEST(FlattenProbes, GradientFills) {
          0,
          0.5,
          {{70, 50, kRed, 8}, {40, 50, {127, 0, 128, 255}, 8}, {80, 50, {128, 0, 127, 255}, 8}}},
+        // The focal point 0.5 of the radius to the left, (30.5,50.5): the
+        // circle is 20 px left of it, 60 px right.
+        {"focal to the left",
+         0x13,
+         0,
+         0,
+         -0.5,
+         {{30, 50, kRed, 8}, {20, 50, {128, 0, 127, 255}, 8}, {60, 50, {128, 0, 127, 255}, 8}}},
+        // (95.5,50.5) lies 45 px out: 1.125 radii, 0.875 reflected back, or
+        // 0.125 again.
+        {"radial, reflected", 0x12, 1, 0, 0, {{95, 50, {32, 0, 223, 255}, 8}}},
+        {"radial, repeated", 0x12, 2, 0, 0, {{95, 50, {223, 0, 32, 255}, 8}}},
+        // x 50.5 is at ratio 130.7, 0.525 of the way from 64 to 191; before
+        // 64 and after 191 the end stops' colours.
+        {"stops inside the square",
+         0x10,
+         0,
+         0,
+         0,
+         {{35, 50, kRed, 8}, {50, 50, {121, 0, 134, 255}, 8}, {65, 50, kBlue, 8}},
+         0,
+         {{64, {255, 0, 0, 255}}, {191, {0, 0, 255, 255}}}},
+        // x 60.5: ratio 194.4.
+        {"fifteen stops",
+         0x10,
+         0,
+         0,
+         0,
+         {{60, 50, {184, 0, 71, 255}, 8},
+          {20, 50, {0, 0, 255, 255}, 8},
+          {90, 50, {238, 0, 17, 255}, 8}},
+         0,
+         fifteen},
+        // Stops of one colour fading out: at x 50.5 alpha is 0.4875 of 255.
+        {"alpha stops",
+         0x10,
+         0,
+         0,
+         0,
+         {{50, 50, {124, 0, 0, 124}, 8}, {10, 50, kRed, 8}, {90, 50, kClear, 8}},
+         0,
+         {{0, {255, 0, 0, 255}}, {255, {255, 0, 0, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::ShapeBuilder s(4);
         const double span = c.spanPx > 0 ? c.spanPx : c.kind == 0x10 ? 40 : 80;
         const double k = span * 20 / 32768.0;
-        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010},
-                                  {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, c.spread,
+        const std::vector<w::GradientStop> stops =
+            c.stops.empty()
+                ? std::vector<w::GradientStop>{{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}
+                : c.stops;
+        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010}, stops, c.spread,
                                   c.interpolation, c.focal));
         s.rectangle(0, 0, px(100), px(100));
         w::TagList t;
@@ -1949,7 +2166,14 @@ TEST(FlattenProbes, ButtonRecordsAsTheirFlagsSay) {
 // characters.
 
 TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
-    enum Kind { Gradient, Bitmap, JpegWithAlpha, Button };
+    enum Kind {
+        Gradient,
+        Bitmap,
+        JpegWithAlpha,
+        Button,
+        Button2,       // the transform in DefineButton2's record
+        PlaceObject1,  // the transform without alpha in a PlaceObject
+    };
     struct Case {
         const char* what;
         Kind kind;
@@ -1968,6 +2192,8 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
          JpegWithAlpha,
          {{30, 50, {191, 177, 127, 255}, 8}, {70, 50, {127, 100, 0, 255}, 8}}},
         {"button", Button, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
+        {"button record", Button2, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
+        {"PlaceObject", PlaceObject1, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
     };
     w::ColorTransform tint;
     tint.multR = 128;
@@ -1999,9 +2225,11 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
                 s.setFill1(s.bitmapFill(0x43, 5, w::Matrix::scale(125, 125)));
                 break;
             }
-            case Button: s.setFill1(s.solidFill({255, 0, 0, 255})); break;
+            case Button:
+            case Button2:
+            case PlaceObject1: s.setFill1(s.solidFill({255, 0, 0, 255})); break;
         }
-        if (c.kind == Button) {
+        if (c.kind == Button || c.kind == Button2 || c.kind == PlaceObject1) {
             s.rectangle(px(20), px(20), px(60), px(60));
         } else {
             s.rectangle(0, 0, px(100), px(100));
@@ -2017,6 +2245,15 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
             w::writeColorTransform(cxform, tint, false);
             t.add(23, cxform.data());
             place(t, 2, 1);
+        } else if (c.kind == Button2) {
+            w::ButtonRecord r;
+            r.up = r.over = r.down = r.hit = true;
+            r.character = 1;
+            r.colorTransform = tint;
+            t.add(34, w::defineButton(2, 2, {r}));
+            place(t, 2, 1);
+        } else if (c.kind == PlaceObject1) {
+            t.add(4, w::placeObject1(1, 1, {}, &tint));
         } else {
             place(t, 1, 1, {}, "", 0, &tint);
         }
