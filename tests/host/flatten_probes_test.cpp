@@ -737,6 +737,8 @@ TEST(FlattenProbes, Masks) {
         bool secondMasked = false;
         // The content a sprite holding its own mask 40..90 over the square.
         bool nestedMask = false;
+        // The mask placed at half its size (the square to 15..35).
+        bool halfSize = false;
     };
     const Px blueish = {0, 128, 255, 255};
     const std::vector<Case> cases = {
@@ -764,6 +766,13 @@ TEST(FlattenProbes, Masks) {
          Square,
          false,
          {{55, 50, kGreen}, {35, 50, kClear}, {80, 50, kClear}, {55, 35, kClear}},
+         false,
+         true},
+        {"a mask placed scaled",
+         Square,
+         false,
+         {{25, 25, kGreen}, {40, 40, kClear}, {12, 25, kClear}},
+         false,
          false,
          true},
     };
@@ -821,7 +830,8 @@ TEST(FlattenProbes, Masks) {
         }
         w::ColorTransform faded;
         faded.multA = 0;
-        place(t, maskId, 1, {}, "", c.secondMasked ? 3 : 2, c.mask == HalfAlpha ? &faded : nullptr);
+        place(t, maskId, 1, c.halfSize ? w::Matrix::scale(0.5, 0.5) : w::Matrix{}, "",
+              c.secondMasked ? 3 : 2, c.mask == HalfAlpha ? &faded : nullptr);
         if (c.secondMasked) {
             t.add(32, rectShape(21, {0, 0, 255, 255}, 50, 50, 40, 40));
             place(t, 21, 3);
@@ -1168,15 +1178,19 @@ TEST(FlattenProbes, BitmapFills) {
         MappedAlpha,
         Lossless15,
         Jpeg,
-        JpegTables,  // DefineBits, its tables in JPEGTables
-        Jpeg4,       // DefineBitsJPEG4: an alpha plane and a deblocking strength
-        Png,         // DefineBitsJPEG2 holding a PNG with alpha
+        JpegTables,   // DefineBits, its tables in JPEGTables
+        Jpeg4,        // DefineBitsJPEG4: an alpha plane and a deblocking strength
+        JpegStreams,  // DefineBitsJPEG2 holding the tables and the image as two streams
+        Png,          // DefineBitsJPEG2 holding a PNG with alpha
     };
     struct Case {
         const char* what;
         Format format;
         std::uint8_t kind;  // 0x40 repeating, 0x41 clipped, 0x42 / 0x43 unsmoothed
         std::vector<Probe> probes;
+        // The fill's matrix, when not 20 stage pixels a texel from (10,10).
+        bool ownMatrix = false;
+        w::Matrix matrix = {};
     };
     const Px white = kWhite;
     const std::vector<Case> cases = {
@@ -1219,9 +1233,37 @@ TEST(FlattenProbes, BitmapFills) {
          0x43,
          {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}}},
         {"15-bit", Lossless15, 0x43, {{15, 15, kRed}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // One texel a pixel (20 twips) from (10,10): smoothed or not, each
+        // pixel is its texel; beyond them the clipped fill's edge texels.
+        {"1:1, smoothed",
+         Lossless32,
+         0x41,
+         {{10, 10, kRed}, {11, 10, kGreen}, {10, 11, kBlue}, {11, 11, white}, {50, 10, kGreen}},
+         true,
+         w::Matrix::scale(20, 20, px(10), px(10))},
+        {"1:1, unsmoothed",
+         Lossless32,
+         0x43,
+         {{10, 10, kRed}, {11, 10, kGreen}, {10, 11, kBlue}, {11, 11, white}, {10, 50, kBlue}},
+         true,
+         w::Matrix::scale(20, 20, px(10), px(10))},
+        // Turned a quarter clockwise about (50,10): texel (u, v) at
+        // x 50 - 20 v, y 10 + 20 u.
+        {"rotated",
+         Lossless32,
+         0x43,
+         {{40, 20, kRed}, {40, 40, kGreen}, {20, 20, kBlue}, {20, 40, white}},
+         true,
+         {0, 400, -400, 0, px(50), px(10)}},
         {"JPEG", Jpeg, 0x43, {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
         {"JPEG with split tables",
          JpegTables,
+         0x43,
+         {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        // The tables' stream ended and the image's begun (FF D9 FF D8)
+        // within one tag.
+        {"JPEG tables and image in one tag",
+         JpegStreams,
          0x43,
          {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
         // The alpha plane: 128 in the top half (red and green at 128/255
@@ -1288,6 +1330,7 @@ TEST(FlattenProbes, BitmapFills) {
                 break;
             }
             case JpegTables:
+            case JpegStreams:
             case Jpeg4: {
                 w::Bytes rgb;
                 for (int y = 0; y < 16; ++y) {
@@ -1321,6 +1364,11 @@ TEST(FlattenProbes, BitmapFills) {
                 image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
                              jpeg.end());
                 tables.insert(tables.end(), {0xFF, 0xD9});
+                if (c.format == JpegStreams) {
+                    tables.insert(tables.end(), image.begin(), image.end());
+                    t.add(21, w::defineBitsJpeg2(5, tables));
+                    break;
+                }
                 t.add(8, tables);
                 t.add(6, w::defineBitsJpeg2(5, image));
                 break;
@@ -1333,10 +1381,13 @@ TEST(FlattenProbes, BitmapFills) {
             }
         }
         // Twips per texel: 20 stage pixels, or 2.5 for the 16 x 16 JPEG.
-        const double scale =
-            c.format == Jpeg || c.format == JpegTables || c.format == Jpeg4 ? 50 : 400;
+        const double scale = c.format == Jpeg || c.format == JpegTables ||
+                                     c.format == JpegStreams || c.format == Jpeg4
+                                 ? 50
+                                 : 400;
         w::ShapeBuilder s(3);
-        s.setFill1(s.bitmapFill(c.kind, 5, w::Matrix::scale(scale, scale, px(10), px(10))));
+        s.setFill1(s.bitmapFill(
+            c.kind, 5, c.ownMatrix ? c.matrix : w::Matrix::scale(scale, scale, px(10), px(10))));
         s.rectangle(px(10), px(10), px(80), px(80));
         t.add(32, s.defineShape(1, {px(10), px(90), px(10), px(90)}));
         place(t, 1, 1);
@@ -1362,7 +1413,8 @@ TEST(FlattenProbes, GradientFills) {
         double focal;
         std::vector<Probe> probes;
         double spanPx = 0;  // the gradient square's side, when not 40 (linear) or 80 px
-        std::vector<w::GradientStop> stops = {};  // when not red at 0 to blue at 255
+        std::vector<w::GradientStop> stops = {};
+        int version = 4;  // of the DefineShape  // when not red at 0 to blue at 255
     };
     // Fifteen stops (DefineShape4's most), stop k at ratio 18 k of red
     // 17 k and blue 255 - 17 k: red is 17/18 of the ratio up to 252.
@@ -1445,6 +1497,25 @@ TEST(FlattenProbes, GradientFills) {
          0,
          fifteen},
         // Stops of one colour fading out: at x 50.5 alpha is 0.4875 of 255.
+        // DefineShape and DefineShape2 gradients: RGB stops.
+        {"DefineShape",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, kRed, 8}, {50, 50, {125, 0, 130, 255}, 8}, {90, 50, kBlue, 8}},
+         0,
+         {},
+         1},
+        {"DefineShape2, radial",
+         0x12,
+         0,
+         0,
+         0,
+         {{50, 50, kRed, 8}, {70, 50, {128, 0, 127, 255}, 8}, {95, 95, kBlue, 8}},
+         0,
+         {},
+         2},
         {"alpha stops",
          0x10,
          0,
@@ -1456,7 +1527,7 @@ TEST(FlattenProbes, GradientFills) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        w::ShapeBuilder s(4);
+        w::ShapeBuilder s(c.version);
         const double span = c.spanPx > 0 ? c.spanPx : c.kind == 0x10 ? 40 : 80;
         const double k = span * 20 / 32768.0;
         const std::vector<w::GradientStop> stops =
@@ -1467,7 +1538,7 @@ TEST(FlattenProbes, GradientFills) {
                                   c.interpolation, c.focal));
         s.rectangle(0, 0, px(100), px(100));
         w::TagList t;
-        t.add(83, s.defineShape(1, {0, px(100), 0, px(100)}));
+        t.add(shapeTag(c.version), s.defineShape(1, {0, px(100), 0, px(100)}));
         place(t, 1, 1);
         expectProbes(flatten(t), c.probes);
     }
