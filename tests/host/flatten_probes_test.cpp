@@ -990,6 +990,10 @@ TEST(FlattenProbes, ScalingGrids) {
         const char* what;
         double sx, sy;
         std::vector<Probe> probes;
+        // The sprite drawn about its registration point (-20..20), its
+        // grid x -12..16 (an 8 px left corner, 4 px right), y -16..16,
+        // placed at (50,50).
+        bool centred = false;
     };
     const std::vector<Case> cases = {
         // 80 x 20: frame x 10..14 and 86..90, y 10..14 and 26..30.
@@ -1028,6 +1032,21 @@ TEST(FlattenProbes, ScalingGrids) {
         {"small, 0.4", 0.4, 0.4, {{12, 18, kBlue}, {18, 18, kGreen}, {24, 18, kBlue}}},
         // Smaller than its corners (6 x 4 px for 8 px of corners each way):
         // the corners shrink to share the size, nothing of the middle shows.
+        // 80 x 40 about (50,50): x 10..90, the left corner 10..18 (4 px
+        // of frame, 4 of green), the right one 86..90; y 30..70 as it is.
+        {"centred, uneven grid",
+         2,
+         1,
+         {{12, 50, kBlue},
+          {16, 50, kGreen},
+          {84, 50, kGreen},
+          {88, 50, kBlue},
+          {50, 32, kBlue},
+          {50, 68, kBlue},
+          {50, 50, kGreen},
+          {50, 72, kClear},
+          {7, 50, kClear}},
+         true},
         {"smaller than its corners",
          0.15,
          0.1,
@@ -1036,15 +1055,18 @@ TEST(FlattenProbes, ScalingGrids) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::TagList t;
-        t.add(32, rectShape(1, {0, 0, 255, 255}, 0, 0, 40, 40));
-        t.add(32, rectShape(2, {0, 255, 0, 255}, 4, 4, 32, 32));
+        const int o = c.centred ? -20 : 0;  // the content's top left
+        t.add(32, rectShape(1, {0, 0, 255, 255}, o, o, 40, 40));
+        t.add(32, rectShape(2, {0, 255, 0, 255}, o + 4, o + 4, 32, 32));
         w::TagList inner;
         place(inner, 1, 1);
         place(inner, 2, 2);
         inner.showFrame();
         t.add(39, w::defineSprite(3, 1, inner));
-        t.add(78, w::defineScalingGrid(3, {px(4), px(36), px(4), px(36)}));
-        place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(10), px(10)));
+        t.add(78, w::defineScalingGrid(3, c.centred ? w::Rect{px(-12), px(16), px(-16), px(16)}
+                                                    : w::Rect{px(4), px(36), px(4), px(36)}));
+        const int at = c.centred ? 50 : 10;
+        place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(at), px(at)));
         expectProbes(flatten(t), c.probes);
     }
 }
@@ -1475,6 +1497,21 @@ TEST(FlattenProbes, GradientFills) {
         // 0.125 again.
         {"radial, reflected", 0x12, 1, 0, 0, {{95, 50, {32, 0, 223, 255}, 8}}},
         {"radial, repeated", 0x12, 2, 0, 0, {{95, 50, {223, 0, 32, 255}, 8}}},
+        // (95.5,50.5) lies 25 px right of the focal point (70.5,50.5), whose
+        // circle is 20 px that way: 1.25, reflected 0.75, repeated 0.25.
+        {"focal, reflected", 0x13, 1, 0, 0.5, {{95, 50, {64, 0, 191, 255}, 8}}},
+        {"focal, repeated", 0x13, 2, 0, 0.5, {{95, 50, {191, 0, 64, 255}, 8}}},
+        // One stop: its colour everywhere.
+        {"one stop",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, {0, 128, 0, 255}, 8},
+          {50, 50, {0, 128, 0, 255}, 8},
+          {90, 50, {0, 128, 0, 255}, 8}},
+         0,
+         {{128, {0, 128, 0, 255}}}},
         // x 50.5 is at ratio 130.7, 0.525 of the way from 64 to 191; before
         // 64 and after 191 the end stops' colours.
         {"stops inside the square",
