@@ -883,16 +883,18 @@ bool sameColor(const SwfColor& a, const SwfColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// A line of a text field: its bytes and the colour of each.
+// A line of a text field: its bytes and the colour of each, and whether it
+// begins a paragraph (the field's indent moves such a line in).
 struct FieldLine {
     std::string text;
     std::vector<SwfColor> colors;
     int align = -1;  // its paragraph's; -1: the field's
-    FieldLine part(std::size_t from, std::size_t to) const {
+    bool startsParagraph = true;
+    FieldLine part(std::size_t from, std::size_t to, bool first) const {
         return {text.substr(from, to - from),
                 std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
                                       colors.begin() + static_cast<std::ptrdiff_t>(to)),
-                align};
+                align, first};
     }
 };
 
@@ -916,7 +918,8 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
 }
 
 // Lines broken before the words that would reach beyond `width` (a word
-// wider than that alone on its line), as a word-wrapping field shows them.
+// wider than that alone on its line), as a word-wrapping field shows them;
+// the first line of each paragraph has `firstIndent` less room.
 std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width,
                                double firstIndent,
                                const std::function<double(const std::string&)>& widthOf) {
@@ -932,9 +935,9 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == std::string::npos) end = text.size();
             end = std::min(text.find(' ', end), text.size());
             const double wordWidth = widthOf(text.substr(at, end - at));
-            const double room = width - (out.empty() ? firstIndent : 0);
+            const double room = width - (from == 0 ? firstIndent : 0);
             if (at > from && currentWidth + wordWidth > room) {
-                out.push_back(line.part(from, at));
+                out.push_back(line.part(from, at, from == 0));
                 from = std::min(text.find_first_not_of(' ', at), end);
                 currentWidth = widthOf(text.substr(from, end - from));
             } else {
@@ -943,7 +946,7 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == text.size()) break;
             at = end;
         }
-        out.push_back(line.part(from, text.size()));
+        out.push_back(line.part(from, text.size(), from == 0));
     }
     return out;
 }
@@ -966,11 +969,26 @@ std::vector<std::pair<std::uint32_t, std::size_t>> codePointsAt(const std::strin
     return out;
 }
 
+// A password field's text: an asterisk for each character, in its colour;
+// line breaks stay.
+SwfStyledText maskedForPassword(const SwfStyledText& text) {
+    SwfStyledText out;
+    for (const auto& [c, at] : codePointsAt(text.text)) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        out.text.push_back(lineBreak ? static_cast<char>(c) : '*');
+        out.colors.push_back(text.colors[at]);
+        if (at < text.aligns.size()) out.aligns.push_back(text.aligns[at]);
+    }
+    return out;
+}
+
 }  // namespace
 
-// A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred, its lines broken between words when it
-// wraps them; the embedded font's glyphs draw it when the field asks for
+// A text field shows its text inside its bounds, 2 pixels in from the edges
+// and its margins, aligned left, right or centred, the first line of each
+// paragraph moved in by its indent, its lines broken between words when it
+// wraps them (a password field: an asterisk for each character); the
+// embedded font's glyphs draw it when the field asks for
 // them and the font has one for every character, else a plain font of the
 // system (the font's name, or sans-serif). A field with a border has a white
 // background and a black frame.
@@ -994,8 +1012,9 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         }
         cairo_new_path(cr);
     }
-    const SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
-    if (text.text.empty() || t.password) return;
+    SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
+    if (t.password) text = maskedForPassword(text);
+    if (text.text.empty()) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
     const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
     const SwfFont* font = nullptr;
@@ -1029,8 +1048,8 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     // The field shows nothing beyond its bounds.
     cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
-    auto startOf = [&](double width, bool first, int paragraphAlign) {
-        const double from = left + (first ? t.indent : 0);
+    auto startOf = [&](double width, bool startsParagraph, int paragraphAlign) {
+        const double from = left + (startsParagraph ? t.indent : 0);
         const int align = paragraphAlign >= 0 ? paragraphAlign : t.align;
         if (align == 1) return right - width;
         if (align == 2) return from + (right - from - width) / 2;
@@ -1053,7 +1072,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l].text), l == 0, lines[l].align);
+            double x = startOf(widthOf(lines[l].text), lines[l].startsParagraph, lines[l].align);
             for (const auto& [c, at] : codePointsAt(lines[l].text)) {
                 const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
@@ -1089,7 +1108,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const FieldLine& line = lines[l];
-            double x = startOf(widthOf(line.text), l == 0, line.align);
+            double x = startOf(widthOf(line.text), line.startsParagraph, line.align);
             // Each run of one colour on its own.
             for (std::size_t from = 0; from < line.text.size();) {
                 std::size_t to = from + 1;
