@@ -1204,6 +1204,7 @@ TEST(FlattenProbes, BitmapFills) {
         Jpeg4,        // DefineBitsJPEG4: an alpha plane and a deblocking strength
         JpegStreams,  // DefineBitsJPEG2 holding the tables and the image as two streams
         Png,          // DefineBitsJPEG2 holding a PNG with alpha
+        Gif,          // DefineBitsJPEG2 holding a GIF, one colour transparent
     };
     struct Case {
         const char* what;
@@ -1298,6 +1299,8 @@ TEST(FlattenProbes, BitmapFills) {
           {15, 35, kBlue, 8}}},
         // Straight alpha in the PNG: the red texel at 128.
         {"PNG", Png, 0x43, {{15, 15, {255, 127, 127, 255}}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // Its second colour (green) transparent.
+        {"GIF", Gif, 0x43, {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}, {35, 35, white}}},
         // Repeated and smoothed: the texels beyond the bitmap's edge are
         // those of its other edge. At x 50 (u 2.025) the last column
         // (green) mixes 0.475 to 0.525 with the first (red); at y 80
@@ -1393,6 +1396,27 @@ TEST(FlattenProbes, BitmapFills) {
                 }
                 t.add(8, tables);
                 t.add(6, w::defineBitsJpeg2(5, image));
+                break;
+            }
+            case Gif: {
+                // 2 x 2, four palette entries, the second transparent; the
+                // image's codes 3 bits each (min code size 2), a clear code
+                // (4) before every two pixels so the code size never grows.
+                w::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x91, 0, 0};
+                for (int i = 0; i < 4; ++i)
+                    gif.insert(gif.end(), rgba.begin() + i * 4, rgba.begin() + i * 4 + 3);
+                gif.insert(gif.end(), {0x21, 0xF9, 4, 0x01, 0, 0, 1, 0});  // index 1 transparent
+                gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2});
+                std::uint32_t bits = 0;
+                int n = 0;
+                for (const std::uint32_t code : {4u, 0u, 1u, 4u, 2u, 3u, 5u}) {
+                    bits |= code << n;
+                    n += 3;
+                }
+                gif.insert(gif.end(), {3, static_cast<std::uint8_t>(bits),
+                                       static_cast<std::uint8_t>(bits >> 8),
+                                       static_cast<std::uint8_t>(bits >> 16), 0, 0x3B});
+                t.add(21, w::defineBitsJpeg2(5, gif));
                 break;
             }
             case Png: {
