@@ -983,9 +983,10 @@ TEST(FlattenProbes, MorphShapes) {
 // Scaling grids
 
 TEST(FlattenProbes, ScalingGrids) {
-    // A 40 x 40 sprite: a 4 px blue frame round green, its grid at 4..36
-    // both ways, placed at (10,10) with a scale. Corners keep 4 px, edges
-    // stretch along their length only, the middle takes the rest.
+    // A 40 x 40 sprite (or button, whose up state it is): a 4 px blue frame
+    // round green, its grid at 4..36 both ways, placed at (10,10) with a
+    // scale. Corners keep 4 px, edges stretch along their length only, the
+    // middle takes the rest.
     struct Case {
         const char* what;
         double sx, sy;
@@ -1053,21 +1054,35 @@ TEST(FlattenProbes, ScalingGrids) {
          {{11, 11, kBlue}, {12, 12, kBlue}, {14, 12, kBlue}, {17, 12, kClear}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        w::TagList t;
-        const int o = c.centred ? -20 : 0;  // the content's top left
-        t.add(32, rectShape(1, {0, 0, 255, 255}, o, o, 40, 40));
-        t.add(32, rectShape(2, {0, 255, 0, 255}, o + 4, o + 4, 32, 32));
-        w::TagList inner;
-        place(inner, 1, 1);
-        place(inner, 2, 2);
-        inner.showFrame();
-        t.add(39, w::defineSprite(3, 1, inner));
-        t.add(78, w::defineScalingGrid(3, c.centred ? w::Rect{px(-12), px(16), px(-16), px(16)}
-                                                    : w::Rect{px(4), px(36), px(4), px(36)}));
-        const int at = c.centred ? 50 : 10;
-        place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(at), px(at)));
-        expectProbes(flatten(t), c.probes);
+        for (const int button : {0, 1, 2}) {  // a sprite, DefineButton, DefineButton2
+            SCOPED_TRACE(std::string(c.what) + (button == 0   ? ", a sprite"
+                                                : button == 1 ? ", a DefineButton"
+                                                              : ", a DefineButton2"));
+            w::TagList t;
+            const int o = c.centred ? -20 : 0;  // the content's top left
+            t.add(32, rectShape(1, {0, 0, 255, 255}, o, o, 40, 40));
+            t.add(32, rectShape(2, {0, 255, 0, 255}, o + 4, o + 4, 32, 32));
+            if (button == 0) {
+                w::TagList inner;
+                place(inner, 1, 1);
+                place(inner, 2, 2);
+                inner.showFrame();
+                t.add(39, w::defineSprite(3, 1, inner));
+            } else {
+                w::ButtonRecord frame, middle;
+                frame.up = frame.over = frame.down = frame.hit = true;
+                frame.character = 1;
+                middle.up = middle.over = middle.down = true;
+                middle.character = 2;
+                middle.depth = 2;
+                t.add(button == 1 ? 7 : 34, w::defineButton(3, button, {frame, middle}));
+            }
+            t.add(78, w::defineScalingGrid(3, c.centred ? w::Rect{px(-12), px(16), px(-16), px(16)}
+                                                        : w::Rect{px(4), px(36), px(4), px(36)}));
+            const int at = c.centred ? 50 : 10;
+            place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(at), px(at)));
+            expectProbes(flatten(t), c.probes);
+        }
     }
 }
 
