@@ -133,6 +133,10 @@ private:
     bool mayCopyBackdrop(cairo_t* cr, const SwfLayer& rect) const;
     mutable int backdropReplaysLeft_ = 0;
     mutable std::size_t backdropPixelsLeft_ = 0;
+    // Gradient fills recorded into a layer keep their coverage image there
+    // until the layer is drawn (fillGradient); past this many pixels of
+    // them in one drawing, gradients are recorded as plain fills.
+    mutable std::size_t coveragePixelsLeft_ = 0;
     mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;
