@@ -74,6 +74,42 @@ void dropErroneousHeader(const std::uint8_t*& p, std::size_t& n) {
     }
 }
 
+// One JPEG stream of movie JPEG data that holds more than one before its
+// image: the tables' stream ended and the image's begun (FF D9 FF D8)
+// between two segments, which decoders refuse. Empty when the data holds
+// no such pair (or its segments cannot be followed): it is decoded as it is.
+std::vector<std::uint8_t> oneStream(const std::uint8_t* p, std::size_t n) {
+    std::vector<std::uint8_t> out;
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return out;
+    out.assign(p, p + 2);
+    std::size_t at = 2;
+    bool joined = false;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xD9 && p[at + 2] == 0xFF && p[at + 3] == 0xD8) {
+            at += 4;
+            joined = true;
+            continue;
+        }
+        if (marker == 0xFF) {  // a fill byte before a marker
+            ++at;
+            continue;
+        }
+        // The start of the scan: the rest is the image's data.
+        if (marker == 0xDA || marker == 0xD8 || marker == 0xD9 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            break;
+        }
+        const std::size_t length = (static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3];
+        if (length < 2 || at + 2 + length > n) break;
+        out.insert(out.end(), p + at, p + at + 2 + length);
+        at += 2 + length;
+    }
+    if (!joined) return {};
+    out.insert(out.end(), p + at, p + n);
+    return out;
+}
+
 // Joins JPEGTables (without its end marker) and a DefineBits image (without
 // its start marker) into one JPEG stream.
 std::vector<std::uint8_t> joinTables(const std::vector<std::uint8_t>& tables,
@@ -202,12 +238,22 @@ SwfBitmap readJpegBitmap(SwfBitReader& in, std::uint16_t tagCode,
         bmp.format = "jpeg";
         if (tagCode == tag::DefineBits) {
             const std::vector<std::uint8_t> joined = joinTables(tables, image, imageSize);
-            decodeImage(in, joined.data(), joined.size(), bmp, limits);
+            const std::vector<std::uint8_t> one = oneStream(joined.data(), joined.size());
+            if (one.empty()) {
+                decodeImage(in, joined.data(), joined.size(), bmp, limits);
+            } else {
+                decodeImage(in, one.data(), one.size(), bmp, limits);
+            }
         } else {
             std::size_t n = imageSize;
             const std::uint8_t* p = image;
             dropErroneousHeader(p, n);
-            decodeImage(in, p, n, bmp, limits);
+            const std::vector<std::uint8_t> one = oneStream(p, n);
+            if (one.empty()) {
+                decodeImage(in, p, n, bmp, limits);
+            } else {
+                decodeImage(in, one.data(), one.size(), bmp, limits);
+            }
         }
         if ((tagCode == tag::DefineBitsJPEG3 || tagCode == tag::DefineBitsJPEG4) &&
             in.remaining() > 0) {

@@ -453,11 +453,7 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         std::size_t j = i + 1;
         while (j < list.size() && list[j].depth <= p.clipDepth) clipped.push_back(list[j++]);
         i = j - 1;
-        if (mode.mask) {
-            // Inside a mask, a mask only adds what it clips.
-            placements(cr, clipped, parent, cx, mode);
-            continue;
-        }
+        // Inside a mask too: a mask covers where its masked parts show.
         masked(cr, p, clipped, parent, cx, mode);
     }
 }
@@ -474,7 +470,8 @@ void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
     });
     if (coverage.empty()) return;
     std::vector<std::uint16_t> seen;
-    if (blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
+    // (Inside a mask nothing blends: all of it is coverage.)
+    if (!mode.mask && blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
         // A mask clips, it makes no layer: what the masked content blends
         // with is what lies below it. It is drawn onto a copy of that,
         // which replaces the original as far as the mask covers.
@@ -1040,14 +1037,18 @@ bool sameColor(const SwfColor& a, const SwfColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// A line of a text field: its bytes and the colour of each.
+// A line of a text field: its bytes and the colour of each, and whether it
+// begins a paragraph (the field's indent moves such a line in).
 struct FieldLine {
     std::string text;
     std::vector<SwfColor> colors;
-    FieldLine part(std::size_t from, std::size_t to) const {
+    int align = -1;  // its paragraph's; -1: the field's
+    bool startsParagraph = true;
+    FieldLine part(std::size_t from, std::size_t to, bool first) const {
         return {text.substr(from, to - from),
                 std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
-                                      colors.begin() + static_cast<std::ptrdiff_t>(to))};
+                                      colors.begin() + static_cast<std::ptrdiff_t>(to)),
+                align, first};
     }
 };
 
@@ -1057,9 +1058,13 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.text.size(); ++i) {
         if (i < text.text.size() && text.text[i] != '\r' && text.text[i] != '\n') continue;
-        lines.push_back(
-            FieldLine{text.text.substr(start, i - start),
-                      std::vector<SwfColor>(text.colors.begin() + start, text.colors.begin() + i)});
+        // A line's paragraph: that of its first byte, or of the break ending it.
+        const int align = start < text.aligns.size() ? text.aligns[start] : -1;
+        lines.push_back(FieldLine{
+            text.text.substr(start, i - start),
+            std::vector<SwfColor>(text.colors.begin() + static_cast<std::ptrdiff_t>(start),
+                                  text.colors.begin() + static_cast<std::ptrdiff_t>(i)),
+            align});
         if (i + 1 < text.text.size() && text.text[i] == '\r' && text.text[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -1067,7 +1072,8 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
 }
 
 // Lines broken before the words that would reach beyond `width` (a word
-// wider than that alone on its line), as a word-wrapping field shows them.
+// wider than that alone on its line), as a word-wrapping field shows them;
+// the first line of each paragraph has `firstIndent` less room.
 std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width,
                                double firstIndent,
                                const std::function<double(const std::string&)>& widthOf) {
@@ -1083,9 +1089,9 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == std::string::npos) end = text.size();
             end = std::min(text.find(' ', end), text.size());
             const double wordWidth = widthOf(text.substr(at, end - at));
-            const double room = width - (out.empty() ? firstIndent : 0);
+            const double room = width - (from == 0 ? firstIndent : 0);
             if (at > from && currentWidth + wordWidth > room) {
-                out.push_back(line.part(from, at));
+                out.push_back(line.part(from, at, from == 0));
                 from = std::min(text.find_first_not_of(' ', at), end);
                 currentWidth = widthOf(text.substr(from, end - from));
             } else {
@@ -1094,7 +1100,7 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == text.size()) break;
             at = end;
         }
-        out.push_back(line.part(from, text.size()));
+        out.push_back(line.part(from, text.size(), from == 0));
     }
     return out;
 }
@@ -1117,11 +1123,26 @@ std::vector<std::pair<std::uint32_t, std::size_t>> codePointsAt(const std::strin
     return out;
 }
 
+// A password field's text: an asterisk for each character, in its colour;
+// line breaks stay.
+SwfStyledText maskedForPassword(const SwfStyledText& text) {
+    SwfStyledText out;
+    for (const auto& [c, at] : codePointsAt(text.text)) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        out.text.push_back(lineBreak ? static_cast<char>(c) : '*');
+        out.colors.push_back(text.colors[at]);
+        if (at < text.aligns.size()) out.aligns.push_back(text.aligns[at]);
+    }
+    return out;
+}
+
 }  // namespace
 
-// A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred, its lines broken between words when it
-// wraps them; the embedded font's glyphs draw it when the field asks for
+// A text field shows its text inside its bounds, 2 pixels in from the edges
+// and its margins, aligned left, right or centred, the first line of each
+// paragraph moved in by its indent, its lines broken between words when it
+// wraps them (a password field: an asterisk for each character); the
+// embedded font's glyphs draw it when the field asks for
 // them and the font has one for every character, else a plain font of the
 // system (the font's name, or sans-serif). A field with a border has a white
 // background and a black frame.
@@ -1145,8 +1166,9 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         }
         cairo_new_path(cr);
     }
-    const SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
-    if (text.text.empty() || t.password) return;
+    SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
+    if (t.password) text = maskedForPassword(text);
+    if (text.text.empty()) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
     const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
     const SwfFont* font = nullptr;
@@ -1180,10 +1202,11 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     // The field shows nothing beyond its bounds.
     cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
-    auto startOf = [&](double width, bool first) {
-        const double from = left + (first ? t.indent : 0);
-        if (t.align == 1) return right - width;
-        if (t.align == 2) return from + (right - from - width) / 2;
+    auto startOf = [&](double width, bool startsParagraph, int paragraphAlign) {
+        const double from = left + (startsParagraph ? t.indent : 0);
+        const int align = paragraphAlign >= 0 ? paragraphAlign : t.align;
+        if (align == 1) return right - width;
+        if (align == 2) return from + (right - from - width) / 2;
         return from;
     };
     if (glyphs) {
@@ -1203,7 +1226,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l].text), l == 0);
+            double x = startOf(widthOf(lines[l].text), lines[l].startsParagraph, lines[l].align);
             for (const auto& [c, at] : codePointsAt(lines[l].text)) {
                 const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
@@ -1239,7 +1262,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const FieldLine& line = lines[l];
-            double x = startOf(widthOf(line.text), l == 0);
+            double x = startOf(widthOf(line.text), line.startsParagraph, line.align);
             // Each run of one colour on its own.
             for (std::size_t from = 0; from < line.text.size();) {
                 std::size_t to = from + 1;

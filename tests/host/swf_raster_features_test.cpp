@@ -676,6 +676,68 @@ TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
     }
 }
 
+TEST(SwfDrawing, AMorphTweenedOverASpritesFramesImportsEachFrameAtItsRatio) {
+    // A named sprite of three frames: a morph square red (10..30) to blue
+    // (60..80) placed at ratio 0, then moved to 32768 and to 65535 (its
+    // ratio alone). The frame directory's frames show the three ratios.
+    w::ShapeBuilder start(3), end(3);
+    start.solidFill({});
+    end.solidFill({});
+    start.setFill1(1);
+    start.rectangle(px(10), px(10), px(20), px(20));
+    end.rectangle(px(60), px(60), px(20), px(20));
+    w::MorphFill square;
+    square.start = {255, 0, 0, 255};
+    square.end = {0, 0, 255, 255};
+    w::TagList t;
+    t.add(46, w::defineMorphShape(1, 1, {px(10), px(30), px(10), px(30)},
+                                  {px(60), px(80), px(60), px(80)}, {square}, {}, start, end));
+    w::TagList inner;
+    for (const int ratio : {0, 32768, 65535}) {
+        w::Place p;
+        p.depth = 1;
+        p.ratio = ratio;
+        if (ratio == 0) {
+            p.character = 1;
+        } else {
+            p.move = true;
+            p.hasMatrix = false;
+        }
+        inner.add(w::placeTag(p), w::placeObject2or3(p));
+        inner.showFrame();
+    }
+    t.add(39, w::defineSprite(2, 3, inner));
+    place(t, 2, 1, {}, "Tween");
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+    ASSERT_EQ(scene.frameDirectories, 1);
+    ASSERT_EQ(scene.images.size(), 3u);
+    // The frames share one canvas; a pixel of the stage is at the same
+    // place in each.
+    const Px purple = {128, 0, 127, 255};
+    struct Frame {
+        std::vector<Probe> probes;
+    };
+    const Frame frames[] = {
+        {{{20, 20, kRed}, {45, 45, kClear}, {70, 70, kClear}}},
+        {{{45, 45, purple}, {20, 20, kClear}, {70, 70, kClear}}},
+        {{{70, 70, kBlue}, {20, 20, kClear}, {45, 45, kClear}}},
+    };
+    const swf::SwfImage& first = scene.images[0].image;
+    for (std::size_t f = 0; f < 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        const swf::SwfImage& img = scene.images[f].image;
+        EXPECT_EQ(img.x, first.x);
+        EXPECT_EQ(img.y, first.y);
+        for (const Probe& pr : frames[f].probes) {
+            SCOPED_TRACE("at " + std::to_string(pr.x) + "," + std::to_string(pr.y));
+            EXPECT_TRUE(near(at(img, pr.x, pr.y), pr.want));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // 9-slice
 
