@@ -285,26 +285,50 @@ bool clipRectangle(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
     return one;
 }
 
+// Whether every row of an alpha image that holds any coverage has it in its
+// first pixel.
+bool rowsStartAtLeftEdge(cairo_surface_t* coverage) {
+    cairo_surface_flush(coverage);
+    const unsigned char* data = cairo_image_surface_get_data(coverage);
+    const int stride = cairo_image_surface_get_stride(coverage);
+    const int w = cairo_image_surface_get_width(coverage);
+    const int h = cairo_image_surface_get_height(coverage);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (row[0] == 0 && std::any_of(row, row + w, [](unsigned char a) { return a != 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Fills the current path with the current source (a gradient) as cairo_fill
-// would, pixel for pixel, in one composite instead of one per row: filled
-// directly, cairo composites a gradient row by row, and each of those
-// pixman calls clears its 24 KB of scanline buffers and sets the gradient up
-// again, which for the small shapes of a menu costs several times drawing
-// the gradient itself. The path's coverage is drawn first (the same scan
-// conversion onto an alpha image of the pixels the fill would composite),
-// then the gradient is composited through it: the same pixels with the same
-// coverage and the same gradient placement (cairo fits the gradient to the
-// composited rectangle, which is the same). Only where the context draws
-// straight onto an image, with its default operator and a clip of at most
-// one whole-pixel rectangle; anything else, and paths of straight vertical
-// and horizontal edges (cairo composites those a band at a time already),
-// is filled directly. The path is consumed either way.
-void fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
+// would, pixel for pixel, in one composite where it can. Filled directly,
+// cairo composites a gradient row by row, and each of those pixman calls
+// clears its 24 KB of scanline buffers and sets the gradient up again: for
+// the small shapes of a menu that costs several times the gradient itself.
+// Here the path's coverage is drawn onto an alpha image of the pixels the
+// fill composites (the same scan conversion, so the same coverage; the same
+// rectangle, to which cairo fits the gradient's placement), and the gradient
+// is composited through it in one call. That gives cairo's pixels only when
+// each row's gradient is fetched from the same pixel as cairo's fill fetches
+// it, which is the row's first covered pixel (pixman steps along a row from
+// where it starts, and another start rounds a level differently here and
+// there); so the one composite is taken only when every covered row starts
+// at the rectangle's left edge and rows are at most 256 pixels wide (cairo
+// composites longer runs apart). Otherwise, and where the context does not
+// draw onto an image or a layer being recorded with its default operator
+// under a clip of at most one whole-pixel rectangle, for paths of straight
+// vertical and horizontal edges (cairo composites those a band at a time
+// already) and past the recorded coverage budget, the path is filled
+// directly. True when drawn in one piece; the path is consumed either way.
+bool fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
+    constexpr int kMaxRow = 256;
     const bool recording =
         cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_RECORDING;
     if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !(recording || drawsOntoImage(cr))) {
         cairo_fill(cr);
-        return;
+        return false;
     }
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
@@ -314,30 +338,33 @@ void fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
     if (!fillExtents(cr, x0, y0, x1, y1, rectilinear) || rectilinear) {
         cairo_set_matrix(cr, &user);
         cairo_fill(cr);
-        return;
+        return false;
     }
     const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path(cr),
                                                                       cairo_path_destroy);
     if (path->status != CAIRO_STATUS_SUCCESS) {
         cairo_set_matrix(cr, &user);
         cairo_fill(cr);
-        return;
+        return false;
     }
+    auto fillDirectly = [&] {
+        cairo_new_path(cr);
+        cairo_append_path(cr, path.get());
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    };
     const bool clipped = clipRectangle(cr, cx0, cy0, cx1, cy1);
     x0 = std::max(x0, cx0);
     y0 = std::max(y0, cy0);
     x1 = std::min(x1, cx1);
     y1 = std::min(y1, cy1);
+    if (!clipped || x1 <= x0 || y1 <= y0 || x1 - x0 > kMaxRow) return fillDirectly();
     const std::int64_t pixels = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
-    if (!clipped || x1 <= x0 || y1 <= y0 || pixels > kMaxCoveragePixels ||
+    if (pixels > kMaxCoveragePixels ||
         (recording && static_cast<std::size_t>(pixels) > recordedPixelsLeft)) {
-        cairo_new_path(cr);
-        cairo_append_path(cr, path.get());
-        cairo_set_matrix(cr, &user);
-        cairo_fill(cr);
-        return;
+        return fillDirectly();
     }
-    if (recording) recordedPixelsLeft -= static_cast<std::size_t>(pixels);
     const CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0));
     {
         const CairoContext c(cairo_create(coverage.get()));
@@ -348,6 +375,11 @@ void fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
         cairo_append_path(c.get(), path.get());
         cairo_fill(c.get());
     }
+    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS ||
+        !rowsStartAtLeftEdge(coverage.get())) {
+        return fillDirectly();
+    }
+    if (recording) recordedPixelsLeft -= static_cast<std::size_t>(pixels);
     // Nearest-pixel sampling, which is what an image at whole pixels gets
     // anyway, keeps a layer's recorded extent to the coverage's pixels (with
     // another filter cairo counts half a pixel more on each side).
@@ -359,6 +391,7 @@ void fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
     cairo_mask(cr, mask.get());
     cairo_new_path(cr);
     cairo_set_matrix(cr, &user);
+    return true;
 }
 
 cairo_line_cap_t cairoCap(SwfCap c) {
@@ -910,9 +943,9 @@ void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
             } else if (!setFillSource(cr, movie_, s.fills[f - 1], cx)) {
                 cairo_new_path(cr);
                 continue;
-            } else if (s.fills[f - 1].kind != SwfFillKind::Solid &&
+            } else if (gradientsInOnePiece && s.fills[f - 1].kind != SwfFillKind::Solid &&
                        s.fills[f - 1].kind != SwfFillKind::Bitmap) {
-                fillGradient(cr, coveragePixelsLeft_);
+                if (fillGradient(cr, coveragePixelsLeft_)) ++gradientFillsInOnePiece;
                 continue;
             }
             cairo_fill(cr);
