@@ -839,9 +839,11 @@ void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const Sw
 
 void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                           const SwfColorTransform& cx, Mode mode) const {
+    // The format gives scaling grids to sprites and buttons.
     const auto grid = movie_.scalingGrids.find(p.characterId);
+    const SwfCharacterKind kind = movie_.kindOf(p.characterId);
     if (grid == movie_.scalingGrids.end() || !scaledOnly(p.matrix) ||
-        movie_.kindOf(p.characterId) != SwfCharacterKind::Sprite) {
+        (kind != SwfCharacterKind::Sprite && kind != SwfCharacterKind::Button)) {
         character(cr, p.characterId, multiply(parent, p.matrix), cx, mode);
         return;
     }

@@ -983,13 +983,18 @@ TEST(FlattenProbes, MorphShapes) {
 // Scaling grids
 
 TEST(FlattenProbes, ScalingGrids) {
-    // A 40 x 40 sprite: a 4 px blue frame round green, its grid at 4..36
-    // both ways, placed at (10,10) with a scale. Corners keep 4 px, edges
-    // stretch along their length only, the middle takes the rest.
+    // A 40 x 40 sprite (or button, whose up state it is): a 4 px blue frame
+    // round green, its grid at 4..36 both ways, placed at (10,10) with a
+    // scale. Corners keep 4 px, edges stretch along their length only, the
+    // middle takes the rest.
     struct Case {
         const char* what;
         double sx, sy;
         std::vector<Probe> probes;
+        // The sprite drawn about its registration point (-20..20), its
+        // grid x -12..16 (an 8 px left corner, 4 px right), y -16..16,
+        // placed at (50,50).
+        bool centred = false;
     };
     const std::vector<Case> cases = {
         // 80 x 20: frame x 10..14 and 86..90, y 10..14 and 26..30.
@@ -1028,24 +1033,56 @@ TEST(FlattenProbes, ScalingGrids) {
         {"small, 0.4", 0.4, 0.4, {{12, 18, kBlue}, {18, 18, kGreen}, {24, 18, kBlue}}},
         // Smaller than its corners (6 x 4 px for 8 px of corners each way):
         // the corners shrink to share the size, nothing of the middle shows.
+        // 80 x 40 about (50,50): x 10..90, the left corner 10..18 (4 px
+        // of frame, 4 of green), the right one 86..90; y 30..70 as it is.
+        {"centred, uneven grid",
+         2,
+         1,
+         {{12, 50, kBlue},
+          {16, 50, kGreen},
+          {84, 50, kGreen},
+          {88, 50, kBlue},
+          {50, 32, kBlue},
+          {50, 68, kBlue},
+          {50, 50, kGreen},
+          {50, 72, kClear},
+          {7, 50, kClear}},
+         true},
         {"smaller than its corners",
          0.15,
          0.1,
          {{11, 11, kBlue}, {12, 12, kBlue}, {14, 12, kBlue}, {17, 12, kClear}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        w::TagList t;
-        t.add(32, rectShape(1, {0, 0, 255, 255}, 0, 0, 40, 40));
-        t.add(32, rectShape(2, {0, 255, 0, 255}, 4, 4, 32, 32));
-        w::TagList inner;
-        place(inner, 1, 1);
-        place(inner, 2, 2);
-        inner.showFrame();
-        t.add(39, w::defineSprite(3, 1, inner));
-        t.add(78, w::defineScalingGrid(3, {px(4), px(36), px(4), px(36)}));
-        place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(10), px(10)));
-        expectProbes(flatten(t), c.probes);
+        for (const int button : {0, 1, 2}) {  // a sprite, DefineButton, DefineButton2
+            SCOPED_TRACE(std::string(c.what) + (button == 0   ? ", a sprite"
+                                                : button == 1 ? ", a DefineButton"
+                                                              : ", a DefineButton2"));
+            w::TagList t;
+            const int o = c.centred ? -20 : 0;  // the content's top left
+            t.add(32, rectShape(1, {0, 0, 255, 255}, o, o, 40, 40));
+            t.add(32, rectShape(2, {0, 255, 0, 255}, o + 4, o + 4, 32, 32));
+            if (button == 0) {
+                w::TagList inner;
+                place(inner, 1, 1);
+                place(inner, 2, 2);
+                inner.showFrame();
+                t.add(39, w::defineSprite(3, 1, inner));
+            } else {
+                w::ButtonRecord frame, middle;
+                frame.up = frame.over = frame.down = frame.hit = true;
+                frame.character = 1;
+                middle.up = middle.over = middle.down = true;
+                middle.character = 2;
+                middle.depth = 2;
+                t.add(button == 1 ? 7 : 34, w::defineButton(3, button, {frame, middle}));
+            }
+            t.add(78, w::defineScalingGrid(3, c.centred ? w::Rect{px(-12), px(16), px(-16), px(16)}
+                                                        : w::Rect{px(4), px(36), px(4), px(36)}));
+            const int at = c.centred ? 50 : 10;
+            place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(at), px(at)));
+            expectProbes(flatten(t), c.probes);
+        }
     }
 }
 
@@ -1182,6 +1219,7 @@ TEST(FlattenProbes, BitmapFills) {
         Jpeg4,        // DefineBitsJPEG4: an alpha plane and a deblocking strength
         JpegStreams,  // DefineBitsJPEG2 holding the tables and the image as two streams
         Png,          // DefineBitsJPEG2 holding a PNG with alpha
+        Gif,          // DefineBitsJPEG2 holding a GIF, one colour transparent
     };
     struct Case {
         const char* what;
@@ -1276,6 +1314,8 @@ TEST(FlattenProbes, BitmapFills) {
           {15, 35, kBlue, 8}}},
         // Straight alpha in the PNG: the red texel at 128.
         {"PNG", Png, 0x43, {{15, 15, {255, 127, 127, 255}}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // Its second colour (green) transparent.
+        {"GIF", Gif, 0x43, {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}, {35, 35, white}}},
         // Repeated and smoothed: the texels beyond the bitmap's edge are
         // those of its other edge. At x 50 (u 2.025) the last column
         // (green) mixes 0.475 to 0.525 with the first (red); at y 80
@@ -1371,6 +1411,27 @@ TEST(FlattenProbes, BitmapFills) {
                 }
                 t.add(8, tables);
                 t.add(6, w::defineBitsJpeg2(5, image));
+                break;
+            }
+            case Gif: {
+                // 2 x 2, four palette entries, the second transparent; the
+                // image's codes 3 bits each (min code size 2), a clear code
+                // (4) before every two pixels so the code size never grows.
+                w::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x91, 0, 0};
+                for (int i = 0; i < 4; ++i)
+                    gif.insert(gif.end(), rgba.begin() + i * 4, rgba.begin() + i * 4 + 3);
+                gif.insert(gif.end(), {0x21, 0xF9, 4, 0x01, 0, 0, 1, 0});  // index 1 transparent
+                gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2});
+                std::uint32_t bits = 0;
+                int n = 0;
+                for (const std::uint32_t code : {4u, 0u, 1u, 4u, 2u, 3u, 5u}) {
+                    bits |= code << n;
+                    n += 3;
+                }
+                gif.insert(gif.end(), {3, static_cast<std::uint8_t>(bits),
+                                       static_cast<std::uint8_t>(bits >> 8),
+                                       static_cast<std::uint8_t>(bits >> 16), 0, 0x3B});
+                t.add(21, w::defineBitsJpeg2(5, gif));
                 break;
             }
             case Png: {
@@ -1475,6 +1536,21 @@ TEST(FlattenProbes, GradientFills) {
         // 0.125 again.
         {"radial, reflected", 0x12, 1, 0, 0, {{95, 50, {32, 0, 223, 255}, 8}}},
         {"radial, repeated", 0x12, 2, 0, 0, {{95, 50, {223, 0, 32, 255}, 8}}},
+        // (95.5,50.5) lies 25 px right of the focal point (70.5,50.5), whose
+        // circle is 20 px that way: 1.25, reflected 0.75, repeated 0.25.
+        {"focal, reflected", 0x13, 1, 0, 0.5, {{95, 50, {64, 0, 191, 255}, 8}}},
+        {"focal, repeated", 0x13, 2, 0, 0.5, {{95, 50, {191, 0, 64, 255}, 8}}},
+        // One stop: its colour everywhere.
+        {"one stop",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, {0, 128, 0, 255}, 8},
+          {50, 50, {0, 128, 0, 255}, 8},
+          {90, 50, {0, 128, 0, 255}, 8}},
+         0,
+         {{128, {0, 128, 0, 255}}}},
         // x 50.5 is at ratio 130.7, 0.525 of the way from 64 to 191; before
         // 64 and after 191 the end stops' colours.
         {"stops inside the square",

@@ -827,6 +827,54 @@ TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
     }
 }
 
+TEST(SwfDrawing, AScaledNineSliceButtonIsImportedAtItsSize) {
+    // A named button whose up state is the panel (its over state the panel
+    // too, or the panel with a green middle), with the panel's grid, placed
+    // twice as wide: its image (or each of its two frames) at the placed
+    // size with 5 px sides, the node unscaled.
+    for (const bool overChanges : {false, true}) {
+        SCOPED_TRACE(overChanges ? "over state of its own" : "over state as the up state");
+        w::TagList t;
+        t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+        t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+        t.add(32, rectShape(4, {0, 255, 0, 255}, 5, 5, 30, 30));
+        w::ButtonRecord frame, middle, overMiddle;
+        frame.up = frame.over = frame.down = frame.hit = true;
+        frame.character = 1;
+        middle.up = middle.down = true;
+        middle.over = !overChanges;
+        middle.character = 2;
+        middle.depth = 2;
+        overMiddle.over = true;
+        overMiddle.character = 4;
+        overMiddle.depth = 2;
+        std::vector<w::ButtonRecord> records = {frame, middle};
+        if (overChanges) records.push_back(overMiddle);
+        t.add(34, w::defineButton(3, 2, records));
+        t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+        place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Btn");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+        ASSERT_EQ(scene.images.size(), overChanges ? 2u : 1u);
+        EXPECT_EQ(scene.frameDirectories, overChanges ? 1 : 0);
+        for (std::size_t f = 0; f < scene.images.size(); ++f) {
+            SCOPED_TRACE("image " + std::to_string(f + 1));
+            const swf::SwfImage& img = scene.images[f].image;
+            EXPECT_EQ(img.width, 80);
+            EXPECT_EQ(img.height, 40);
+            const Px middleColour = f == 1 ? kGreen : kRed;
+            EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
+            EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), middleColour));
+            EXPECT_TRUE(near(at(img, img.x + 73, img.y + 20), middleColour));
+            EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
+        }
+        const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
+        EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Buttons
 
