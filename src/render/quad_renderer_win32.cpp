@@ -6,8 +6,9 @@
 // order, to one list of quad records (one instance each); end (or a full
 // batch) writes them into one dynamic vertex buffer with a single map and
 // draws each run of consecutive quads that share a texture with one
-// instanced draw of four strip corners. Overlapping quads keep their order,
-// so every pixel is what drawing them one by one gives.
+// instanced draw of four strip corners; a batch of the records the buffer
+// already holds skips the map. Overlapping quads keep their order, so every
+// pixel is what drawing them one by one gives.
 #include <d3d11.h>
 #include <d3dcompiler.h>
 #include <windows.h>
@@ -133,6 +134,12 @@ private:
     // grows, so that appending writes records without clearing them first.
     std::vector<QuadInstance> quads_;
     std::size_t quadCount_ = 0;
+    // The records the instance buffer holds from its start, as last
+    // written: the first uploadedCount_ of uploaded_ (0: none known). A
+    // batch of the same records, as a menu that did not change draws frame
+    // after frame, is drawn from the buffer without mapping it.
+    std::vector<QuadInstance> uploaded_;
+    std::size_t uploadedCount_ = 0;
     std::vector<QuadRun> runs_;
     int batchDraws_ = 0;
     int lastBatchDraws_ = 0;
@@ -196,6 +203,8 @@ void Direct3DQuadRenderer::releaseAll() {
     imageAtlas_.reset();
     quads_.clear();
     quadCount_ = 0;
+    uploaded_.clear();
+    uploadedCount_ = 0;
     runs_.clear();
     instanceBuffer_.reset();
     bufferQuads_ = 0;
@@ -327,6 +336,7 @@ bool Direct3DQuadRenderer::reserveBuffers(std::size_t quads) {
     if (FAILED(device_->CreateBuffer(&vb, nullptr, instances.put())) || !instances) return false;
     instanceBuffer_ = std::move(instances);
     bufferQuads_ = room;
+    uploadedCount_ = 0;
     return true;
 }
 
@@ -430,14 +440,24 @@ void Direct3DQuadRenderer::flush() {
     const std::size_t quads = quadCount_;
     if (quads == 0) return;
     ID3D11DeviceContext* ctx = context_.get();
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    bool drawable =
-        reserveBuffers(quads) &&
-        SUCCEEDED(ctx->Map(instanceBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
-        mapped.pData != nullptr;
-    if (drawable) {
-        std::memcpy(mapped.pData, quads_.data(), quads * sizeof(QuadInstance));
-        ctx->Unmap(instanceBuffer_.get(), 0);
+    bool drawable = reserveBuffers(quads);
+    const bool uploaded =
+        drawable && quads == uploadedCount_ &&
+        std::memcmp(quads_.data(), uploaded_.data(), quads * sizeof(QuadInstance)) == 0;
+    if (drawable && !uploaded) {
+        uploadedCount_ = 0;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        drawable =
+            SUCCEEDED(ctx->Map(instanceBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
+            mapped.pData != nullptr;
+        if (drawable) {
+            std::memcpy(mapped.pData, quads_.data(), quads * sizeof(QuadInstance));
+            ctx->Unmap(instanceBuffer_.get(), 0);
+            // What was written is kept to compare the next batch with; the
+            // batch list takes the older records' room.
+            std::swap(quads_, uploaded_);
+            uploadedCount_ = quads;
+        }
     }
     if (drawable && (constantWidth_ != viewportWidth_ || constantHeight_ != viewportHeight_)) {
         D3D11_MAPPED_SUBRESOURCE c{};
