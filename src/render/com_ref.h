@@ -59,21 +59,34 @@ public:
     ~ComArray() { reset(); }
 
     static constexpr std::size_t size() { return N; }
-    // For a getter: releases what is held first.
+    // For a getter: releases what is held first. The getter may fill any
+    // entry.
     T** put() {
         reset();
+        filled_ = N;
         return items_;
+    }
+    // The getter said how many entries it filled, from the first on (as the
+    // context's getters of shaders and their class instances do): the others
+    // stayed empty, and releasing looks at the filled ones only. A large
+    // array of class instances, mostly empty, is then not walked twice per
+    // batch.
+    void filledOnly(std::size_t n) {
+        if (n < filled_) filled_ = n;
     }
     T* const* data() const { return items_; }
     T* operator[](std::size_t i) const { return items_[i]; }
     void reset() {
-        for (T*& item : items_) {
-            if (item != nullptr) std::exchange(item, nullptr)->Release();
+        for (std::size_t i = 0; i < filled_; ++i) {
+            if (items_[i] != nullptr) std::exchange(items_[i], nullptr)->Release();
         }
+        filled_ = 0;
     }
 
 private:
     T* items_[N] = {};
+    // Entries past this one are empty.
+    std::size_t filled_ = 0;
 };
 
 }  // namespace shim

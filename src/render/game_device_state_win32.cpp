@@ -11,6 +11,7 @@ void takeShader(Slot& slot, Get get) {
     get(slot.shader.put(), slot.instances.put(), &slot.instanceCount);
     if (slot.instanceCount > slot.instances.size())
         slot.instanceCount = static_cast<UINT>(slot.instances.size());
+    slot.instances.filledOnly(slot.instanceCount);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // and only interface methods are called. D3DCompile is the one import.
 //
 // Quads are batched: between begin and end they are appended, in drawing
-// order, to one list of vertices; end (or a full batch) writes them into one
-// dynamic vertex buffer with a single map and draws each run of consecutive
-// quads that share a texture with one indexed draw. Overlapping quads keep
-// their order, so every pixel is what drawing them one by one gives.
+// order, to one list of quad records (one instance each); end (or a full
+// batch) writes them into one dynamic vertex buffer with a single map and
+// draws each run of consecutive quads that share a texture with one
+// instanced draw of four strip corners; a batch of the records the buffer
+// already holds skips the map. Overlapping quads keep their order, so every
+// pixel is what drawing them one by one gives.
 #include <d3d11.h>
 #include <d3dcompiler.h>
 #include <windows.h>
@@ -35,9 +37,10 @@ static_assert(sizeof(FrameConstants) == 16, "one float4");
 
 // Quads written and drawn at most at once; a larger batch is drawn in parts.
 constexpr std::size_t kMaxBatchQuads = 16384;
-// The vertex and index buffers start with room for this many quads.
+// The instance buffer starts with room for this many quads.
 constexpr std::size_t kFirstBufferQuads = 256;
-constexpr UINT kIndicesPerQuad = 6;
+// The corners of a quad: one triangle strip.
+constexpr UINT kCornersPerQuad = 4;
 // Glyph atlas pages: RGBA, this many texels on a side, at most this many.
 constexpr int kGlyphAtlasSide = 512;
 constexpr int kGlyphAtlasPageLimit = 8;
@@ -98,7 +101,7 @@ private:
     bool build();
     // Lets go of every object of the pipeline, its device and context included.
     void releaseAll();
-    // Room for `quads` quads in the vertex and index buffers.
+    // Room for `quads` quads in the instance buffer.
     bool reserveBuffers(std::size_t quads);
     // Binds the pipeline and draws the quads appended since the last flush.
     void flush();
@@ -116,8 +119,7 @@ private:
     Com<ID3D11RasterizerState> rasterizer_;
     Com<ID3D11DepthStencilState> depthStencil_;
     Com<ID3D11ShaderResourceView> whiteView_;
-    Com<ID3D11Buffer> vertexBuffer_;
-    Com<ID3D11Buffer> indexBuffer_;
+    Com<ID3D11Buffer> instanceBuffer_;
     std::size_t bufferQuads_ = 0;
     std::vector<GlyphAtlasPage> atlasPages_;
     ImageAtlasPages imageAtlas_;
@@ -128,11 +130,16 @@ private:
     float offsetX_ = 0, offsetY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
     // The viewport size the constant buffer holds (0 x 0: not written yet).
     float constantWidth_ = 0, constantHeight_ = 0;
-    // The batch's corners: the first vertexCount_ of vertices_, whose size
-    // only grows, so that appending writes corners without clearing them
-    // first.
-    std::vector<QuadVertex> vertices_;
-    std::size_t vertexCount_ = 0;
+    // The batch's quads: the first quadCount_ of quads_, whose size only
+    // grows, so that appending writes records without clearing them first.
+    std::vector<QuadInstance> quads_;
+    std::size_t quadCount_ = 0;
+    // The records the instance buffer holds from its start, as last
+    // written: the first uploadedCount_ of uploaded_ (0: none known). A
+    // batch of the same records, as a menu that did not change draws frame
+    // after frame, is drawn from the buffer without mapping it.
+    std::vector<QuadInstance> uploaded_;
+    std::size_t uploadedCount_ = 0;
     std::vector<QuadRun> runs_;
     int batchDraws_ = 0;
     int lastBatchDraws_ = 0;
@@ -194,11 +201,12 @@ void Direct3DQuadRenderer::releaseAll() {
     game_.reset();
     atlasPages_.clear();
     imageAtlas_.reset();
-    vertices_.clear();
-    vertexCount_ = 0;
+    quads_.clear();
+    quadCount_ = 0;
+    uploaded_.clear();
+    uploadedCount_ = 0;
     runs_.clear();
-    indexBuffer_.reset();
-    vertexBuffer_.reset();
+    instanceBuffer_.reset();
     bufferQuads_ = 0;
     constantWidth_ = constantHeight_ = 0;
     whiteView_.reset();
@@ -233,15 +241,17 @@ bool Direct3DQuadRenderer::build() {
 
     // Each creation is checked; an object that failed stays empty and the
     // pipeline is not ready.
+    // Every element is the quad's: one record per instance, the corner
+    // comes from the vertex id.
     const D3D11_INPUT_ELEMENT_DESC layout[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(QuadVertex, x),
-         D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(QuadVertex, u),
-         D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadVertex, r),
-         D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32_FLOAT, 0, offsetof(QuadVertex, alphaOnly),
-         D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, left),
+         D3D11_INPUT_PER_INSTANCE_DATA, 1},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, uv),
+         D3D11_INPUT_PER_INSTANCE_DATA, 1},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, tint),
+         D3D11_INPUT_PER_INSTANCE_DATA, 1},
+        {"TEXCOORD", 1, DXGI_FORMAT_R32_FLOAT, 0, offsetof(QuadInstance, alphaOnly),
+         D3D11_INPUT_PER_INSTANCE_DATA, 1},
     };
     if (FAILED(device_->CreateInputLayout(layout, 4, vs->GetBufferPointer(), vs->GetBufferSize(),
                                           inputLayout_.put())))
@@ -318,43 +328,21 @@ bool Direct3DQuadRenderer::reserveBuffers(std::size_t quads) {
     while (room < quads) room *= 2;
 
     D3D11_BUFFER_DESC vb{};
-    vb.ByteWidth = static_cast<UINT>(room * 4 * sizeof(QuadVertex));
+    vb.ByteWidth = static_cast<UINT>(room * sizeof(QuadInstance));
     vb.Usage = D3D11_USAGE_DYNAMIC;
     vb.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     vb.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    Com<ID3D11Buffer> vertices;
-    if (FAILED(device_->CreateBuffer(&vb, nullptr, vertices.put())) || !vertices) return false;
-
-    // The indices never change: two triangles per quad, in the order the
-    // triangle strip of four corners makes them.
-    std::vector<std::uint32_t> indices(room * kIndicesPerQuad);
-    for (std::size_t q = 0; q < room; ++q) {
-        const std::uint32_t base = static_cast<std::uint32_t>(q * 4);
-        std::uint32_t* out = &indices[q * kIndicesPerQuad];
-        out[0] = base;
-        out[1] = base + 1;
-        out[2] = base + 2;
-        out[3] = base + 2;
-        out[4] = base + 1;
-        out[5] = base + 3;
-    }
-    D3D11_BUFFER_DESC ib{};
-    ib.ByteWidth = static_cast<UINT>(indices.size() * sizeof(std::uint32_t));
-    ib.Usage = D3D11_USAGE_IMMUTABLE;
-    ib.BindFlags = D3D11_BIND_INDEX_BUFFER;
-    D3D11_SUBRESOURCE_DATA data{indices.data(), 0, 0};
-    Com<ID3D11Buffer> indexBuffer;
-    if (FAILED(device_->CreateBuffer(&ib, &data, indexBuffer.put())) || !indexBuffer) return false;
-
-    vertexBuffer_ = std::move(vertices);
-    indexBuffer_ = std::move(indexBuffer);
+    Com<ID3D11Buffer> instances;
+    if (FAILED(device_->CreateBuffer(&vb, nullptr, instances.put())) || !instances) return false;
+    instanceBuffer_ = std::move(instances);
     bufferQuads_ = room;
+    uploadedCount_ = 0;
     return true;
 }
 
 void Direct3DQuadRenderer::begin(std::int32_t w, std::int32_t h) {
     game_.capture(context_.get());
-    vertexCount_ = 0;
+    quadCount_ = 0;
     runs_.clear();
     batchDraws_ = 0;
 
@@ -423,29 +411,24 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
     if (fromAtlasWhite) srv = runs_.back().view.get();
     const float mode = alphaOnly ? 1.0f : 0.0f;
     while (count > 0) {
-        const std::size_t first = vertexCount_ / 4;
+        const std::size_t first = quadCount_;
         const std::size_t take = std::min(count, kMaxBatchQuads - first);
         if (!runs_.empty() && runs_.back().view.get() == srv) {
             runs_.back().quadCount += take;
         } else {
             runs_.push_back(QuadRun{Com<ID3D11ShaderResourceView>::shared(srv), first, take});
         }
-        vertexCount_ = (first + take) * 4;
-        if (vertices_.size() < vertexCount_) vertices_.resize(vertexCount_);
-        QuadVertex* out = vertices_.data() + first * 4;
-        for (std::size_t i = 0; i < take; ++i, out += 4) {
+        quadCount_ = first + take;
+        if (quads_.size() < quadCount_) quads_.resize(quadCount_);
+        QuadInstance* out = quads_.data() + first;
+        for (std::size_t i = 0; i < take; ++i, ++out) {
             // The corners as the per-quad strip placed them: x + offset,
             // then + w.
             const QuadPlace& q = places[i];
             const QuadUv& uv = fromAtlasWhite ? white : q.uv;
             const float left = q.x + offsetX_;
             const float top = q.y + offsetY_;
-            const float right = left + q.w;
-            const float bottom = top + q.h;
-            out[0] = {left, top, uv.u0, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
-            out[1] = {right, top, uv.u1, uv.v0, tint.r, tint.g, tint.b, tint.a, mode};
-            out[2] = {left, bottom, uv.u0, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
-            out[3] = {right, bottom, uv.u1, uv.v1, tint.r, tint.g, tint.b, tint.a, mode};
+            *out = {left, top, left + q.w, top + q.h, uv, tint, mode};
         }
         places += take;
         count -= take;
@@ -454,17 +437,27 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
 }
 
 void Direct3DQuadRenderer::flush() {
-    const std::size_t quads = vertexCount_ / 4;
+    const std::size_t quads = quadCount_;
     if (quads == 0) return;
     ID3D11DeviceContext* ctx = context_.get();
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    bool drawable =
-        reserveBuffers(quads) &&
-        SUCCEEDED(ctx->Map(vertexBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
-        mapped.pData != nullptr;
-    if (drawable) {
-        std::memcpy(mapped.pData, vertices_.data(), vertexCount_ * sizeof(QuadVertex));
-        ctx->Unmap(vertexBuffer_.get(), 0);
+    bool drawable = reserveBuffers(quads);
+    const bool uploaded =
+        drawable && quads == uploadedCount_ &&
+        std::memcmp(quads_.data(), uploaded_.data(), quads * sizeof(QuadInstance)) == 0;
+    if (drawable && !uploaded) {
+        uploadedCount_ = 0;
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        drawable =
+            SUCCEEDED(ctx->Map(instanceBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
+            mapped.pData != nullptr;
+        if (drawable) {
+            std::memcpy(mapped.pData, quads_.data(), quads * sizeof(QuadInstance));
+            ctx->Unmap(instanceBuffer_.get(), 0);
+            // What was written is kept to compare the next batch with; the
+            // batch list takes the older records' room.
+            std::swap(quads_, uploaded_);
+            uploadedCount_ = quads;
+        }
     }
     if (drawable && (constantWidth_ != viewportWidth_ || constantHeight_ != viewportHeight_)) {
         D3D11_MAPPED_SUBRESOURCE c{};
@@ -486,11 +479,7 @@ void Direct3DQuadRenderer::flush() {
         const D3D11_VIEWPORT vp{0.0f, 0.0f, viewportWidth_, viewportHeight_, 0.0f, 1.0f};
         ctx->RSSetViewports(1, &vp);
         ctx->IASetInputLayout(inputLayout_.get());
-        const UINT stride = sizeof(QuadVertex);
-        const UINT offset = 0;
-        ctx->IASetVertexBuffers(0, 1, vertexBuffer_.address(), &stride, &offset);
-        ctx->IASetIndexBuffer(indexBuffer_.get(), DXGI_FORMAT_R32_UINT, 0);
-        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ctx->VSSetShader(vertexShader_.get(), nullptr, 0);
         ctx->HSSetShader(nullptr, nullptr, 0);
         ctx->DSSetShader(nullptr, nullptr, 0);
@@ -502,14 +491,18 @@ void Direct3DQuadRenderer::flush() {
         ctx->OMSetDepthStencilState(depthStencil_.get(), 0);
         const float blendFactor[4] = {0, 0, 0, 0};
         ctx->OMSetBlendState(blend_.get(), blendFactor, 0xffffffffu);
+        const UINT stride = sizeof(QuadInstance);
         for (const QuadRun& run : runs_) {
+            // The run's first quad is where the buffer is bound from; its
+            // instances count from 0.
+            const UINT offset = static_cast<UINT>(run.firstQuad * sizeof(QuadInstance));
+            ctx->IASetVertexBuffers(0, 1, instanceBuffer_.address(), &stride, &offset);
             ctx->PSSetShaderResources(0, 1, run.view.address());
-            ctx->DrawIndexed(static_cast<UINT>(run.quadCount * kIndicesPerQuad),
-                             static_cast<UINT>(run.firstQuad * kIndicesPerQuad), 0);
+            ctx->DrawInstanced(kCornersPerQuad, static_cast<UINT>(run.quadCount), 0, 0);
             ++batchDraws_;
         }
     }
-    vertexCount_ = 0;
+    quadCount_ = 0;
     runs_.clear();
 }
 

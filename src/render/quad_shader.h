@@ -1,14 +1,19 @@
 // The quad pipeline's HLSL, compiled at run time for shader model 4.0.
 //
-// Quads come as vertices of a batch: each corner carries its position in
-// viewport pixels (y down), its texture coordinate, the quad's premultiplied
-// tint and its alpha-only switch, so one draw covers many quads. The vertex
-// shader turns pixels into clip space with the viewport size of the frame
-// (constant buffer 0). The pixel shader multiplies the texture by the tint,
-// or, in alpha-only mode, uses the texture's red channel as coverage of the
-// tint. Tint and switch are the same at every corner of a quad and are not
-// interpolated.
+// Quads come as instances of one draw: each quad is one record holding its
+// rectangle in viewport pixels (y down: left, top, right, bottom), the part
+// of its texture it shows, its premultiplied tint and its alpha-only switch.
+// The vertex shader makes the quad's four corners from the vertex id, in the
+// order of a triangle strip: (left, top), (right, top), (left, bottom),
+// (right, bottom), each corner taking its coordinates from the record as
+// they are, and turns pixels into clip space with the viewport size of the
+// frame (constant buffer 0). The pixel shader multiplies the texture by the
+// tint, or, in alpha-only mode, uses the texture's red channel as coverage of
+// the tint. Tint and switch are the same at every corner of a quad and are
+// not interpolated.
 #pragma once
+
+#include "quad_renderer.h"
 
 namespace shim {
 
@@ -21,10 +26,11 @@ Texture2D tex0 : register(t0);
 SamplerState smp0 : register(s0);
 struct VSIn
 {
-    float2 px : POSITION;
-    float2 uv : TEXCOORD0;
+    float4 rect : POSITION;
+    float4 uvRect : TEXCOORD0;
     float4 tint : COLOR0;
     float alphaOnly : TEXCOORD1;
+    uint corner : SV_VertexID;
 };
 struct VSOut
 {
@@ -36,8 +42,20 @@ struct VSOut
 VSOut vs_main(VSIn v)
 {
     VSOut o;
-    o.pos = float4(v.px.x / vp.x * 2.0 - 1.0, 1.0 - v.px.y / vp.y * 2.0, 0.0, 1.0);
-    o.uv = v.uv;
+    float2 px = v.rect.xy;
+    float2 uv = v.uvRect.xy;
+    if ((v.corner & 1) != 0)
+    {
+        px.x = v.rect.z;
+        uv.x = v.uvRect.z;
+    }
+    if ((v.corner & 2) != 0)
+    {
+        px.y = v.rect.w;
+        uv.y = v.uvRect.w;
+    }
+    o.pos = float4(px.x / vp.x * 2.0 - 1.0, 1.0 - px.y / vp.y * 2.0, 0.0, 1.0);
+    o.uv = uv;
     o.tint = v.tint;
     o.alphaOnly = v.alphaOnly;
     return o;
@@ -54,13 +72,13 @@ float4 ps_main(VSOut i) : SV_Target
 }
 )HLSL";
 
-// One corner of a quad as the vertex shader reads it.
-struct QuadVertex {
-    float x, y;
-    float u, v;
-    float r, g, b, a;
+// One quad as the vertex shader reads it: an instance of the batch's draw.
+struct QuadInstance {
+    float left, top, right, bottom;
+    QuadUv uv;
+    QuadTint tint;
     float alphaOnly;
 };
-static_assert(sizeof(QuadVertex) == 36, "nine floats");
+static_assert(sizeof(QuadInstance) == 52, "thirteen floats");
 
 }  // namespace shim

@@ -44,10 +44,61 @@ bool startsWith(const std::uint8_t* p, std::size_t n, const char* sig, std::size
     return n >= sigLen && std::memcmp(p, sig, sigLen) == 0;
 }
 
+// Whether every Huffman table of JPEG data holds at most 256 codes, read
+// as the decoder reads them: the decoder fills a table of 256 without
+// looking, so a hostile table of more would write beyond it. The segments
+// are followed from the start, the scans' coded data skipped to the next
+// marker, up to the end of the image or of the data.
+bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
+    auto byte = [&](std::size_t at) -> std::uint32_t { return at < n ? p[at] : 0; };
+    std::size_t at = 2;  // after the start of the image
+    while (at + 1 < n) {
+        if (p[at] != 0xFF) return true;  // not a marker: the decoder stops
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {  // a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;  // the end of the image
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = (byte(at + 2) << 8) | byte(at + 3);
+        if (marker == 0xC4) {
+            // Tables one after the other, each a class and number, 16 counts
+            // and as many values as the counts add up to; the decoder reads
+            // them on for as long as the segment's length says.
+            long left = static_cast<long>(length) - 2;
+            std::size_t t = at + 4;
+            while (left > 0) {
+                std::uint32_t codes = 0;
+                for (int i = 0; i < 16; ++i) codes += byte(t + 1 + static_cast<std::size_t>(i));
+                if (codes > 256) return false;
+                t += 17 + codes;
+                left -= 17 + static_cast<long>(codes);
+            }
+        }
+        at += 2 + length;
+        if (marker == 0xDA) {
+            // The scan's coded data: up to a marker other than a stuffed
+            // zero or a restart.
+            while (at + 1 < n &&
+                   !(p[at] == 0xFF && p[at + 1] != 0 && (p[at + 1] < 0xD0 || p[at + 1] > 0xD7))) {
+                ++at;
+            }
+        }
+    }
+    return true;
+}
+
 // Decodes JPEG, PNG or GIF data with stb_image into straight RGBA.
 void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, SwfBitmap& bmp,
                  const SwfLimits& limits) {
     if (size > static_cast<std::size_t>(INT32_MAX)) in.fail("image data too large");
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesFit(data, size)) {
+        in.fail("image data cannot be decoded (a JPEG Huffman table of more than 256 codes)");
+    }
     int w = 0, h = 0, channels = 0;
     if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
         in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
@@ -72,6 +123,42 @@ void dropErroneousHeader(const std::uint8_t*& p, std::size_t& n) {
         p += 4;
         n -= 4;
     }
+}
+
+// One JPEG stream of movie JPEG data that holds more than one before its
+// image: the tables' stream ended and the image's begun (FF D9 FF D8)
+// between two segments, which decoders refuse. Empty when the data holds
+// no such pair (or its segments cannot be followed): it is decoded as it is.
+std::vector<std::uint8_t> oneStream(const std::uint8_t* p, std::size_t n) {
+    std::vector<std::uint8_t> out;
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return out;
+    out.assign(p, p + 2);
+    std::size_t at = 2;
+    bool joined = false;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xD9 && p[at + 2] == 0xFF && p[at + 3] == 0xD8) {
+            at += 4;
+            joined = true;
+            continue;
+        }
+        if (marker == 0xFF) {  // a fill byte before a marker
+            ++at;
+            continue;
+        }
+        // The start of the scan: the rest is the image's data.
+        if (marker == 0xDA || marker == 0xD8 || marker == 0xD9 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            break;
+        }
+        const std::size_t length = (static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3];
+        if (length < 2 || at + 2 + length > n) break;
+        out.insert(out.end(), p + at, p + at + 2 + length);
+        at += 2 + length;
+    }
+    if (!joined) return {};
+    out.insert(out.end(), p + at, p + n);
+    return out;
 }
 
 // Joins JPEGTables (without its end marker) and a DefineBits image (without
@@ -202,12 +289,22 @@ SwfBitmap readJpegBitmap(SwfBitReader& in, std::uint16_t tagCode,
         bmp.format = "jpeg";
         if (tagCode == tag::DefineBits) {
             const std::vector<std::uint8_t> joined = joinTables(tables, image, imageSize);
-            decodeImage(in, joined.data(), joined.size(), bmp, limits);
+            const std::vector<std::uint8_t> one = oneStream(joined.data(), joined.size());
+            if (one.empty()) {
+                decodeImage(in, joined.data(), joined.size(), bmp, limits);
+            } else {
+                decodeImage(in, one.data(), one.size(), bmp, limits);
+            }
         } else {
             std::size_t n = imageSize;
             const std::uint8_t* p = image;
             dropErroneousHeader(p, n);
-            decodeImage(in, p, n, bmp, limits);
+            const std::vector<std::uint8_t> one = oneStream(p, n);
+            if (one.empty()) {
+                decodeImage(in, p, n, bmp, limits);
+            } else {
+                decodeImage(in, one.data(), one.size(), bmp, limits);
+            }
         }
         if ((tagCode == tag::DefineBitsJPEG3 || tagCode == tag::DefineBitsJPEG4) &&
             in.remaining() > 0) {

@@ -77,7 +77,7 @@ struct SwfMovie {
     std::map<std::uint16_t, SwfEditText> editTexts;
     std::map<std::uint16_t, SwfButton> buttons;
     std::map<std::uint16_t, SwfSprite> sprites;
-    // DefineScalingGrid: a sprite's 9-slice grid (twips, its own space).
+    // DefineScalingGrid: a sprite's or button's 9-slice grid (twips, its own space).
     std::map<std::uint16_t, SwfRect> scalingGrids;
 
     // Linkage: SymbolClass (class names) and ExportAssets (export names),

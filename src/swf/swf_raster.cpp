@@ -27,6 +27,10 @@ constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 // being recorded, and the most pixels of all its copies.
 constexpr int kMaxBackdropReplays = 64;
 constexpr std::size_t kMaxBackdropPixels = std::size_t{64} << 20;
+// The most pixels of the gradient coverage images one drawing records into
+// layers, and the largest one drawn onto the stage at a time.
+constexpr std::size_t kMaxRecordedCoveragePixels = std::size_t{64} << 20;
+constexpr std::int64_t kMaxCoveragePixels = std::int64_t{16} << 20;
 constexpr double kHalfPi = 1.57079632679489661923;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
@@ -212,6 +216,184 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
     return true;
 }
 
+bool drawsOntoImage(cairo_t* cr);
+
+// The device pixels (in the context's device space) that cairo's fill of
+// the current path composites: the edges it keeps (horizontal ones add
+// nothing) of the path as cairo flattens it, rounded out to whole pixels.
+// False when the fill covers nothing.
+bool fillExtents(cairo_t* cr, int& x0, int& y0, int& x1, int& y1, bool& rectilinear) {
+    const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path_flat(cr),
+                                                                      cairo_path_destroy);
+    if (path->status != CAIRO_STATUS_SUCCESS) return false;
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    rectilinear = true;
+    double startX = 0, startY = 0, atX = 0, atY = 0;
+    auto edge = [&](double toX, double toY) {
+        if (toY != atY) {
+            minX = std::min({minX, atX, toX});
+            maxX = std::max({maxX, atX, toX});
+            minY = std::min({minY, atY, toY});
+            maxY = std::max({maxY, atY, toY});
+            if (toX != atX) rectilinear = false;
+        }
+        atX = toX;
+        atY = toY;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                edge(startX, startY);
+                startX = atX = d[1].point.x;
+                startY = atY = d[1].point.y;
+                break;
+            case CAIRO_PATH_LINE_TO: edge(d[1].point.x, d[1].point.y); break;
+            case CAIRO_PATH_CLOSE_PATH: edge(startX, startY); break;
+            case CAIRO_PATH_CURVE_TO: return false;  // a flat path holds none
+        }
+    }
+    edge(startX, startY);
+    if (!(minX < maxX && minY < maxY)) return false;
+    if (maxX - minX > 1 << 20 || maxY - minY > 1 << 20) return false;
+    x0 = static_cast<int>(std::floor(minX));
+    y0 = static_cast<int>(std::floor(minY));
+    x1 = static_cast<int>(std::ceil(maxX));
+    y1 = static_cast<int>(std::ceil(maxY));
+    return true;
+}
+
+// The pixel rectangle the context's clip keeps, in its device space; false
+// when the clip is not one whole-pixel rectangle (a path, several
+// rectangles). No clip counts as the target's bounds. Clears the path.
+bool clipRectangle(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
+    constexpr double kFar = 1 << 22;  // within cairo's fixed-point range
+    const CairoSaved saved(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, -kFar, -kFar, 2 * kFar, 2 * kFar);
+    cairo_clip(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+    if (one) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        x0 = static_cast<int>(r.x);
+        y0 = static_cast<int>(r.y);
+        x1 = static_cast<int>(r.x + r.width);
+        y1 = static_cast<int>(r.y + r.height);
+    }
+    cairo_rectangle_list_destroy(list);
+    return one;
+}
+
+// Whether every row of an alpha image that holds any coverage has it in its
+// first pixel.
+bool rowsStartAtLeftEdge(cairo_surface_t* coverage) {
+    cairo_surface_flush(coverage);
+    const unsigned char* data = cairo_image_surface_get_data(coverage);
+    const int stride = cairo_image_surface_get_stride(coverage);
+    const int w = cairo_image_surface_get_width(coverage);
+    const int h = cairo_image_surface_get_height(coverage);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (row[0] == 0 && std::any_of(row, row + w, [](unsigned char a) { return a != 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the current path with the current source (a gradient) as cairo_fill
+// would, pixel for pixel, in one composite where it can. Filled directly,
+// cairo composites a gradient row by row, and each of those pixman calls
+// clears its 24 KB of scanline buffers and sets the gradient up again: for
+// the small shapes of a menu that costs several times the gradient itself.
+// Here the path's coverage is drawn onto an alpha image of the pixels the
+// fill composites (the same scan conversion, so the same coverage; the same
+// rectangle, to which cairo fits the gradient's placement), and the gradient
+// is composited through it in one call. That gives cairo's pixels only when
+// each row's gradient is fetched from the same pixel as cairo's fill fetches
+// it, which is the row's first covered pixel (pixman steps along a row from
+// where it starts, and another start rounds a level differently here and
+// there); so the one composite is taken only when every covered row starts
+// at the rectangle's left edge and rows are at most 256 pixels wide (cairo
+// composites longer runs apart). Otherwise, and where the context does not
+// draw onto an image or a layer being recorded with its default operator
+// under a clip of at most one whole-pixel rectangle, for paths of straight
+// vertical and horizontal edges (cairo composites those a band at a time
+// already) and past the recorded coverage budget, the path is filled
+// directly. True when drawn in one piece; the path is consumed either way.
+bool fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
+    constexpr int kMaxRow = 256;
+    const bool recording =
+        cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_RECORDING;
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !(recording || drawsOntoImage(cr))) {
+        cairo_fill(cr);
+        return false;
+    }
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    bool rectilinear = true;
+    if (!fillExtents(cr, x0, y0, x1, y1, rectilinear) || rectilinear) {
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    }
+    const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path(cr),
+                                                                      cairo_path_destroy);
+    if (path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    }
+    auto fillDirectly = [&] {
+        cairo_new_path(cr);
+        cairo_append_path(cr, path.get());
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    };
+    const bool clipped = clipRectangle(cr, cx0, cy0, cx1, cy1);
+    x0 = std::max(x0, cx0);
+    y0 = std::max(y0, cy0);
+    x1 = std::min(x1, cx1);
+    y1 = std::min(y1, cy1);
+    if (!clipped || x1 <= x0 || y1 <= y0 || x1 - x0 > kMaxRow) return fillDirectly();
+    const std::int64_t pixels = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    if (pixels > kMaxCoveragePixels ||
+        (recording && static_cast<std::size_t>(pixels) > recordedPixelsLeft)) {
+        return fillDirectly();
+    }
+    const CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0));
+    {
+        const CairoContext c(cairo_create(coverage.get()));
+        cairo_set_antialias(c.get(), cairo_get_antialias(cr));
+        cairo_set_fill_rule(c.get(), cairo_get_fill_rule(cr));
+        cairo_set_tolerance(c.get(), cairo_get_tolerance(cr));
+        cairo_translate(c.get(), -x0, -y0);
+        cairo_append_path(c.get(), path.get());
+        cairo_fill(c.get());
+    }
+    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS ||
+        !rowsStartAtLeftEdge(coverage.get())) {
+        return fillDirectly();
+    }
+    if (recording) recordedPixelsLeft -= static_cast<std::size_t>(pixels);
+    // Nearest-pixel sampling, which is what an image at whole pixels gets
+    // anyway, keeps a layer's recorded extent to the coverage's pixels (with
+    // another filter cairo counts half a pixel more on each side).
+    const CairoPattern mask(cairo_pattern_create_for_surface(coverage.get()));
+    cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_NEAREST);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x0, -y0);
+    cairo_pattern_set_matrix(mask.get(), &at);
+    cairo_mask(cr, mask.get());
+    cairo_new_path(cr);
+    cairo_set_matrix(cr, &user);
+    return true;
+}
+
 cairo_line_cap_t cairoCap(SwfCap c) {
     return c == SwfCap::None     ? CAIRO_LINE_CAP_BUTT
            : c == SwfCap::Square ? CAIRO_LINE_CAP_SQUARE
@@ -275,6 +457,7 @@ void SwfRenderer::startDrawing() const {
     filterWorkLeft_ = kMaxFilterWork;
     backdropReplaysLeft_ = kMaxBackdropReplays;
     backdropPixelsLeft_ = kMaxBackdropPixels;
+    coveragePixelsLeft_ = kMaxRecordedCoveragePixels;
     drawing_.clear();
 }
 
@@ -303,11 +486,7 @@ void SwfRenderer::placements(cairo_t* cr, const std::vector<SwfPlacement>& list,
         std::size_t j = i + 1;
         while (j < list.size() && list[j].depth <= p.clipDepth) clipped.push_back(list[j++]);
         i = j - 1;
-        if (mode.mask) {
-            // Inside a mask, a mask only adds what it clips.
-            placements(cr, clipped, parent, cx, mode);
-            continue;
-        }
+        // Inside a mask too: a mask covers where its masked parts show.
         masked(cr, p, clipped, parent, cx, mode);
     }
 }
@@ -324,7 +503,8 @@ void SwfRenderer::masked(cairo_t* cr, const SwfPlacement& mask,
     });
     if (coverage.empty()) return;
     std::vector<std::uint16_t> seen;
-    if (blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
+    // (Inside a mask nothing blends: all of it is coverage.)
+    if (!mode.mask && blendsWithBelow(list, seen) && mayCopyBackdrop(cr, coverage)) {
         // A mask clips, it makes no layer: what the masked content blends
         // with is what lies below it. It is drawn onto a copy of that,
         // which replaces the original as far as the mask covers.
@@ -659,9 +839,11 @@ void nineSlices(cairo_t* cr, const SwfRect& grid, const SwfMatrix& own, const Sw
 
 void SwfRenderer::content(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& parent,
                           const SwfColorTransform& cx, Mode mode) const {
+    // The format gives scaling grids to sprites and buttons.
     const auto grid = movie_.scalingGrids.find(p.characterId);
+    const SwfCharacterKind kind = movie_.kindOf(p.characterId);
     if (grid == movie_.scalingGrids.end() || !scaledOnly(p.matrix) ||
-        movie_.kindOf(p.characterId) != SwfCharacterKind::Sprite) {
+        (kind != SwfCharacterKind::Sprite && kind != SwfCharacterKind::Button)) {
         character(cr, p.characterId, multiply(parent, p.matrix), cx, mode);
         return;
     }
@@ -762,6 +944,10 @@ void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
                 cairo_set_source_rgba(cr, 0, 0, 0, 1);
             } else if (!setFillSource(cr, movie_, s.fills[f - 1], cx)) {
                 cairo_new_path(cr);
+                continue;
+            } else if (gradientsInOnePiece && s.fills[f - 1].kind != SwfFillKind::Solid &&
+                       s.fills[f - 1].kind != SwfFillKind::Bitmap) {
+                if (fillGradient(cr, coveragePixelsLeft_)) ++gradientFillsInOnePiece;
                 continue;
             }
             cairo_fill(cr);
@@ -886,14 +1072,18 @@ bool sameColor(const SwfColor& a, const SwfColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// A line of a text field: its bytes and the colour of each.
+// A line of a text field: its bytes and the colour of each, and whether it
+// begins a paragraph (the field's indent moves such a line in).
 struct FieldLine {
     std::string text;
     std::vector<SwfColor> colors;
-    FieldLine part(std::size_t from, std::size_t to) const {
+    int align = -1;  // its paragraph's; -1: the field's
+    bool startsParagraph = true;
+    FieldLine part(std::size_t from, std::size_t to, bool first) const {
         return {text.substr(from, to - from),
                 std::vector<SwfColor>(colors.begin() + static_cast<std::ptrdiff_t>(from),
-                                      colors.begin() + static_cast<std::ptrdiff_t>(to))};
+                                      colors.begin() + static_cast<std::ptrdiff_t>(to)),
+                align, first};
     }
 };
 
@@ -903,9 +1093,13 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.text.size(); ++i) {
         if (i < text.text.size() && text.text[i] != '\r' && text.text[i] != '\n') continue;
-        lines.push_back(
-            FieldLine{text.text.substr(start, i - start),
-                      std::vector<SwfColor>(text.colors.begin() + start, text.colors.begin() + i)});
+        // A line's paragraph: that of its first byte, or of the break ending it.
+        const int align = start < text.aligns.size() ? text.aligns[start] : -1;
+        lines.push_back(FieldLine{
+            text.text.substr(start, i - start),
+            std::vector<SwfColor>(text.colors.begin() + static_cast<std::ptrdiff_t>(start),
+                                  text.colors.begin() + static_cast<std::ptrdiff_t>(i)),
+            align});
         if (i + 1 < text.text.size() && text.text[i] == '\r' && text.text[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -913,7 +1107,8 @@ std::vector<FieldLine> linesOf(const SwfStyledText& text) {
 }
 
 // Lines broken before the words that would reach beyond `width` (a word
-// wider than that alone on its line), as a word-wrapping field shows them.
+// wider than that alone on its line), as a word-wrapping field shows them;
+// the first line of each paragraph has `firstIndent` less room.
 std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width,
                                double firstIndent,
                                const std::function<double(const std::string&)>& widthOf) {
@@ -929,9 +1124,9 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == std::string::npos) end = text.size();
             end = std::min(text.find(' ', end), text.size());
             const double wordWidth = widthOf(text.substr(at, end - at));
-            const double room = width - (out.empty() ? firstIndent : 0);
+            const double room = width - (from == 0 ? firstIndent : 0);
             if (at > from && currentWidth + wordWidth > room) {
-                out.push_back(line.part(from, at));
+                out.push_back(line.part(from, at, from == 0));
                 from = std::min(text.find_first_not_of(' ', at), end);
                 currentWidth = widthOf(text.substr(from, end - from));
             } else {
@@ -940,7 +1135,7 @@ std::vector<FieldLine> wrapped(const std::vector<FieldLine>& lines, double width
             if (end == text.size()) break;
             at = end;
         }
-        out.push_back(line.part(from, text.size()));
+        out.push_back(line.part(from, text.size(), from == 0));
     }
     return out;
 }
@@ -963,11 +1158,26 @@ std::vector<std::pair<std::uint32_t, std::size_t>> codePointsAt(const std::strin
     return out;
 }
 
+// A password field's text: an asterisk for each character, in its colour;
+// line breaks stay.
+SwfStyledText maskedForPassword(const SwfStyledText& text) {
+    SwfStyledText out;
+    for (const auto& [c, at] : codePointsAt(text.text)) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        out.text.push_back(lineBreak ? static_cast<char>(c) : '*');
+        out.colors.push_back(text.colors[at]);
+        if (at < text.aligns.size()) out.aligns.push_back(text.aligns[at]);
+    }
+    return out;
+}
+
 }  // namespace
 
-// A text field shows its text inside its bounds, 2 pixels in from the edges,
-// aligned left, right or centred, its lines broken between words when it
-// wraps them; the embedded font's glyphs draw it when the field asks for
+// A text field shows its text inside its bounds, 2 pixels in from the edges
+// and its margins, aligned left, right or centred, the first line of each
+// paragraph moved in by its indent, its lines broken between words when it
+// wraps them (a password field: an asterisk for each character); the
+// embedded font's glyphs draw it when the field asks for
 // them and the font has one for every character, else a plain font of the
 // system (the font's name, or sans-serif). A field with a border has a white
 // background and a black frame.
@@ -991,8 +1201,9 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         }
         cairo_new_path(cr);
     }
-    const SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
-    if (text.text.empty() || t.password) return;
+    SwfStyledText text = styledTextOf(t, t.hasColor ? t.color : SwfColor{0, 0, 0, 255});
+    if (t.password) text = maskedForPassword(text);
+    if (text.text.empty()) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
     const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
     const SwfFont* font = nullptr;
@@ -1026,10 +1237,11 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     // The field shows nothing beyond its bounds.
     cairo_rectangle(cr, t.bounds.xMin, t.bounds.yMin, boxWidth, boxHeight);
     cairo_clip(cr);
-    auto startOf = [&](double width, bool first) {
-        const double from = left + (first ? t.indent : 0);
-        if (t.align == 1) return right - width;
-        if (t.align == 2) return from + (right - from - width) / 2;
+    auto startOf = [&](double width, bool startsParagraph, int paragraphAlign) {
+        const double from = left + (startsParagraph ? t.indent : 0);
+        const int align = paragraphAlign >= 0 ? paragraphAlign : t.align;
+        if (align == 1) return right - width;
+        if (align == 2) return from + (right - from - width) / 2;
         return from;
     };
     if (glyphs) {
@@ -1049,7 +1261,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         if (t.wordWrap) lines = wrapped(lines, right - left, t.indent, widthOf);
         double baseline = t.bounds.yMin + kGutter + ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            double x = startOf(widthOf(lines[l].text), l == 0);
+            double x = startOf(widthOf(lines[l].text), lines[l].startsParagraph, lines[l].align);
             for (const auto& [c, at] : codePointsAt(lines[l].text)) {
                 const std::size_t g = glyphIndex(c);
                 if (g < font->glyphs.size()) {
@@ -1085,7 +1297,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
         double baseline = t.bounds.yMin + kGutter + fe.ascent;
         for (std::size_t l = 0; l < lines.size(); ++l) {
             const FieldLine& line = lines[l];
-            double x = startOf(widthOf(line.text), l == 0);
+            double x = startOf(widthOf(line.text), line.startsParagraph, line.align);
             // Each run of one colour on its own.
             for (std::size_t from = 0; from < line.text.size();) {
                 std::size_t to = from + 1;

@@ -173,22 +173,51 @@ int hexDigit(char c) {
     return -1;
 }
 
+// The value of a tag's attribute `name` (the tag in lower case): name = "v",
+// 'v' or v, spaces around the '=' allowed; empty if the tag has none.
+std::string attributeOf(const std::string& tag, const std::string& name) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !space(tag[at - 1])) continue;  // part of another word
+        std::size_t i = at + name.size();
+        while (i < tag.size() && space(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && space(tag[i])) ++i;
+        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+            const std::size_t close = tag.find(tag[i], i + 1);
+            return tag.substr(i + 1, (close == std::string::npos ? tag.size() : close) - i - 1);
+        }
+        std::size_t e = i;
+        while (e < tag.size() && !space(tag[e])) ++e;
+        return tag.substr(i, e - i);
+    }
+    return {};
+}
+
 // The colour of a <font> tag's color="#rrggbb" (lower case), if it has one.
 bool fontColorOf(const std::string& tag, SwfColor& color) {
-    const std::size_t at = tag.find("color=");
-    if (at == std::string::npos) return false;
-    std::size_t i = at + 6;
-    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) ++i;
-    if (i >= tag.size() || tag[i] != '#' || i + 7 > tag.size()) return false;
+    const std::string value = attributeOf(tag, "color");
+    if (value.size() != 7 || value[0] != '#') return false;
     int v[6];
     for (int k = 0; k < 6; ++k) {
-        v[k] = hexDigit(tag[i + 1 + k]);
+        v[k] = hexDigit(value[1 + k]);
         if (v[k] < 0) return false;
     }
     color.r = static_cast<std::uint8_t>(v[0] * 16 + v[1]);
     color.g = static_cast<std::uint8_t>(v[2] * 16 + v[3]);
     color.b = static_cast<std::uint8_t>(v[4] * 16 + v[5]);
     return true;
+}
+
+// A <p> tag's align: 0 left, 1 right, 2 center, 3 justify (drawn as left,
+// as a field's own justify is); -1, the field's, without one.
+std::int8_t paragraphAlignOf(const std::string& tag) {
+    static const char* const kAligns[] = {"left", "right", "center", "justify"};
+    const std::string value = attributeOf(tag, "align");
+    for (int k = 0; k < 4; ++k)
+        if (value == kAligns[k]) return static_cast<std::int8_t>(k);
+    return -1;
 }
 
 }  // namespace
@@ -198,13 +227,16 @@ SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color) {
     if (!field.html) {
         out.text = field.initialText;
         out.colors.assign(out.text.size(), color);
+        out.aligns.assign(out.text.size(), -1);
         return out;
     }
     const std::string& in = field.initialText;
     std::vector<SwfColor> fonts{color};  // the colours of the open <font> tags
+    std::int8_t align = -1;              // of the open <p>
     auto put = [&](const std::string& bytes) {
         out.text += bytes;
         out.colors.insert(out.colors.end(), bytes.size(), fonts.back());
+        out.aligns.insert(out.aligns.end(), bytes.size(), align);
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '<') {
@@ -213,6 +245,10 @@ SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color) {
             std::string tag = in.substr(i + 1, end - i - 1);
             for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (tag.rfind("br", 0) == 0 || tag == "/p") put("\n");
+            if (tag == "/p") align = -1;
+            const bool paragraph = tag == "p" || (tag.size() > 1 && tag[0] == 'p' &&
+                                                  std::isspace(static_cast<unsigned char>(tag[1])));
+            if (paragraph) align = paragraphAlignOf(tag);
             if (tag.rfind("font", 0) == 0) {
                 SwfColor c = fonts.back();
                 fontColorOf(tag, c);
@@ -247,6 +283,7 @@ SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color) {
     while (!out.text.empty() && out.text.back() == '\n') {
         out.text.pop_back();
         out.colors.pop_back();
+        out.aligns.pop_back();
     }
     return out;
 }

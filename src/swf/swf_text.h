@@ -83,10 +83,12 @@ std::string plainTextOf(const SwfEditText& field);
 
 // The same with the colour of each of its bytes: `color`, unless an HTML
 // field's <font color="#RRGGBB"> says another until its </font> (the
-// alpha stays `color`'s).
+// alpha stays `color`'s); and the alignment of each byte's paragraph, as a
+// <p align="left|right|center|justify"> says (0, 1, 2, 3; -1: the field's).
 struct SwfStyledText {
     std::string text;
-    std::vector<SwfColor> colors;  // one per byte of `text`
+    std::vector<SwfColor> colors;     // one per byte of `text`
+    std::vector<std::int8_t> aligns;  // one per byte of `text`
 };
 SwfStyledText styledTextOf(const SwfEditText& field, const SwfColor& color);
 

@@ -366,6 +366,49 @@ TEST(FlattenProbes, Strokes) {
           {50, 22, kClear},
           {80, 50, black},
           {77, 50, kClear}}},
+        // A half-transparent 10 px black outline of a red square: over the
+        // fill inside the edge, over nothing outside it.
+        {"half-transparent line over its own fill",
+         3,
+         [](w::ShapeBuilder& s) {
+             s.setFill1(s.solidFill({255, 0, 0, 255}));
+             s.setLine(s.lineStyle(px(10), {0, 0, 0, 128}));
+             s.rectangle(px(20), px(20), px(60), px(60));
+         },
+         {},
+         {{50, 22, {127, 0, 0, 255}}, {50, 17, {0, 0, 0, 128}}, {50, 50, kRed}}},
+        // DefineShape and DefineShape2 lines have no alpha: opaque.
+        {"DefineShape line colour",
+         1,
+         [](w::ShapeBuilder& s) {
+             s.setLine(s.lineStyle(px(10), {0, 0, 255, 0}));
+             s.moveTo(px(20), px(50));
+             s.lineTo(px(80), px(50));
+         },
+         {},
+         {{50, 50, kBlue}, {50, 47, kBlue}, {50, 57, kClear}}},
+        // A LineStyle2 whose fill is a solid fill style draws in its colour.
+        {"line filled with a solid fill style",
+         4,
+         [](w::ShapeBuilder& s) {
+             const int blue = s.solidFill({0, 0, 255, 255});
+             s.setLine(s.lineStyle2(px(10), {0, 0, 0, 255}, 1, 0, 1, 3, false, blue));
+             s.moveTo(px(20), px(50));
+             s.lineTo(px(80), px(50));
+         },
+         {},
+         {{50, 50, kBlue}, {50, 47, kBlue}, {50, 57, kClear}}},
+        // A 4 px line from (10,5) to (40,5) placed turned a quarter and
+        // scaled 2: x 50 from y 20 to 80, 8 px wide.
+        {"line under a turned and scaled placement",
+         3,
+         [](w::ShapeBuilder& s) {
+             s.setLine(s.lineStyle(px(4), {0, 0, 0, 255}));
+             s.moveTo(px(10), px(5));
+             s.lineTo(px(40), px(5));
+         },
+         w::Matrix{0, 2, -2, 0, px(60), 0},
+         {{47, 50, black}, {53, 50, black}, {44, 50, kClear}, {56, 50, kClear}, {50, 85, kClear}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -638,6 +681,43 @@ TEST(FlattenProbes, ColourTransforms) {
     }
 }
 
+// A sprite's colour transform reaches each of its children: at half alpha,
+// where two children overlap both show (blue over red over white), unlike
+// a layer, which shows only the top one.
+TEST(FlattenProbes, ASpritesAlphaFadesEachChild) {
+    struct Case {
+        const char* what;
+        int blendMode;  // -1: none (normal)
+        Px overlap;
+    };
+    const std::vector<Case> cases = {
+        {"normal", -1, {128, 64, 191, 255}},
+        {"layer", 2, {128, 128, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 20, 20, 40, 60));
+        t.add(32, rectShape(2, {0, 0, 255, 255}, 40, 20, 40, 60));
+        w::TagList inner;
+        place(inner, 1, 1);
+        place(inner, 2, 2);
+        inner.showFrame();
+        t.add(39, w::defineSprite(3, 1, inner));
+        w::Place p;
+        p.character = 3;
+        p.hasColorTransform = true;
+        p.colorTransform.multA = 128;
+        p.blendMode = c.blendMode;
+        placeObject(t, p);
+        expectProbes(flatten(t), {{50, 50, c.overlap},
+                                  {30, 50, {255, 128, 128, 255}},
+                                  {70, 50, {128, 128, 255, 255}},
+                                  {10, 50, kWhite}});
+    }
+}
+
 TEST(FlattenProbes, Masks) {
     // A green square 10..90 masked; what the mask is, and what shows.
     enum MaskKind {
@@ -646,12 +726,19 @@ TEST(FlattenProbes, Masks) {
         TwoParts,       // a sprite of two squares 20..40 and 60..80
         HalfAlpha,      // the square at alpha 64, the mask faded to nothing
         Ring,           // even-odd nested squares 20..80 and 40..60
+        MaskedSprite,   // a sprite of a square 50..90 masked by its own square 30..70
     };
     struct Case {
         const char* what;
         MaskKind mask;
         bool tinted;  // the masked content is a sprite with a colour transform
         std::vector<Probe> probes;
+        // A blue square 50..90 at depth 3, masked too (the clip depth 3).
+        bool secondMasked = false;
+        // The content a sprite holding its own mask 40..90 over the square.
+        bool nestedMask = false;
+        // The mask placed at half its size (the square to 15..35).
+        bool halfSize = false;
     };
     const Px blueish = {0, 128, 255, 255};
     const std::vector<Case> cases = {
@@ -661,8 +748,33 @@ TEST(FlattenProbes, Masks) {
         // A mask shows its coverage, whatever its colours' alpha.
         {"half alpha, faded out", HalfAlpha, false, {{50, 50, kGreen}, {20, 50, kClear}}},
         {"ring", Ring, false, {{30, 50, kGreen}, {50, 50, kClear}, {15, 50, kClear}}},
+        // A mask that masks within itself covers where its masked part shows.
+        {"a sprite masking its own part",
+         MaskedSprite,
+         false,
+         {{60, 50, kGreen}, {80, 50, kClear}, {40, 50, kClear}, {60, 80, kClear}}},
         // The tint (green halved, blue added) acts on what the mask shows.
         {"square over tinted content", Square, true, {{50, 50, blueish}, {20, 50, kClear}}},
+        // A clip depth covering two depths masks both.
+        {"two depths masked",
+         Square,
+         false,
+         {{40, 50, kGreen}, {60, 50, kBlue}, {80, 50, kClear}, {20, 50, kClear}},
+         true},
+        // Masks nest: what shows is where both cover, 40..70.
+        {"a mask inside masked content",
+         Square,
+         false,
+         {{55, 50, kGreen}, {35, 50, kClear}, {80, 50, kClear}, {55, 35, kClear}},
+         false,
+         true},
+        {"a mask placed scaled",
+         Square,
+         false,
+         {{25, 25, kGreen}, {40, 40, kClear}, {12, 25, kClear}},
+         false,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -696,6 +808,17 @@ TEST(FlattenProbes, Masks) {
                 break;
             }
             case HalfAlpha: t.add(32, rectShape(2, {0, 0, 0, 64}, 30, 30, 40, 40)); break;
+            case MaskedSprite: {
+                t.add(32, rectShape(2, {0, 0, 0, 255}, 30, 30, 40, 40));
+                t.add(32, rectShape(3, {0, 0, 0, 255}, 50, 50, 40, 40));
+                w::TagList a;
+                place(a, 2, 1, {}, "", 2);
+                place(a, 3, 2);
+                a.showFrame();
+                t.add(39, w::defineSprite(4, 1, a));
+                maskId = 4;
+                break;
+            }
             case Ring: {
                 w::ShapeBuilder s(3);
                 s.setFill1(s.solidFill({0, 0, 0, 255}));
@@ -707,8 +830,21 @@ TEST(FlattenProbes, Masks) {
         }
         w::ColorTransform faded;
         faded.multA = 0;
-        place(t, maskId, 1, {}, "", 2, c.mask == HalfAlpha ? &faded : nullptr);
-        if (c.tinted) {
+        place(t, maskId, 1, c.halfSize ? w::Matrix::scale(0.5, 0.5) : w::Matrix{}, "",
+              c.secondMasked ? 3 : 2, c.mask == HalfAlpha ? &faded : nullptr);
+        if (c.secondMasked) {
+            t.add(32, rectShape(21, {0, 0, 255, 255}, 50, 50, 40, 40));
+            place(t, 21, 3);
+        }
+        if (c.nestedMask) {
+            t.add(32, rectShape(22, {0, 0, 0, 255}, 40, 40, 50, 50));
+            w::TagList a;
+            place(a, 22, 1, {}, "", 2);
+            place(a, 1, 2);
+            a.showFrame();
+            t.add(39, w::defineSprite(23, 1, a));
+            place(t, 23, 2);
+        } else if (c.tinted) {
             w::TagList a;
             place(a, 1, 1);
             a.showFrame();
@@ -722,7 +858,7 @@ TEST(FlattenProbes, Masks) {
         }
         // Above the clip depth: not masked.
         t.add(32, rectShape(30, {255, 0, 0, 255}, 92, 92, 6, 6));
-        place(t, 30, 3);
+        place(t, 30, 4);
         std::vector<Probe> probes = c.probes;
         probes.push_back({95, 95, kRed});
         expectProbes(flatten(t), probes);
@@ -847,13 +983,18 @@ TEST(FlattenProbes, MorphShapes) {
 // Scaling grids
 
 TEST(FlattenProbes, ScalingGrids) {
-    // A 40 x 40 sprite: a 4 px blue frame round green, its grid at 4..36
-    // both ways, placed at (10,10) with a scale. Corners keep 4 px, edges
-    // stretch along their length only, the middle takes the rest.
+    // A 40 x 40 sprite (or button, whose up state it is): a 4 px blue frame
+    // round green, its grid at 4..36 both ways, placed at (10,10) with a
+    // scale. Corners keep 4 px, edges stretch along their length only, the
+    // middle takes the rest.
     struct Case {
         const char* what;
         double sx, sy;
         std::vector<Probe> probes;
+        // The sprite drawn about its registration point (-20..20), its
+        // grid x -12..16 (an 8 px left corner, 4 px right), y -16..16,
+        // placed at (50,50).
+        bool centred = false;
     };
     const std::vector<Case> cases = {
         // 80 x 20: frame x 10..14 and 86..90, y 10..14 and 26..30.
@@ -892,24 +1033,56 @@ TEST(FlattenProbes, ScalingGrids) {
         {"small, 0.4", 0.4, 0.4, {{12, 18, kBlue}, {18, 18, kGreen}, {24, 18, kBlue}}},
         // Smaller than its corners (6 x 4 px for 8 px of corners each way):
         // the corners shrink to share the size, nothing of the middle shows.
+        // 80 x 40 about (50,50): x 10..90, the left corner 10..18 (4 px
+        // of frame, 4 of green), the right one 86..90; y 30..70 as it is.
+        {"centred, uneven grid",
+         2,
+         1,
+         {{12, 50, kBlue},
+          {16, 50, kGreen},
+          {84, 50, kGreen},
+          {88, 50, kBlue},
+          {50, 32, kBlue},
+          {50, 68, kBlue},
+          {50, 50, kGreen},
+          {50, 72, kClear},
+          {7, 50, kClear}},
+         true},
         {"smaller than its corners",
          0.15,
          0.1,
          {{11, 11, kBlue}, {12, 12, kBlue}, {14, 12, kBlue}, {17, 12, kClear}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        w::TagList t;
-        t.add(32, rectShape(1, {0, 0, 255, 255}, 0, 0, 40, 40));
-        t.add(32, rectShape(2, {0, 255, 0, 255}, 4, 4, 32, 32));
-        w::TagList inner;
-        place(inner, 1, 1);
-        place(inner, 2, 2);
-        inner.showFrame();
-        t.add(39, w::defineSprite(3, 1, inner));
-        t.add(78, w::defineScalingGrid(3, {px(4), px(36), px(4), px(36)}));
-        place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(10), px(10)));
-        expectProbes(flatten(t), c.probes);
+        for (const int button : {0, 1, 2}) {  // a sprite, DefineButton, DefineButton2
+            SCOPED_TRACE(std::string(c.what) + (button == 0   ? ", a sprite"
+                                                : button == 1 ? ", a DefineButton"
+                                                              : ", a DefineButton2"));
+            w::TagList t;
+            const int o = c.centred ? -20 : 0;  // the content's top left
+            t.add(32, rectShape(1, {0, 0, 255, 255}, o, o, 40, 40));
+            t.add(32, rectShape(2, {0, 255, 0, 255}, o + 4, o + 4, 32, 32));
+            if (button == 0) {
+                w::TagList inner;
+                place(inner, 1, 1);
+                place(inner, 2, 2);
+                inner.showFrame();
+                t.add(39, w::defineSprite(3, 1, inner));
+            } else {
+                w::ButtonRecord frame, middle;
+                frame.up = frame.over = frame.down = frame.hit = true;
+                frame.character = 1;
+                middle.up = middle.over = middle.down = true;
+                middle.character = 2;
+                middle.depth = 2;
+                t.add(button == 1 ? 7 : 34, w::defineButton(3, button, {frame, middle}));
+            }
+            t.add(78, w::defineScalingGrid(3, c.centred ? w::Rect{px(-12), px(16), px(-16), px(16)}
+                                                        : w::Rect{px(4), px(36), px(4), px(36)}));
+            const int at = c.centred ? 50 : 10;
+            place(t, 3, 1, w::Matrix::scale(c.sx, c.sy, px(at), px(at)));
+            expectProbes(flatten(t), c.probes);
+        }
     }
 }
 
@@ -950,10 +1123,15 @@ TEST(FlattenProbes, ButtonsShowTheirUpState) {
 // Static text: each record sets a font, colour, height and position or
 // keeps the previous one; glyphs advance by their advances.
 
-// A font of one glyph: a square filling the em from the baseline up.
-w::GlyphDef squareGlyph(int em) {
+// A font of one glyph: a square filling the em from the baseline up (on
+// the right of its edges, or on their left as the format's own glyphs are).
+w::GlyphDef squareGlyph(int em, bool filledOnTheLeft = false) {
     w::ShapeBuilder g(1);
-    g.setFill1(1);
+    if (filledOnTheLeft) {
+        g.setFill0(1);
+    } else {
+        g.setFill1(1);
+    }
     g.rectangle(0, -em, em, em);
     return {g.glyph(), 'A', static_cast<std::int16_t>(em)};
 }
@@ -963,11 +1141,14 @@ TEST(FlattenProbes, StaticText) {
         const char* what;
         int fontVersion;  // 1, 2 or 3 (DefineFont3's em is 20480)
         int textVersion;  // DefineText or DefineText2 (colours with alpha)
+        bool filledOnTheLeft = false;
     };
     const Case cases[] = {
         {"DefineFont, DefineText", 1, 1},
         {"DefineFont2, DefineText2", 2, 2},
         {"DefineFont3, DefineText2", 3, 2},
+        {"DefineFont glyphs filled by FillStyle0", 1, 1, true},
+        {"DefineFont3 glyphs filled by FillStyle0", 3, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -975,10 +1156,11 @@ TEST(FlattenProbes, StaticText) {
         w::TagList t;
         t.add(9, w::setBackground({255, 255, 255, 255}));
         if (c.fontVersion == 1) {
-            t.add(10, w::defineFont1(1, {squareGlyph(em)}));
+            t.add(10, w::defineFont1(1, {squareGlyph(em, c.filledOnTheLeft)}));
         } else {
-            t.add(c.fontVersion == 2 ? 48 : 75,
-                  w::defineFont2(1, c.fontVersion, "Squares", {squareGlyph(em)}));
+            t.add(
+                c.fontVersion == 2 ? 48 : 75,
+                w::defineFont2(1, c.fontVersion, "Squares", {squareGlyph(em, c.filledOnTheLeft)}));
         }
         // Record 1: red glyphs 10 px high from (10,20), advancing 15 px.
         // Record 2: blue (half alpha in DefineText2), no position: it goes
@@ -1026,12 +1208,27 @@ TEST(FlattenProbes, StaticText) {
 // its edge texels, a repeating one tiles.
 
 TEST(FlattenProbes, BitmapFills) {
-    enum Format { Lossless32, Lossless32Alpha, Mapped, MappedAlpha, Lossless15, Jpeg };
+    enum Format {
+        Lossless32,
+        Lossless32Alpha,
+        Mapped,
+        MappedAlpha,
+        Lossless15,
+        Jpeg,
+        JpegTables,   // DefineBits, its tables in JPEGTables
+        Jpeg4,        // DefineBitsJPEG4: an alpha plane and a deblocking strength
+        JpegStreams,  // DefineBitsJPEG2 holding the tables and the image as two streams
+        Png,          // DefineBitsJPEG2 holding a PNG with alpha
+        Gif,          // DefineBitsJPEG2 holding a GIF, one colour transparent
+    };
     struct Case {
         const char* what;
         Format format;
         std::uint8_t kind;  // 0x40 repeating, 0x41 clipped, 0x42 / 0x43 unsmoothed
         std::vector<Probe> probes;
+        // The fill's matrix, when not 20 stage pixels a texel from (10,10).
+        bool ownMatrix = false;
+        w::Matrix matrix = {};
     };
     const Px white = kWhite;
     const std::vector<Case> cases = {
@@ -1074,7 +1271,62 @@ TEST(FlattenProbes, BitmapFills) {
          0x43,
          {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}}},
         {"15-bit", Lossless15, 0x43, {{15, 15, kRed}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // One texel a pixel (20 twips) from (10,10): smoothed or not, each
+        // pixel is its texel; beyond them the clipped fill's edge texels.
+        {"1:1, smoothed",
+         Lossless32,
+         0x41,
+         {{10, 10, kRed}, {11, 10, kGreen}, {10, 11, kBlue}, {11, 11, white}, {50, 10, kGreen}},
+         true,
+         w::Matrix::scale(20, 20, px(10), px(10))},
+        {"1:1, unsmoothed",
+         Lossless32,
+         0x43,
+         {{10, 10, kRed}, {11, 10, kGreen}, {10, 11, kBlue}, {11, 11, white}, {10, 50, kBlue}},
+         true,
+         w::Matrix::scale(20, 20, px(10), px(10))},
+        // Turned a quarter clockwise about (50,10): texel (u, v) at
+        // x 50 - 20 v, y 10 + 20 u.
+        {"rotated",
+         Lossless32,
+         0x43,
+         {{40, 20, kRed}, {40, 40, kGreen}, {20, 20, kBlue}, {20, 40, white}},
+         true,
+         {0, 400, -400, 0, px(50), px(10)}},
         {"JPEG", Jpeg, 0x43, {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        {"JPEG with split tables",
+         JpegTables,
+         0x43,
+         {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        // The tables' stream ended and the image's begun (FF D9 FF D8)
+        // within one tag.
+        {"JPEG tables and image in one tag",
+         JpegStreams,
+         0x43,
+         {{15, 15, kRed, 8}, {35, 15, kGreen, 8}, {15, 35, kBlue, 8}}},
+        // The alpha plane: 128 in the top half (red and green at 128/255
+        // over white), 255 below; the deblocking strength changes nothing.
+        {"JPEG4 with alpha",
+         Jpeg4,
+         0x43,
+         {{15, 15, {255, 127, 127, 255}, 8},
+          {35, 15, {127, 255, 127, 255}, 8},
+          {15, 35, kBlue, 8}}},
+        // Straight alpha in the PNG: the red texel at 128.
+        {"PNG", Png, 0x43, {{15, 15, {255, 127, 127, 255}}, {35, 15, kGreen}, {15, 35, kBlue}}},
+        // Its second colour (green) transparent.
+        {"GIF", Gif, 0x43, {{15, 15, kRed}, {35, 15, white}, {15, 35, kBlue}, {35, 35, white}}},
+        // Repeated and smoothed: the texels beyond the bitmap's edge are
+        // those of its other edge. At x 50 (u 2.025) the last column
+        // (green) mixes 0.475 to 0.525 with the first (red); at y 80
+        // (v 3.525) the last row (blue) 0.975 with the first.
+        {"32-bit, repeating, smoothed",
+         Lossless32,
+         0x40,
+         {{50, 20, {134, 121, 6, 255}, 8},
+          {49, 20, {121, 134, 6, 255}, 8},
+          {60, 60, {243, 6, 6, 255}, 8},
+          {20, 80, {12, 6, 249, 255}, 8}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1117,11 +1369,86 @@ TEST(FlattenProbes, BitmapFills) {
                 t.add(21, w::defineBitsJpeg2(5, w::encodeJpeg(16, 16, rgb)));
                 break;
             }
+            case JpegTables:
+            case JpegStreams:
+            case Jpeg4: {
+                w::Bytes rgb;
+                for (int y = 0; y < 16; ++y) {
+                    for (int x = 0; x < 16; ++x) {
+                        const int q = (y / 8) * 2 + x / 8;
+                        rgb.insert(rgb.end(), rgba.begin() + q * 4, rgba.begin() + q * 4 + 3);
+                    }
+                }
+                const w::Bytes jpeg = w::encodeJpeg(16, 16, rgb);
+                if (c.format == Jpeg4) {
+                    w::Bytes alpha;
+                    for (int i = 0; i < 16 * 16; ++i) alpha.push_back(i < 8 * 16 ? 128 : 255);
+                    // DefineBitsJPEG3's body with the deblocking strength
+                    // (8.8, here 1.0) after the image's size.
+                    w::Bytes body = w::defineBitsJpeg3(5, jpeg, alpha);
+                    body.insert(body.begin() + 6, {0x00, 0x01});
+                    t.add(90, body);
+                    break;
+                }
+                // The quantisation and Huffman tables go to JPEGTables, each
+                // part between its own start and end markers.
+                w::Bytes tables = {0xFF, 0xD8}, image = {0xFF, 0xD8};
+                std::size_t at = 2;
+                while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+                    const std::size_t n = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+                    w::Bytes& to = (jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4) ? tables : image;
+                    to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                              jpeg.begin() + static_cast<std::ptrdiff_t>(at + n));
+                    at += n;
+                }
+                image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                             jpeg.end());
+                tables.insert(tables.end(), {0xFF, 0xD9});
+                if (c.format == JpegStreams) {
+                    tables.insert(tables.end(), image.begin(), image.end());
+                    t.add(21, w::defineBitsJpeg2(5, tables));
+                    break;
+                }
+                t.add(8, tables);
+                t.add(6, w::defineBitsJpeg2(5, image));
+                break;
+            }
+            case Gif: {
+                // 2 x 2, four palette entries, the second transparent; the
+                // image's codes 3 bits each (min code size 2), a clear code
+                // (4) before every two pixels so the code size never grows.
+                w::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x91, 0, 0};
+                for (int i = 0; i < 4; ++i)
+                    gif.insert(gif.end(), rgba.begin() + i * 4, rgba.begin() + i * 4 + 3);
+                gif.insert(gif.end(), {0x21, 0xF9, 4, 0x01, 0, 0, 1, 0});  // index 1 transparent
+                gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2});
+                std::uint32_t bits = 0;
+                int n = 0;
+                for (const std::uint32_t code : {4u, 0u, 1u, 4u, 2u, 3u, 5u}) {
+                    bits |= code << n;
+                    n += 3;
+                }
+                gif.insert(gif.end(), {3, static_cast<std::uint8_t>(bits),
+                                       static_cast<std::uint8_t>(bits >> 8),
+                                       static_cast<std::uint8_t>(bits >> 16), 0, 0x3B});
+                t.add(21, w::defineBitsJpeg2(5, gif));
+                break;
+            }
+            case Png: {
+                w::Bytes half = rgba;
+                half[3] = 128;
+                t.add(21, w::defineBitsJpeg2(5, w::encodePng(2, 2, half)));
+                break;
+            }
         }
         // Twips per texel: 20 stage pixels, or 2.5 for the 16 x 16 JPEG.
-        const double scale = c.format == Jpeg ? 50 : 400;
+        const double scale = c.format == Jpeg || c.format == JpegTables ||
+                                     c.format == JpegStreams || c.format == Jpeg4
+                                 ? 50
+                                 : 400;
         w::ShapeBuilder s(3);
-        s.setFill1(s.bitmapFill(c.kind, 5, w::Matrix::scale(scale, scale, px(10), px(10))));
+        s.setFill1(s.bitmapFill(
+            c.kind, 5, c.ownMatrix ? c.matrix : w::Matrix::scale(scale, scale, px(10), px(10))));
         s.rectangle(px(10), px(10), px(80), px(80));
         t.add(32, s.defineShape(1, {px(10), px(90), px(10), px(90)}));
         place(t, 1, 1);
@@ -1147,7 +1474,17 @@ TEST(FlattenProbes, GradientFills) {
         double focal;
         std::vector<Probe> probes;
         double spanPx = 0;  // the gradient square's side, when not 40 (linear) or 80 px
+        std::vector<w::GradientStop> stops = {};
+        int version = 4;  // of the DefineShape  // when not red at 0 to blue at 255
     };
+    // Fifteen stops (DefineShape4's most), stop k at ratio 18 k of red
+    // 17 k and blue 255 - 17 k: red is 17/18 of the ratio up to 252.
+    std::vector<w::GradientStop> fifteen;
+    for (int k = 0; k < 15; ++k) {
+        fifteen.push_back(
+            {static_cast<std::uint8_t>(18 * k),
+             {static_cast<std::uint8_t>(17 * k), 0, static_cast<std::uint8_t>(255 - 17 * k), 255}});
+    }
     // Red at ratio 0 to blue at 255 over x 30..70 (linear, centred on
     // x 50.5 in pixel centres), or within 40 px of (50.5,50.5) (radial).
     // A pixel centre at x + 0.5 lies (x + 0.5 - 30) / 40 along the linear.
@@ -1187,18 +1524,97 @@ TEST(FlattenProbes, GradientFills) {
          0,
          0.5,
          {{70, 50, kRed, 8}, {40, 50, {127, 0, 128, 255}, 8}, {80, 50, {128, 0, 127, 255}, 8}}},
+        // The focal point 0.5 of the radius to the left, (30.5,50.5): the
+        // circle is 20 px left of it, 60 px right.
+        {"focal to the left",
+         0x13,
+         0,
+         0,
+         -0.5,
+         {{30, 50, kRed, 8}, {20, 50, {128, 0, 127, 255}, 8}, {60, 50, {128, 0, 127, 255}, 8}}},
+        // (95.5,50.5) lies 45 px out: 1.125 radii, 0.875 reflected back, or
+        // 0.125 again.
+        {"radial, reflected", 0x12, 1, 0, 0, {{95, 50, {32, 0, 223, 255}, 8}}},
+        {"radial, repeated", 0x12, 2, 0, 0, {{95, 50, {223, 0, 32, 255}, 8}}},
+        // (95.5,50.5) lies 25 px right of the focal point (70.5,50.5), whose
+        // circle is 20 px that way: 1.25, reflected 0.75, repeated 0.25.
+        {"focal, reflected", 0x13, 1, 0, 0.5, {{95, 50, {64, 0, 191, 255}, 8}}},
+        {"focal, repeated", 0x13, 2, 0, 0.5, {{95, 50, {191, 0, 64, 255}, 8}}},
+        // One stop: its colour everywhere.
+        {"one stop",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, {0, 128, 0, 255}, 8},
+          {50, 50, {0, 128, 0, 255}, 8},
+          {90, 50, {0, 128, 0, 255}, 8}},
+         0,
+         {{128, {0, 128, 0, 255}}}},
+        // x 50.5 is at ratio 130.7, 0.525 of the way from 64 to 191; before
+        // 64 and after 191 the end stops' colours.
+        {"stops inside the square",
+         0x10,
+         0,
+         0,
+         0,
+         {{35, 50, kRed, 8}, {50, 50, {121, 0, 134, 255}, 8}, {65, 50, kBlue, 8}},
+         0,
+         {{64, {255, 0, 0, 255}}, {191, {0, 0, 255, 255}}}},
+        // x 60.5: ratio 194.4.
+        {"fifteen stops",
+         0x10,
+         0,
+         0,
+         0,
+         {{60, 50, {184, 0, 71, 255}, 8},
+          {20, 50, {0, 0, 255, 255}, 8},
+          {90, 50, {238, 0, 17, 255}, 8}},
+         0,
+         fifteen},
+        // Stops of one colour fading out: at x 50.5 alpha is 0.4875 of 255.
+        // DefineShape and DefineShape2 gradients: RGB stops.
+        {"DefineShape",
+         0x10,
+         0,
+         0,
+         0,
+         {{10, 50, kRed, 8}, {50, 50, {125, 0, 130, 255}, 8}, {90, 50, kBlue, 8}},
+         0,
+         {},
+         1},
+        {"DefineShape2, radial",
+         0x12,
+         0,
+         0,
+         0,
+         {{50, 50, kRed, 8}, {70, 50, {128, 0, 127, 255}, 8}, {95, 95, kBlue, 8}},
+         0,
+         {},
+         2},
+        {"alpha stops",
+         0x10,
+         0,
+         0,
+         0,
+         {{50, 50, {124, 0, 0, 124}, 8}, {10, 50, kRed, 8}, {90, 50, kClear, 8}},
+         0,
+         {{0, {255, 0, 0, 255}}, {255, {255, 0, 0, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        w::ShapeBuilder s(4);
+        w::ShapeBuilder s(c.version);
         const double span = c.spanPx > 0 ? c.spanPx : c.kind == 0x10 ? 40 : 80;
         const double k = span * 20 / 32768.0;
-        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010},
-                                  {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, c.spread,
+        const std::vector<w::GradientStop> stops =
+            c.stops.empty()
+                ? std::vector<w::GradientStop>{{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}
+                : c.stops;
+        s.setFill1(s.gradientFill(c.kind, {k, 0, 0, k, 1010, 1010}, stops, c.spread,
                                   c.interpolation, c.focal));
         s.rectangle(0, 0, px(100), px(100));
         w::TagList t;
-        t.add(83, s.defineShape(1, {0, px(100), 0, px(100)}));
+        t.add(shapeTag(c.version), s.defineShape(1, {0, px(100), 0, px(100)}));
         place(t, 1, 1);
         expectProbes(flatten(t), c.probes);
     }
@@ -1218,6 +1634,9 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         std::string text;
         std::vector<Probe> probes;
         bool html = false;
+        // The layout's margins, indent and leading, a password, a colour.
+        std::function<void(w::EditText&)> more = nullptr;
+        int fontVersion = 2;  // DefineFont2, or DefineFont3 (outlines 20 times finer)
     };
     // The field: x 10..210, y 10..60, on blue; glyphs 20 px high, ascent
     // 15.6 px, descent 3.9: "A" is a 20 px square from its baseline up,
@@ -1261,16 +1680,154 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
          "<p><font color=\"#00FF00\">A<font color='#ffffff'>A</font>A</font>A<br>A</p>",
          {{22, 20, kGreen}, {42, 20, kWhite}, {62, 20, kGreen}, {82, 20, red}, {22, 40, red}},
          true},
+        // Bold and italic need faces the field does not embed: the glyphs
+        // of its one font draw the text all the same.
+        {"HTML bold and italic",
+         0,
+         false,
+         false,
+         "<p><b>A</b><i>A</i><b><i>A</i></b></p>",
+         {{22, 20, red}, {42, 20, red}, {62, 20, red}, {82, 20, paper}},
+         true},
+        // A left margin of 10 px and an indent of 15: the first line from
+        // x 37 with 171 px of room ("AA AA AA", 140 px, to x 177), the
+        // line it wraps to from x 32.
+        {"left margin and indent",
+         0,
+         true,
+         false,
+         "AA AA AA AA",
+         {{34, 20, paper},
+          {39, 20, red},
+          {175, 20, red},
+          {180, 20, paper},
+          {34, 40, red},
+          {75, 40, paper}},
+         false,
+         [](w::EditText& e) {
+             e.leftMargin = static_cast<std::uint16_t>(px(10));
+             e.indent = static_cast<std::uint16_t>(px(15));
+         }},
+        // Each paragraph's first line is indented: the line after a break
+        // as well.
+        {"indent of each paragraph",
+         0,
+         false,
+         false,
+         "A\rA",
+         {{22, 20, paper}, {34, 20, red}, {22, 40, paper}, {34, 40, red}},
+         false,
+         [](w::EditText& e) { e.indent = static_cast<std::uint16_t>(px(20)); }},
+        // Right-aligned 20 px from the right: "AA" at x 148..188.
+        {"right margin",
+         1,
+         false,
+         false,
+         "AA",
+         {{150, 20, red}, {186, 20, red}, {146, 20, paper}, {192, 20, paper}},
+         false,
+         [](w::EditText& e) { e.rightMargin = static_cast<std::uint16_t>(px(20)); }},
+        // Centred between the margins (x 32..168): "AA" at x 80..120.
+        {"centred between margins",
+         2,
+         false,
+         false,
+         "AA",
+         {{82, 20, red}, {118, 20, red}, {78, 20, paper}, {122, 20, paper}},
+         false,
+         [](w::EditText& e) {
+             e.leftMargin = static_cast<std::uint16_t>(px(20));
+             e.rightMargin = static_cast<std::uint16_t>(px(40));
+         }},
+        // 10 px of leading: the second baseline at y 57.1, its glyph from
+        // y 37.1 (without leading it would fill y 27.1..47.1).
+        {"leading",
+         0,
+         false,
+         false,
+         "A\rA",
+         {{22, 20, red}, {22, 34, paper}, {22, 40, red}, {22, 55, red}},
+         false,
+         [](w::EditText& e) { e.leading = static_cast<std::int16_t>(px(10)); }},
+        // A password shows one asterisk per character: the font's "*" is
+        // the lower half of the em (10 px high, y 17.6..27.6).
+        {"password",
+         0,
+         false,
+         false,
+         "AA",
+         {{22, 24, red}, {22, 13, paper}, {42, 24, red}, {42, 13, paper}, {62, 24, paper}},
+         false,
+         [](w::EditText& e) { e.password = true; }},
+        // The text colour's alpha blends the glyphs with what lies below.
+        {"half-transparent text",
+         0,
+         false,
+         false,
+         "A",
+         {{22, 20, {128, 0, 127, 255}}, {42, 20, paper}},
+         false,
+         [](w::EditText& e) {
+             e.color = {255, 0, 0, 128};
+         }},
+        {"DefineFont3 glyphs",
+         0,
+         false,
+         false,
+         "AA A",
+         {{22, 20, red}, {42, 20, red}, {60, 20, paper}, {72, 20, red}, {22, 5, paper}},
+         false,
+         nullptr,
+         3},
+        // A paragraph's <p align> over the field's (left); the third line
+        // (baseline 66.6, cut at the field's bottom 60) is the field's again.
+        {"HTML paragraph alignment",
+         0,
+         false,
+         false,
+         "<p align=\"right\">AA</p><p align='center'>A</p>A",
+         {{198, 20, red}, {22, 20, paper}, {110, 40, red}, {22, 40, paper}, {22, 55, red}},
+         true},
+        // Written in upper case, spaces around '=', unquoted; justify is
+        // drawn as left.
+        {"HTML paragraph alignment in other spellings",
+         0,
+         false,
+         false,
+         "<P ALIGN = \"RIGHT\">AA</P><p class='x' align=justify>A</p>",
+         {{198, 20, red}, {22, 20, paper}, {22, 40, red}, {110, 40, paper}},
+         true},
+        // A <p> without align is the field's (centred) again.
+        {"HTML paragraph without align",
+         2,
+         false,
+         false,
+         "<p align='left'>A</p><p>A</p>",
+         {{22, 20, red}, {110, 20, paper}, {110, 40, red}, {22, 40, paper}},
+         true},
     };
     w::GlyphDef space;
     space.outline = w::ShapeBuilder(1).glyph();
     space.code = ' ';
     space.advance = 512;
+    w::GlyphDef asterisk;
+    {
+        w::ShapeBuilder g(1);
+        g.setFill1(1);
+        g.rectangle(0, -512, 1024, 512);
+        asterisk = {g.glyph(), '*', 1024};
+    }
+    w::GlyphDef space3 = space;
+    space3.advance = 512 * 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w::TagList t;
         t.add(9, w::setBackground({0, 0, 255, 255}));
-        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024), space}));
+        if (c.fontVersion == 3) {
+            t.add(75, w::defineFont2(1, 3, "Squares", {squareGlyph(20480), space3}));
+        } else {
+            t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024), space, asterisk}));
+        }
         w::EditText e;
         e.id = 2;
         e.bounds = {0, px(200), 0, px(50)};
@@ -1284,9 +1841,469 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
         e.html = c.html;
         e.text = c.text;
         e.useOutlines = true;
+        if (c.more) c.more(e);
         t.add(37, w::defineEditText(e));
         place(t, 2, 1, w::Matrix::translate(px(10), px(10)));
         expectProbes(flatten(t, 220, 70), c.probes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text under its placement: a colour transform tints each glyph's colour,
+// a scaled sprite or the text's own matrix scales the glyphs, each record
+// draws with its own font.
+
+TEST(FlattenProbes, TextUnderItsPlacement) {
+    enum Holder { Stage, ScaledSprite, OwnMatrix };
+    struct Case {
+        const char* what;
+        bool field;  // a text field instead of static text
+        Holder holder;
+        bool tinted;
+        std::uint8_t alpha;
+        std::vector<Probe> probes;
+    };
+    // A red "A" 10 px square from (10,10) (static text: baseline y 20; the
+    // field at (8,8) with a 10 px font, ascent 7.8: its baseline y 17.8,
+    // the glyph at 10..20 x 7.8..17.8). The tint halves red, adds 100 to
+    // green and halves alpha: (127,100,0) at half alpha over white.
+    const Px tinted = {191, 178, 128, 255};
+    const std::vector<Case> cases = {
+        {"static text tinted", false, Stage, true, 255, {{15, 15, tinted}, {22, 15, kWhite}}},
+        {"static text with alpha, tinted",
+         false,
+         Stage,
+         true,
+         128,
+         {{15, 15, {223, 216, 191, 255}}}},
+        {"static text in a sprite scaled 2",
+         false,
+         ScaledSprite,
+         false,
+         255,
+         {{22, 22, kRed}, {38, 38, kRed}, {18, 30, kWhite}, {42, 30, kWhite}}},
+        {"static text by its own matrix scaled 2",
+         false,
+         OwnMatrix,
+         false,
+         255,
+         {{22, 22, kRed}, {38, 38, kRed}, {18, 30, kWhite}, {42, 30, kWhite}}},
+        {"text field tinted", true, Stage, true, 255, {{15, 12, tinted}, {22, 12, kWhite}}},
+        {"text field in a sprite scaled 2",
+         true,
+         ScaledSprite,
+         false,
+         255,
+         {{22, 18, kRed}, {38, 33, kRed}, {18, 25, kWhite}, {42, 25, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(9, w::setBackground({255, 255, 255, 255}));
+        t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024)}));
+        const w::Color red = {255, 0, 0, c.alpha};
+        if (c.field) {
+            w::EditText e;
+            e.id = 2;
+            e.bounds = {0, px(40), 0, px(20)};
+            e.font = 1;
+            e.height = static_cast<std::uint16_t>(px(10));
+            e.color = red;
+            e.align = 0;
+            e.text = "A";
+            e.useOutlines = true;
+            t.add(37, w::defineEditText(e));
+        } else {
+            w::TextRun r;
+            r.font = 1;
+            r.height = px(10);
+            r.hasColor = true;
+            r.color = red;
+            r.hasX = r.hasY = true;
+            r.x = px(10);
+            r.y = px(20);
+            r.glyphs = {{0, px(10)}};
+            t.add(33,
+                  w::defineText(2, 2, {0, px(40), 0, px(40)},
+                                c.holder == OwnMatrix ? w::Matrix::scale(2, 2) : w::Matrix{}, {r}));
+        }
+        const w::Matrix at = c.field ? w::Matrix::translate(px(8), px(8)) : w::Matrix{};
+        w::ColorTransform tint;
+        tint.multR = 128;
+        tint.addG = 100;
+        tint.multA = 128;
+        if (c.holder == ScaledSprite) {
+            w::TagList inner;
+            place(inner, 2, 1, at);
+            inner.showFrame();
+            t.add(39, w::defineSprite(3, 1, inner));
+            place(t, 3, 1, w::Matrix::scale(2, 2), "", 0, c.tinted ? &tint : nullptr);
+        } else {
+            place(t, 2, 1, at, "", 0, c.tinted ? &tint : nullptr);
+        }
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+TEST(FlattenProbes, EachTextRecordDrawsWithItsOwnFont) {
+    // Font 1: a square glyph; font 2 (DefineFont3, em 20480): the lower
+    // half of the em. One DefineText: a record of font 1 at (10,30), then
+    // one of font 2 going on at x 30 and keeping the height and colour.
+    w::TagList t;
+    t.add(9, w::setBackground({255, 255, 255, 255}));
+    t.add(48, w::defineFont2(1, 2, "Squares", {squareGlyph(1024)}));
+    w::ShapeBuilder half(1);
+    half.setFill1(1);
+    half.rectangle(0, -10240, 20480, 10240);
+    t.add(75, w::defineFont2(2, 3, "Halves", {{half.glyph(), 'a', 20480}}));
+    w::TextRun a;
+    a.font = 1;
+    a.height = px(20);
+    a.hasColor = true;
+    a.color = {0, 0, 255, 255};
+    a.hasX = a.hasY = true;
+    a.x = px(10);
+    a.y = px(30);
+    a.glyphs = {{0, px(20)}};
+    w::TextRun b;
+    b.font = 2;
+    b.height = px(20);
+    b.glyphs = {{0, px(20)}};
+    t.add(11, w::defineText(3, 1, {0, px(100), 0, px(100)}, {}, {a, b}));
+    place(t, 3, 1);
+    expectProbes(
+        flatten(t),
+        {{20, 14, kBlue}, {20, 26, kBlue}, {40, 14, kWhite}, {40, 26, kBlue}, {52, 26, kWhite}});
+}
+
+// ---------------------------------------------------------------------------
+// A morph shape shows the ratio of its own placement: each of two
+// placements its own, a move that changes only the ratio, the first frame
+// of a sprite that changes it later, none given (ratio 0).
+
+TEST(FlattenProbes, MorphShapesAtEachPlacementsRatio) {
+    enum Kind { TwoPlacements, MovedToAnotherRatio, SpriteChangesItLater, NoRatio, Tinted };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<Probe> probes;
+    };
+    // A square (10,10)-(30,30) red becoming (60,60)-(80,80) blue: at ratio
+    // 32768 it is (35,35)-(55,55) and (128,0,127).
+    const Px purple = {128, 0, 127, 255};
+    const std::vector<Case> cases = {
+        {"ratios 0 and 65535 at two depths",
+         TwoPlacements,
+         {{20, 20, kRed}, {70, 70, kBlue}, {45, 45, kClear}}},
+        {"moved to ratio 32768 in the same frame",
+         MovedToAnotherRatio,
+         {{45, 45, purple}, {20, 20, kClear}, {70, 70, kClear}}},
+        {"a sprite's first frame at 32768, its second at 65535",
+         SpriteChangesItLater,
+         {{45, 45, purple}, {70, 70, kClear}}},
+        {"no ratio", NoRatio, {{20, 20, kRed}, {45, 45, kClear}}},
+        // The tint halves red and adds 100 to green: at 32768 (64,100,127).
+        {"tinted at 32768", Tinted, {{45, 45, {64, 100, 127, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::ShapeBuilder start(3), end(3);
+        start.solidFill({});
+        end.solidFill({});
+        start.setFill1(1);
+        start.rectangle(px(10), px(10), px(20), px(20));
+        end.rectangle(px(60), px(60), px(20), px(20));
+        w::MorphFill square;
+        square.start = {255, 0, 0, 255};
+        square.end = {0, 0, 255, 255};
+        w::TagList t;
+        t.add(46, w::defineMorphShape(1, 1, {0, px(100), 0, px(100)}, {0, px(100), 0, px(100)},
+                                      {square}, {}, start, end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        switch (c.kind) {
+            case TwoPlacements:
+                p.ratio = 0;
+                placeObject(t, p);
+                p.depth = 2;
+                p.ratio = 65535;
+                placeObject(t, p);
+                break;
+            case MovedToAnotherRatio: {
+                p.ratio = 0;
+                placeObject(t, p);
+                w::Place move;
+                move.depth = 1;
+                move.move = true;
+                move.hasMatrix = false;
+                move.ratio = 32768;
+                placeObject(t, move);
+                break;
+            }
+            case SpriteChangesItLater: {
+                w::TagList inner;
+                p.ratio = 32768;
+                placeObject(inner, p);
+                inner.showFrame();
+                w::Place move;
+                move.depth = 1;
+                move.move = true;
+                move.hasMatrix = false;
+                move.ratio = 65535;
+                placeObject(inner, move);
+                inner.showFrame();
+                t.add(39, w::defineSprite(2, 2, inner));
+                place(t, 2, 1);
+                break;
+            }
+            case NoRatio: placeObject(t, p); break;
+            case Tinted:
+                p.ratio = 32768;
+                p.hasColorTransform = true;
+                p.colorTransform.multR = 128;
+                p.colorTransform.addG = 100;
+                placeObject(t, p);
+                break;
+        }
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+TEST(FlattenProbes, MorphGradientStopsAndEdgesOfEitherKind) {
+    // Fill 1: a band y 80..100 over x 0..100 with a linear gradient over
+    // x 10..90, red, green and blue, its middle stop moving from ratio 64
+    // to 192: at ratio 32768 green lies at ratio 128, x 50.
+    // Fill 2: the square (20,40)-(80,75) whose top edge, straight at the
+    // start, is a curve through (50,10) at the end (control (50,-20)): at
+    // ratio 32768 the control is (50,10), the edge's middle at y 25.
+    struct Case {
+        int ratio;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {0, {{30, 90, {0, 255, 0, 255}, 8}, {50, 42, kRed}, {50, 37, kClear}}},
+        {32768, {{50, 90, {0, 255, 0, 255}, 8}, {50, 30, kRed}, {50, 22, kClear}}},
+        {65535, {{70, 90, {0, 255, 0, 255}, 8}, {50, 14, kRed}, {50, 7, kClear}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ratio " + std::to_string(c.ratio));
+        w::ShapeBuilder start(3), end(3);
+        for (w::ShapeBuilder* b : {&start, &end}) {
+            b->solidFill({});
+            b->solidFill({});
+        }
+        start.setFill1(1);
+        start.rectangle(0, px(80), px(100), px(20));
+        end.rectangle(0, px(80), px(100), px(20));
+        start.setFill1(2);
+        start.moveTo(px(20), px(40));
+        start.lineTo(px(80), px(40));
+        start.lineTo(px(80), px(75));
+        start.lineTo(px(20), px(75));
+        start.lineTo(px(20), px(40));
+        end.moveTo(px(20), px(40));
+        end.curveTo(px(50), px(-20), px(80), px(40));
+        end.lineTo(px(80), px(75));
+        end.lineTo(px(20), px(75));
+        end.lineTo(px(20), px(40));
+        w::MorphFill band;
+        band.kind = 0x10;
+        const double k = px(80) / 32768.0;
+        band.startMatrix = band.endMatrix = {k, 0, 0, k, px(50), px(90)};
+        band.startStops = {{0, {255, 0, 0, 255}}, {64, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}};
+        band.endStops = {{0, {255, 0, 0, 255}}, {192, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}};
+        w::MorphFill square;
+        square.start = square.end = {255, 0, 0, 255};
+        w::TagList t;
+        t.add(46,
+              w::defineMorphShape(1, 1, {0, px(100), 0, px(100)}, {0, px(100), px(-20), px(100)},
+                                  {band, square}, {}, start, end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.ratio = c.ratio;
+        placeObject(t, p);
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+TEST(FlattenProbes, MorphBitmapFillsAndLineCaps) {
+    // Fill: a bitmap of two texels, red and green, clipped, over y 0..40:
+    // its texels 50 px wide at the start and 25 px at the end, so the red
+    // ends at x 50, 37.5 at ratio 32768, 25. Line: y 70 from x 20 to 80,
+    // 10 px wide becoming 20, DefineMorphShape2's caps none at the start and
+    // square at the end (DefineMorphShape's lines have round caps).
+    struct Case {
+        int version, ratio;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {2,
+         0,
+         {{45, 20, kRed}, {55, 20, kGreen}, {17, 70, kClear}, {83, 70, kBlack}, {50, 78, kClear}}},
+        {2, 32768, {{35, 20, kRed}, {40, 20, kGreen}, {45, 20, kGreen}, {86, 70, kBlack}}},
+        {2,
+         65535,
+         {{22, 20, kRed},
+          {28, 20, kGreen},
+          {17, 70, kClear},
+          {88, 70, kBlack},
+          {50, 78, kBlack},
+          {50, 82, kClear}}},
+        {1, 0, {{45, 20, kRed}, {17, 70, kBlack}, {83, 70, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("DefineMorphShape" + std::string(c.version == 2 ? "2" : "") + " at ratio " +
+                     std::to_string(c.ratio));
+        w::TagList t;
+        t.add(36, w::defineBitsLossless32(5, 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}, true));
+        w::ShapeBuilder start(3), end(3);
+        for (w::ShapeBuilder* b : {&start, &end}) {
+            b->solidFill({});
+            b->lineStyle(20, {});
+        }
+        start.setFill1(1);
+        start.rectangle(0, 0, px(100), px(40));
+        end.rectangle(0, 0, px(100), px(40));
+        start.setFill1(0);
+        start.setLine(1);
+        start.moveTo(px(20), px(70));
+        start.lineTo(px(80), px(70));
+        end.moveTo(px(20), px(70));
+        end.lineTo(px(80), px(70));
+        w::MorphFill texels;
+        texels.kind = 0x43;
+        texels.bitmapId = 5;
+        texels.startMatrix = w::Matrix::scale(1000, 2000);
+        texels.endMatrix = w::Matrix::scale(500, 2000);
+        w::MorphLine line;
+        line.startWidth = px(10);
+        line.endWidth = px(20);
+        line.start = line.end = {0, 0, 0, 255};
+        line.startCap = 1;
+        line.endCap = 2;
+        t.add(c.version == 1 ? 46 : 84,
+              w::defineMorphShape(1, c.version, {0, px(100), 0, px(100)}, {0, px(100), 0, px(100)},
+                                  {texels}, {line}, start, end));
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.ratio = c.ratio;
+        placeObject(t, p);
+        expectProbes(flatten(t), c.probes);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A button's records: each placed by its own matrix and colour transform
+// (DefineButton2), with its own filters and blend mode, in the order of
+// their depths; the button's placement transforms them all.
+
+TEST(FlattenProbes, ButtonRecordsAsTheirFlagsSay) {
+    enum Kind {
+        RecordTint,
+        RecordColourMatrix,
+        RecordMultiply,
+        DepthOrder,
+        PlacedTintedAndScaled,
+        SpriteRecord,
+        Version1Records
+    };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<Probe> probes;
+    };
+    // The record: a red square 20 x 20 at (0,0) of the button, the button
+    // at (30,30); for the blend, a backdrop (200,100,50) over the stage.
+    const std::vector<Case> cases = {
+        // Red halved, 100 added to green.
+        {"a DefineButton2 record's colour transform", RecordTint, {{40, 40, {127, 100, 0, 255}}}},
+        // A colour matrix filter that swaps red and blue.
+        {"a record's filter", RecordColourMatrix, {{40, 40, kBlue}, {25, 40, kClear}}},
+        // (128,128,128) multiplied with the backdrop (200,100,50).
+        {"a record's blend mode",
+         RecordMultiply,
+         {{40, 40, {100, 50, 25, 255}}, {40, 60, {200, 100, 50, 255}}}},
+        // The record of depth 2 (green) over the one of depth 1 (red),
+        // though written first.
+        {"records in the order of their depths", DepthOrder, {{40, 40, kGreen}, {55, 55, kRed}}},
+        // Placed scaled 2 with the tint: (30,30)-(70,70).
+        {"a button placed scaled and tinted",
+         PlacedTintedAndScaled,
+         {{35, 35, {127, 100, 0, 255}}, {65, 65, {127, 100, 0, 255}}, {75, 50, kClear}}},
+        {"a sprite as a record's character", SpriteRecord, {{40, 40, kRed}, {25, 40, kClear}}},
+        {"DefineButton records with their matrices",
+         Version1Records,
+         {{45, 45, kRed}, {35, 35, kClear}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(2, {0, 255, 0, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(3, {128, 128, 128, 255}, 0, 0, 20, 20));
+        t.add(32, rectShape(5, {200, 100, 50, 255}, 0, 0, 100, 100));
+        w::ButtonRecord r;
+        r.up = r.over = r.down = r.hit = true;
+        r.character = 1;
+        std::vector<w::ButtonRecord> records;
+        int version = 2;
+        w::Matrix placed = w::Matrix::translate(px(30), px(30));
+        w::ColorTransform tint;
+        tint.multR = 128;
+        tint.addG = 100;
+        const w::ColorTransform* placedTint = nullptr;
+        bool backdrop = false;
+        switch (c.kind) {
+            case RecordTint:
+                r.colorTransform = tint;
+                records = {r};
+                break;
+            case RecordColourMatrix:
+                r.filters = {w::colorMatrixFilter(
+                    {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0})};
+                records = {r};
+                break;
+            case RecordMultiply:
+                backdrop = true;
+                r.character = 3;
+                r.blendMode = 3;  // multiply
+                records = {r};
+                break;
+            case DepthOrder: {
+                w::ButtonRecord top = r;
+                top.character = 2;
+                top.depth = 2;
+                r.matrix = w::Matrix::translate(px(10), px(10));
+                records = {top, r};
+                break;
+            }
+            case PlacedTintedAndScaled:
+                records = {r};
+                placed = w::Matrix::scale(2, 2, px(30), px(30));
+                placedTint = &tint;
+                break;
+            case SpriteRecord: {
+                w::TagList inner;
+                place(inner, 1, 1);
+                inner.showFrame();
+                t.add(39, w::defineSprite(6, 1, inner));
+                r.character = 6;
+                records = {r};
+                break;
+            }
+            case Version1Records:
+                version = 1;
+                r.matrix = w::Matrix::translate(px(10), px(10));
+                records = {r};
+                break;
+        }
+        if (backdrop) place(t, 5, 1, w::Matrix::translate(0, 0));
+        t.add(version == 1 ? 7 : 34, w::defineButton(4, version, records));
+        place(t, 4, 2, placed, "", 0, placedTint);
+        expectProbes(flatten(t), c.probes);
     }
 }
 
@@ -1296,7 +2313,14 @@ TEST(FlattenProbes, TextFieldsFromEmbeddedGlyphs) {
 // characters.
 
 TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
-    enum Kind { Gradient, Bitmap, JpegWithAlpha, Button };
+    enum Kind {
+        Gradient,
+        Bitmap,
+        JpegWithAlpha,
+        Button,
+        Button2,       // the transform in DefineButton2's record
+        PlaceObject1,  // the transform without alpha in a PlaceObject
+    };
     struct Case {
         const char* what;
         Kind kind;
@@ -1315,6 +2339,8 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
          JpegWithAlpha,
          {{30, 50, {191, 177, 127, 255}, 8}, {70, 50, {127, 100, 0, 255}, 8}}},
         {"button", Button, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
+        {"button record", Button2, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
+        {"PlaceObject", PlaceObject1, {{50, 50, {127, 100, 0, 255}}, {5, 5, kWhite}}},
     };
     w::ColorTransform tint;
     tint.multR = 128;
@@ -1346,9 +2372,11 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
                 s.setFill1(s.bitmapFill(0x43, 5, w::Matrix::scale(125, 125)));
                 break;
             }
-            case Button: s.setFill1(s.solidFill({255, 0, 0, 255})); break;
+            case Button:
+            case Button2:
+            case PlaceObject1: s.setFill1(s.solidFill({255, 0, 0, 255})); break;
         }
-        if (c.kind == Button) {
+        if (c.kind == Button || c.kind == Button2 || c.kind == PlaceObject1) {
             s.rectangle(px(20), px(20), px(60), px(60));
         } else {
             s.rectangle(0, 0, px(100), px(100));
@@ -1364,6 +2392,15 @@ TEST(FlattenProbes, ColourTransformsOfGradientsBitmapsAndButtons) {
             w::writeColorTransform(cxform, tint, false);
             t.add(23, cxform.data());
             place(t, 2, 1);
+        } else if (c.kind == Button2) {
+            w::ButtonRecord r;
+            r.up = r.over = r.down = r.hit = true;
+            r.character = 1;
+            r.colorTransform = tint;
+            t.add(34, w::defineButton(2, 2, {r}));
+            place(t, 2, 1);
+        } else if (c.kind == PlaceObject1) {
+            t.add(4, w::placeObject1(1, 1, {}, &tint));
         } else {
             place(t, 1, 1, {}, "", 0, &tint);
         }

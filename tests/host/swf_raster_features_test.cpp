@@ -676,6 +676,68 @@ TEST(SwfDrawing, MorphShapesAtThePlacementsRatio) {
     }
 }
 
+TEST(SwfDrawing, AMorphTweenedOverASpritesFramesImportsEachFrameAtItsRatio) {
+    // A named sprite of three frames: a morph square red (10..30) to blue
+    // (60..80) placed at ratio 0, then moved to 32768 and to 65535 (its
+    // ratio alone). The frame directory's frames show the three ratios.
+    w::ShapeBuilder start(3), end(3);
+    start.solidFill({});
+    end.solidFill({});
+    start.setFill1(1);
+    start.rectangle(px(10), px(10), px(20), px(20));
+    end.rectangle(px(60), px(60), px(20), px(20));
+    w::MorphFill square;
+    square.start = {255, 0, 0, 255};
+    square.end = {0, 0, 255, 255};
+    w::TagList t;
+    t.add(46, w::defineMorphShape(1, 1, {px(10), px(30), px(10), px(30)},
+                                  {px(60), px(80), px(60), px(80)}, {square}, {}, start, end));
+    w::TagList inner;
+    for (const int ratio : {0, 32768, 65535}) {
+        w::Place p;
+        p.depth = 1;
+        p.ratio = ratio;
+        if (ratio == 0) {
+            p.character = 1;
+        } else {
+            p.move = true;
+            p.hasMatrix = false;
+        }
+        inner.add(w::placeTag(p), w::placeObject2or3(p));
+        inner.showFrame();
+    }
+    t.add(39, w::defineSprite(2, 3, inner));
+    place(t, 2, 1, {}, "Tween");
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+    ASSERT_EQ(scene.frameDirectories, 1);
+    ASSERT_EQ(scene.images.size(), 3u);
+    // The frames share one canvas; a pixel of the stage is at the same
+    // place in each.
+    const Px purple = {128, 0, 127, 255};
+    struct Frame {
+        std::vector<Probe> probes;
+    };
+    const Frame frames[] = {
+        {{{20, 20, kRed}, {45, 45, kClear}, {70, 70, kClear}}},
+        {{{45, 45, purple}, {20, 20, kClear}, {70, 70, kClear}}},
+        {{{70, 70, kBlue}, {20, 20, kClear}, {45, 45, kClear}}},
+    };
+    const swf::SwfImage& first = scene.images[0].image;
+    for (std::size_t f = 0; f < 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        const swf::SwfImage& img = scene.images[f].image;
+        EXPECT_EQ(img.x, first.x);
+        EXPECT_EQ(img.y, first.y);
+        for (const Probe& pr : frames[f].probes) {
+            SCOPED_TRACE("at " + std::to_string(pr.x) + "," + std::to_string(pr.y));
+            EXPECT_TRUE(near(at(img, pr.x, pr.y), pr.want));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // 9-slice
 
@@ -760,6 +822,54 @@ TEST(SwfDrawing, AScaledNineSliceNodeIsImportedAtItsSize) {
         }
         ASSERT_EQ(scene.baked.size(), 1u);
         EXPECT_EQ(scene.baked[0], "Panel (scaling grid)");
+        const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
+        EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
+    }
+}
+
+TEST(SwfDrawing, AScaledNineSliceButtonIsImportedAtItsSize) {
+    // A named button whose up state is the panel (its over state the panel
+    // too, or the panel with a green middle), with the panel's grid, placed
+    // twice as wide: its image (or each of its two frames) at the placed
+    // size with 5 px sides, the node unscaled.
+    for (const bool overChanges : {false, true}) {
+        SCOPED_TRACE(overChanges ? "over state of its own" : "over state as the up state");
+        w::TagList t;
+        t.add(32, rectShape(1, {0, 0, 0, 255}, 0, 0, 40, 40));
+        t.add(32, rectShape(2, {255, 0, 0, 255}, 5, 5, 30, 30));
+        t.add(32, rectShape(4, {0, 255, 0, 255}, 5, 5, 30, 30));
+        w::ButtonRecord frame, middle, overMiddle;
+        frame.up = frame.over = frame.down = frame.hit = true;
+        frame.character = 1;
+        middle.up = middle.down = true;
+        middle.over = !overChanges;
+        middle.character = 2;
+        middle.depth = 2;
+        overMiddle.over = true;
+        overMiddle.character = 4;
+        overMiddle.depth = 2;
+        std::vector<w::ButtonRecord> records = {frame, middle};
+        if (overChanges) records.push_back(overMiddle);
+        t.add(34, w::defineButton(3, 2, records));
+        t.add(78, w::defineScalingGrid(3, {px(5), px(35), px(5), px(35)}));
+        place(t, 3, 1, w::Matrix::scale(2, 1, px(10), px(10)), "Btn");
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "M");
+        ASSERT_EQ(scene.images.size(), overChanges ? 2u : 1u);
+        EXPECT_EQ(scene.frameDirectories, overChanges ? 1 : 0);
+        for (std::size_t f = 0; f < scene.images.size(); ++f) {
+            SCOPED_TRACE("image " + std::to_string(f + 1));
+            const swf::SwfImage& img = scene.images[f].image;
+            EXPECT_EQ(img.width, 80);
+            EXPECT_EQ(img.height, 40);
+            const Px middleColour = f == 1 ? kGreen : kRed;
+            EXPECT_TRUE(near(at(img, img.x + 2, img.y + 20), kBlack));
+            EXPECT_TRUE(near(at(img, img.x + 7, img.y + 20), middleColour));
+            EXPECT_TRUE(near(at(img, img.x + 73, img.y + 20), middleColour));
+            EXPECT_TRUE(near(at(img, img.x + 77, img.y + 20), kBlack));
+        }
         const std::string& line = scene.bundleLines.at(0);  // ends with the node's scale
         EXPECT_EQ(line.substr(line.size() - 4), "\t1\t1") << line;
     }

@@ -4,7 +4,8 @@
 // and every object's reference count as before. Also after the game moved to
 // another device and after it destroyed the player. And batching: a scene of
 // overlapping quads drawn in batches is, pixel for pixel, what drawing its
-// quads one at a time gives.
+// quads one at a time gives, and so is each frame of a scene drawn again,
+// changed and changed back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -621,6 +622,92 @@ TEST(QuadBatching, OverlappingSceneIsIdenticalToDrawingEachQuad) {
     // One device draw per run of one texture, fewer than the quads.
     EXPECT_EQ(draws, textureChanges);
     EXPECT_LT(draws, 24);
+    shim::setImageAtlasEnabledForTesting(true);
+    shim::shimState().gdraw = nullptr;
+}
+
+// The number of bytes in which two read-back targets differ, and where the
+// first one is (as "x, y").
+std::string differences(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
+                        int width) {
+    if (got.size() != want.size()) return "targets of different sizes";
+    std::size_t differing = 0, first = got.size();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i]) {
+            ++differing;
+            if (first == got.size()) first = i;
+        }
+    }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " bytes, the first at " +
+           std::to_string((first / 4) % width) + ", " + std::to_string((first / 4) / width);
+}
+
+// A scene drawn frame after frame keeps its quads in the device's buffer
+// while they stay the same: drawn again, changed (a node moved, one faded),
+// changed back, each frame is pixel for pixel what drawing its own quads one
+// at a time gives, never the quads of an earlier frame.
+TEST(QuadBatching, EachOfSameAndChangedFramesIsItsOwnQuads) {
+    refhost::Device device;
+    ASSERT_TRUE(device.create());
+    shim::setImageAtlasEnabledForTesting(false);
+    refhost::ReferenceGDraw table(device.device, device.context);
+    shim::resetTextureCachesForTesting();
+    shim::resetSceneDrawingForTesting();
+    shim::shimState().installGDraw(table.table());
+    writeImage("frames_red.png", 12, 9, {200, 20, 20, 255});
+    writeImage("frames_blue.png", 10, 10, {0, 0, 160, 160});
+
+    YoxiPlayer player;
+    player.root = shim::makeObjectNode();
+    player.stageWidth = player.displayWidth = 64;
+    player.stageHeight = player.displayHeight = 48;
+    std::vector<shim::NodeRef> nodes;
+    for (int i = 0; i < 8; ++i) {
+        shim::NodeRef n = shim::makeObjectNode();
+        n->x = 6.5 * i;
+        n->y = 3.0 * (i % 3);
+        n->image = i % 3 == 2 ? "frames_blue.png" : "frames_red.png";
+        n->alpha = 0.5 + 0.05 * i;
+        player.root->appendChild(n);
+        nodes.push_back(n);
+    }
+
+    const int w = 64, h = 48;
+    refhost::RenderTarget batched, perQuad;
+    ASSERT_TRUE(batched.create(device.device, w, h));
+    ASSERT_TRUE(perQuad.create(device.device, w, h));
+    perquad::PerQuadPipeline reference;
+    ASSERT_TRUE(reference.create(device.device));
+    auto expectItsOwnQuads = [&](const char* frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<shim::RecordedQuad> recorded =
+            shim::recordedQuadsOf([&] { shim::drawScene(&player); });
+        // What recording left behind goes; the pipeline and its buffer stay.
+        shim::resetSceneDrawingForTesting();
+        batched.bind(device.context);
+        batched.clear(device.context, 0.1f, 0.2f, 0.3f, 1.0f);
+        shim::drawScene(&player);
+        const std::vector<std::uint8_t> got = batched.readBack(device.device, device.context);
+        perQuad.bind(device.context);
+        perQuad.clear(device.context, 0.1f, 0.2f, 0.3f, 1.0f);
+        reference.begin(device.context, w, h);
+        reference.drawRecorded(device.context, recorded);
+        EXPECT_EQ(differences(got, perQuad.readBack(device.device, device.context), w), "");
+    };
+
+    expectItsOwnQuads("the first frame");
+    expectItsOwnQuads("the same frame again");
+    nodes[3]->x += 9.0;
+    expectItsOwnQuads("a node moved");
+    nodes[5]->alpha = 0.2;
+    expectItsOwnQuads("a node faded");
+    nodes[3]->x -= 9.0;
+    nodes[5]->alpha = 0.5 + 0.05 * 5;
+    expectItsOwnQuads("back to the first frame");
+    expectItsOwnQuads("and once more");
+    player.root->removeChildAt(7);
+    expectItsOwnQuads("a node fewer");
     shim::setImageAtlasEnabledForTesting(true);
     shim::shimState().gdraw = nullptr;
 }

@@ -441,6 +441,12 @@ Bytes defineMorphShape(std::uint16_t id, int version, const Rect& startBounds,
             rgba(f.end);
             continue;
         }
+        if (f.kind >= 0x40) {
+            styles.u16(f.bitmapId);
+            writeMatrix(styles, f.startMatrix);
+            writeMatrix(styles, f.endMatrix);
+            continue;
+        }
         writeMatrix(styles, f.startMatrix);
         writeMatrix(styles, f.endMatrix);
         styles.u8(static_cast<std::uint32_t>(f.startStops.size()));
@@ -455,7 +461,17 @@ Bytes defineMorphShape(std::uint16_t id, int version, const Rect& startBounds,
     for (const MorphLine& l : lines) {
         styles.u16(l.startWidth);
         styles.u16(l.endWidth);
-        if (version >= 2) styles.u16(0);  // round caps and joins, no fill, no flags
+        if (version >= 2) {
+            // Caps and join; no fill, no scale flags, no hinting, closed.
+            styles.ub(2, static_cast<std::uint32_t>(l.startCap));
+            styles.ub(2, static_cast<std::uint32_t>(l.join));
+            styles.ub(4, 0);
+            styles.ub(5, 0);
+            styles.ub(1, 0);
+            styles.ub(2, static_cast<std::uint32_t>(l.endCap));
+            if (l.join == 2)
+                styles.u16(static_cast<std::uint32_t>(std::lround(l.miterLimit * 256)));
+        }
         rgba(l.start);
         rgba(l.end);
     }
@@ -926,6 +942,7 @@ Bytes defineEditText(const EditText& e) {
     if (e.hasText) f1 |= 0x80;
     if (e.wordWrap) f1 |= 0x40;
     if (e.multiline) f1 |= 0x20;
+    if (e.password) f1 |= 0x10;
     if (e.readOnly) f1 |= 0x08;
     if (e.hasColor) f1 |= 0x04;
     if (e.maxLength >= 0) f1 |= 0x02;
@@ -949,10 +966,10 @@ Bytes defineEditText(const EditText& e) {
     if (e.maxLength >= 0) b.u16(static_cast<std::uint32_t>(e.maxLength));
     if (e.align >= 0) {
         b.u8(static_cast<std::uint32_t>(e.align));
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
-        b.u16(0);
+        b.u16(e.leftMargin);
+        b.u16(e.rightMargin);
+        b.u16(e.indent);
+        b.u16(static_cast<std::uint16_t>(e.leading));
     }
     b.string(e.variable);
     if (e.hasText) b.string(e.text);

@@ -139,21 +139,27 @@ private:
     std::int32_t x_ = 0, y_ = 0;
 };
 
-// A morph shape's style at its start and end: solid (kind 0x00) or a
-// linear gradient (0x10) with as many stops at either end; lines of a
-// width and colour at either end.
+// A morph shape's style at its start and end: solid (kind 0x00), a
+// gradient (0x10 linear, 0x12 radial) with as many stops at either end, or
+// a bitmap (0x40 to 0x43) placed by either matrix; lines of a width and
+// colour at either end.
 struct MorphFill {
     std::uint8_t kind = 0x00;
     Color start, end;
     Matrix startMatrix, endMatrix;
     std::vector<GradientStop> startStops, endStops;
+    std::uint16_t bitmapId = 0;
 };
 struct MorphLine {
     std::uint16_t startWidth = 20, endWidth = 20;
     Color start, end;
+    // DefineMorphShape2's LineStyle2 caps (0 round, 1 none, 2 square) and
+    // join (0 round, 1 bevel, 2 miter with its limit).
+    int startCap = 0, join = 0, endCap = 0;
+    double miterLimit = 3;
 };
 // DefineMorphShape (version 1) or DefineMorphShape2 (2, lines written as
-// LineStyle2 with round caps and joins). `start` and `end` hold the edges,
+// LineStyle2 with their caps and join). `start` and `end` hold the edges,
 // with as many fill and line styles as given here (their colours unused).
 Bytes defineMorphShape(std::uint16_t id, int version, const Rect& startBounds,
                        const Rect& endBounds, const std::vector<MorphFill>& fills,
@@ -271,10 +277,15 @@ struct EditText {
     bool hasColor = true;
     Color color;
     int align = -1;  // -1: no layout
+    // The layout's margins, first-line indent and extra line spacing (with
+    // an alignment only).
+    std::uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+    std::int16_t leading = 0;
     std::string variable;
     bool hasText = true;
     std::string text;
     bool multiline = false, wordWrap = false, readOnly = true, html = false;
+    bool password = false;     // shown as asterisks
     bool useOutlines = false;  // drawn from the embedded font's glyphs
     bool border = false;       // a white background and a black frame
     int maxLength = -1;

@@ -844,12 +844,12 @@ private:
                     const swf::SwfColorTransform& outerCx) {
         frames = cappedFrames(frames, nodePath);
         const swf::SwfColorTransform cx = swf::combine(outerCx, p.colorTransform);
-        // A scaled 9-slice sprite's frames are drawn at its size, the node
-        // unscaled (its scale would stretch the corners again).
+        // A scaled 9-slice sprite's or button's frames are drawn at its size,
+        // the node unscaled (its scale would stretch the corners again).
         const swf::SwfMatrix own{sx, 0, 0, sy, 0, 0};
-        const bool nineSlice = kind == swf::SwfCharacterKind::Sprite &&
-                               movie_.scalingGrids.count(p.characterId) != 0 &&
-                               (sx != 1 || sy != 1);
+        const bool nineSlice =
+            (kind == swf::SwfCharacterKind::Sprite || kind == swf::SwfCharacterKind::Button) &&
+            movie_.scalingGrids.count(p.characterId) != 0 && (sx != 1 || sy != 1);
         if (nineSlice) {
             out_.baked.push_back(nodePath + " (scaling grid)");
             sx = sy = 1;
