@@ -44,10 +44,61 @@ bool startsWith(const std::uint8_t* p, std::size_t n, const char* sig, std::size
     return n >= sigLen && std::memcmp(p, sig, sigLen) == 0;
 }
 
+// Whether every Huffman table of JPEG data holds at most 256 codes, read
+// as the decoder reads them: the decoder fills a table of 256 without
+// looking, so a hostile table of more would write beyond it. The segments
+// are followed from the start, the scans' coded data skipped to the next
+// marker, up to the end of the image or of the data.
+bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
+    auto byte = [&](std::size_t at) -> std::uint32_t { return at < n ? p[at] : 0; };
+    std::size_t at = 2;  // after the start of the image
+    while (at + 1 < n) {
+        if (p[at] != 0xFF) return true;  // not a marker: the decoder stops
+        const std::uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {  // a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;  // the end of the image
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const std::size_t length = (byte(at + 2) << 8) | byte(at + 3);
+        if (marker == 0xC4) {
+            // Tables one after the other, each a class and number, 16 counts
+            // and as many values as the counts add up to; the decoder reads
+            // them on for as long as the segment's length says.
+            long left = static_cast<long>(length) - 2;
+            std::size_t t = at + 4;
+            while (left > 0) {
+                std::uint32_t codes = 0;
+                for (int i = 0; i < 16; ++i) codes += byte(t + 1 + static_cast<std::size_t>(i));
+                if (codes > 256) return false;
+                t += 17 + codes;
+                left -= 17 + static_cast<long>(codes);
+            }
+        }
+        at += 2 + length;
+        if (marker == 0xDA) {
+            // The scan's coded data: up to a marker other than a stuffed
+            // zero or a restart.
+            while (at + 1 < n &&
+                   !(p[at] == 0xFF && p[at + 1] != 0 && (p[at + 1] < 0xD0 || p[at + 1] > 0xD7))) {
+                ++at;
+            }
+        }
+    }
+    return true;
+}
+
 // Decodes JPEG, PNG or GIF data with stb_image into straight RGBA.
 void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, SwfBitmap& bmp,
                  const SwfLimits& limits) {
     if (size > static_cast<std::size_t>(INT32_MAX)) in.fail("image data too large");
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesFit(data, size)) {
+        in.fail("image data cannot be decoded (a JPEG Huffman table of more than 256 codes)");
+    }
     int w = 0, h = 0, channels = 0;
     if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
         in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");

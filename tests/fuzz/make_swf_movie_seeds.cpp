@@ -3,8 +3,9 @@
 // knows (shapes with solid, gradient and bitmap fills and lines, a lossless
 // bitmap, a font with static and edit text, a two-state button, a sprite of
 // several frames, a mask, a colour transform, linkage names), in each of the
-// three compressions, one of every display filter, a bare movie, and a
-// panel sprite of two frames whose named parts become child nodes.
+// three compressions, one of every display filter, a bare movie, a panel
+// sprite of two frames whose named parts become child nodes, and one of
+// every bitmap tag and image kind.
 // Usage: make_swf_movie_seeds DIR
 #include <cstdio>
 #include <string>
@@ -192,6 +193,82 @@ w::Bytes namedPartsMovie() {
     return w::movie(10, 200, 120, 30, 1, t, w::Compression::None);
 }
 
+// Every bitmap tag and image kind the reader decodes, each filling a shape:
+// a JPEG with its tables in JPEGTables, one holding tables and image as two
+// streams, JPEG3 and JPEG4 with alpha planes, a PNG and a GIF in
+// DefineBitsJPEG2, 15-bit and colour-mapped lossless bitmaps; and a sprite
+// that masks within itself used as a mask.
+w::Bytes bitmapsMovie() {
+    w::TagList t;
+    w::Bytes rgb, alpha;
+    for (int i = 0; i < 8 * 8; ++i) {
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(i * 4), 200, 40});
+        alpha.push_back(static_cast<std::uint8_t>(i * 4));
+    }
+    const w::Bytes jpeg = w::encodeJpeg(8, 8, rgb);
+    // The tables (quantisation and Huffman segments) and the rest.
+    w::Bytes tables = {0xFF, 0xD8}, image = {0xFF, 0xD8};
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t n = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+        w::Bytes& to = (jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4) ? tables : image;
+        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                  jpeg.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    tables.insert(tables.end(), {0xFF, 0xD9});
+    w::Bytes streams = tables;
+    streams.insert(streams.end(), image.begin(), image.end());
+    t.add(8, tables);
+    t.add(6, w::defineBitsJpeg2(1, image));
+    t.add(21, w::defineBitsJpeg2(2, streams));
+    t.add(35, w::defineBitsJpeg3(3, jpeg, alpha));
+    w::Bytes jpeg4 = w::defineBitsJpeg3(4, jpeg, alpha);
+    jpeg4.insert(jpeg4.begin() + 6, {0x00, 0x01});
+    t.add(90, jpeg4);
+    const w::Bytes rgba = {255, 0, 0, 128, 0, 255, 0, 255, 0, 0, 255, 0, 255, 255, 255, 255};
+    t.add(21, w::defineBitsJpeg2(5, w::encodePng(2, 2, rgba)));
+    w::Bytes gif = {'G', 'I', 'F', '8',  '9', 'a', 2,   0,   2,   0,   0x91, 0,    0, 255,  0,
+                    0,   0,   255, 0,    0,   0,   255, 255, 255, 255, 0x21, 0xF9, 4, 0x01, 0,
+                    0,   1,   0,   0x2C, 0,   0,   0,   0,   2,   0,   2,    0,    0, 2};
+    std::uint32_t bits = 0;
+    int n = 0;
+    for (const std::uint32_t code : {4u, 0u, 1u, 4u, 2u, 3u, 5u}) {
+        bits |= code << n;
+        n += 3;
+    }
+    gif.insert(gif.end(), {3, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                           static_cast<std::uint8_t>(bits >> 16), 0, 0x3B});
+    t.add(21, w::defineBitsJpeg2(6, gif));
+    t.add(20, w::defineBitsLossless15(7, 3, 1, {0x7C00, 0x03E0, 0x001F}));
+    t.add(36, w::defineBitsLosslessMapped(8, 3, 1, {{255, 0, 0, 255}, {0, 0, 255, 100}}, {0, 1, 0},
+                                          true));
+    std::uint16_t depth = 1;
+    for (std::uint16_t id = 1; id <= 8; ++id) {
+        w::ShapeBuilder s(3);
+        s.setFill1(
+            s.bitmapFill(static_cast<std::uint8_t>(0x40 + id % 4), id, w::Matrix::scale(40, 40)));
+        s.rectangle(0, 0, px(20), px(20));
+        t.add(32, s.defineShape(static_cast<std::uint16_t>(20 + id), {0, px(20), 0, px(20)}));
+        place(t, static_cast<std::uint16_t>(20 + id), depth++,
+              w::Matrix::translate(px(22 * ((id - 1) % 4)), px(22 * ((id - 1) / 4))));
+    }
+    t.add(32, rectShape(30, {0, 0, 0, 255}, 0, 0, 30, 30));
+    t.add(32, rectShape(31, {0, 0, 0, 255}, 10, 10, 30, 30));
+    w::TagList self;
+    place(self, 30, 1, {}, "", 2);
+    place(self, 31, 2);
+    self.showFrame();
+    t.add(39, w::defineSprite(32, 1, self));
+    // The masking sprite clips the shape at the next depth.
+    place(t, 32, depth, w::Matrix::translate(px(10), px(50)), "",
+          static_cast<std::uint16_t>(depth + 1));
+    place(t, 21, static_cast<std::uint16_t>(depth + 1), w::Matrix::translate(px(10), px(50)));
+    t.showFrame();
+    return w::movie(10, 100, 100, 24, 1, t, w::Compression::None);
+}
+
 bool write(const std::string& path, const w::Bytes& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -215,7 +292,8 @@ int main(int argc, char** argv) {
         write(dir + "/everything_zws.swf", everythingMovie(w::Compression::Lzma)) &&
         write(dir + "/filters.swf", filtersMovie()) &&
         write(dir + "/bare.swf", w::movie(6, 10, 10, 12, 1, bare, w::Compression::None)) &&
-        write(dir + "/named_parts.swf", namedPartsMovie());
+        write(dir + "/named_parts.swf", namedPartsMovie()) &&
+        write(dir + "/bitmaps.swf", bitmapsMovie());
     if (!ok) std::fprintf(stderr, "cannot write the seeds in %s\n", dir.c_str());
     return ok ? 0 : 1;
 }

@@ -514,6 +514,55 @@ TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
     EXPECT_EQ(pixel(png, 6, 6), (Px{0, 24, 78, 100}));
 }
 
+// A Huffman table of JPEG data may count up to 256 codes; the decoder fills
+// a table of that size without looking, so data counting more (a hostile
+// movie's) is refused before it is decoded, wherever the table lies.
+TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
+    Bytes rgb(8 * 8 * 3, 90);
+    const Bytes jpeg = w::encodeJpeg(8, 8, rgb);
+    // The counts of the n-th table of the first DHT segment set to 255 each.
+    auto corrupt = [](Bytes data, int table) {
+        std::size_t at = 2;
+        while (at + 4 <= data.size() && !(data[at] == 0xFF && data[at + 1] == 0xC4)) {
+            at += 2 + ((data[at + 2] << 8) | data[at + 3]);
+        }
+        EXPECT_LT(at + 4, data.size()) << "no DHT segment";
+        std::size_t t = at + 4;
+        for (int k = 0; k < table && t + 17 <= data.size(); ++k) {
+            std::size_t codes = 0;
+            for (int i = 1; i <= 16; ++i) codes += data[t + i];
+            t += 17 + codes;
+        }
+        for (int i = 1; i <= 16 && t + i < data.size(); ++i) data[t + i] = 255;
+        return data;
+    };
+    struct Case {
+        const char* what;
+        std::uint16_t tag;
+        int table;
+    };
+    const Case cases[] = {
+        {"the first table of DefineBitsJPEG2", swf::tag::DefineBitsJPEG2, 0},
+        {"the last table of its segment", swf::tag::DefineBitsJPEG2, 3},
+        {"in JPEGTables, for DefineBits", swf::tag::DefineBits, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        if (c.tag == swf::tag::DefineBits) {
+            Bytes tables, image;
+            splitJpeg(jpeg, tables, image);
+            t.add(swf::tag::JPEGTables, corrupt(tables, c.table));
+            t.add(swf::tag::DefineBits, w::defineBitsJpeg2(1, image));
+        } else {
+            t.add(c.tag, w::defineBitsJpeg2(1, corrupt(jpeg, c.table)));
+        }
+        EXPECT_NE(errorOf(oneFrame(t)).find("Huffman table of more than 256 codes"),
+                  std::string::npos)
+            << errorOf(oneFrame(t));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Fonts and text
 
