@@ -3,27 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "swf_stb_image.h"
 #include "swf_tag.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
-#if defined(__GNUC__)
-#    pragma GCC diagnostic push
-#    pragma GCC diagnostic ignored "-Wunused-function"
-#    pragma GCC diagnostic ignored "-Wshadow"
-#    pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#    pragma GCC diagnostic ignored "-Wsign-compare"
-#    pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#    pragma GCC diagnostic pop
-#endif
 
 namespace swf {
 namespace {
@@ -48,12 +29,16 @@ bool startsWith(const std::uint8_t* p, std::size_t n, const char* sig, std::size
 // as the decoder reads them: the decoder fills a table of 256 without
 // looking, so a hostile table of more would write beyond it. The segments
 // are followed from the start, the scans' coded data skipped to the next
-// marker, up to the end of the image or of the data.
+// marker, bytes between segments passed over to the next marker (as the
+// decoder looks for one), up to the end of the image or of the data.
 bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
     auto byte = [&](std::size_t at) -> std::uint32_t { return at < n ? p[at] : 0; };
     std::size_t at = 2;  // after the start of the image
     while (at + 1 < n) {
-        if (p[at] != 0xFF) return true;  // not a marker: the decoder stops
+        if (p[at] != 0xFF) {
+            ++at;
+            continue;
+        }
         const std::uint8_t marker = p[at + 1];
         if (marker == 0xFF) {  // a fill byte
             ++at;
@@ -99,20 +84,19 @@ void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, S
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesFit(data, size)) {
         in.fail("image data cannot be decoded (a JPEG Huffman table of more than 256 codes)");
     }
-    int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
-        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+    int w = 0, h = 0;
+    if (!stbImageSize(data, static_cast<int>(size), w, h)) {
+        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
     }
     checkSize(in, w, h, limits);
-    unsigned char* pixels =
-        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    unsigned char* pixels = stbImageRgba(data, static_cast<int>(size), w, h);
     if (pixels == nullptr) {
-        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
     }
     bmp.width = w;
     bmp.height = h;
     bmp.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    stbImageFree(pixels);
 }
 
 // Movie JPEG data may begin with an extra end-of-image/start-of-image pair
