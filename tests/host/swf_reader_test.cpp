@@ -516,8 +516,10 @@ TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
 
 // A Huffman table of JPEG data may count up to 256 codes; the decoder fills
 // a table of that size without looking, so data counting more (a hostile
-// movie's) is refused before it is decoded, wherever the table lies.
-TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
+// movie's) is refused before it is decoded, wherever the table lies; and
+// so is a scan using tables never defined, which the decoder would read
+// from uninitialised memory.
+TEST(SwfBitmaps, RefuseUnsoundJpegHuffmanTables) {
     Bytes rgb(8 * 8 * 3, 90);
     const Bytes jpeg = w::encodeJpeg(8, 8, rgb);
     // The counts of the n-th table of the first DHT segment set to 255 each;
@@ -529,6 +531,12 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
             at += 2 + ((data[at + 2] << 8) | data[at + 3]);
         }
         EXPECT_LT(at + 4, data.size()) << "no DHT segment";
+        if (table < 0) {  // no tables at all
+            data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
+                       data.begin() + static_cast<std::ptrdiff_t>(
+                                          at + 2 + ((data[at + 2] << 8) | data[at + 3])));
+            return data;
+        }
         if (padding) {
             data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), {0x00, 0x11, 0x22});
             at += 3;
@@ -545,7 +553,7 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
     struct Case {
         const char* what;
         std::uint16_t tag;
-        int table;
+        int table;  // -1: the tables' segment left out
         bool padding = false;
     };
     const Case cases[] = {
@@ -554,6 +562,7 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
         {"in JPEGTables, for DefineBits", swf::tag::DefineBits, 1},
         // Before the frame's header the decoder looks past them.
         {"after bytes that are no marker", swf::tag::DefineBits, 0, true},
+        {"scans using tables never defined", swf::tag::DefineBitsJPEG2, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,9 +575,9 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
         } else {
             t.add(c.tag, w::defineBitsJpeg2(1, corrupt(jpeg, c.table, c.padding)));
         }
-        EXPECT_NE(errorOf(oneFrame(t)).find("Huffman table of more than 256 codes"),
-                  std::string::npos)
-            << errorOf(oneFrame(t));
+        const std::string want = c.table < 0 ? "a scan using one not defined before it"
+                                             : "a JPEG Huffman table of more than 256 codes";
+        EXPECT_NE(errorOf(oneFrame(t)).find(want), std::string::npos) << errorOf(oneFrame(t));
     }
 }
 
