@@ -11,9 +11,10 @@
 // provider). For each it gives the submit time (the draw call returning,
 // without waiting) and the frame time (submit and wait for the device), and
 // the ratio R of the library's time over the per-quad loop's. It also times
-// the image scene with directory images beside the one with image files,
-// counts the device draws of a frame beside the texture changes in drawing
-// order, and times the first drawn frame of a new player.
+// the image scene with directory images beside the one with image files
+// (the two drawn frame by frame in turn), counts the device draws of a frame
+// beside the texture changes in drawing order, and times the first drawn
+// frame of a new player.
 //
 //   cmake --build build/win --target scene_draw_win
 //   export
@@ -246,8 +247,8 @@ int main(int argc, char** argv) {
         return t;
     };
 
-    enum Variant { PerQuadImages, LibraryImages, LibraryDirectories, PerQuadGlyphs, LibraryGlyphs };
-    constexpr int kVariants = 5;
+    enum Variant { PerQuadImages, LibraryImages, PerQuadGlyphs, LibraryGlyphs };
+    constexpr int kVariants = 4;
     Times totals[kVariants];
     int imageDraws = 0, glyphDraws = 0;
     for (int r = 0; r < kRounds; ++r) {
@@ -262,7 +263,6 @@ int main(int argc, char** argv) {
                     t = timeIt([&] { YoxiPlayerDraw(files); });
                     imageDraws = shim::lastQuadBatchDeviceDraws();
                     break;
-                case LibraryDirectories: t = timeIt([&] { YoxiPlayerDraw(dirs); }); break;
                 case PerQuadGlyphs: t = timeIt([&] { replay(glyphQuads); }); break;
                 default:
                     t = timeIt([&] { YoxiPlayerDraw(glyphs); });
@@ -271,6 +271,41 @@ int main(int argc, char** argv) {
             }
             totals[v].submit += t.submit / kRounds;
             totals[v].frame += t.frame / kRounds;
+        }
+    }
+
+    // Directory images beside image files, frame by frame in turn (the
+    // order swapped every frame), so that both see the same load of the
+    // shared machine and of the software device.
+    Times pairFiles, pairDirs;
+    {
+        auto timeOne = [&](YoxiPlayer* player, Times& t) {
+            target.bind(device.context);
+            const double start = nowSeconds();
+            YoxiPlayerDraw(player);
+            const double submitted = nowSeconds();
+            finish(device.device, device.context);
+            t.submit += submitted - start;
+            t.frame += nowSeconds() - start;
+        };
+        Times warmUp;
+        for (int i = 0; i < 20; ++i) {
+            timeOne(files, warmUp);
+            timeOne(dirs, warmUp);
+        }
+        const int pairs = frames * kRounds;
+        for (int i = 0; i < pairs; ++i) {
+            if (i % 2 == 0) {
+                timeOne(files, pairFiles);
+                timeOne(dirs, pairDirs);
+            } else {
+                timeOne(dirs, pairDirs);
+                timeOne(files, pairFiles);
+            }
+        }
+        for (Times* t : {&pairFiles, &pairDirs}) {
+            t->submit /= pairs;
+            t->frame /= pairs;
         }
     }
 
@@ -290,9 +325,11 @@ int main(int argc, char** argv) {
     line(imageScene, "frame", totals[PerQuadImages].frame, totals[LibraryImages].frame);
     line(glyphScene, "submit", totals[PerQuadGlyphs].submit, totals[LibraryGlyphs].submit);
     line(glyphScene, "frame", totals[PerQuadGlyphs].frame, totals[LibraryGlyphs].frame);
-    std::printf("directory images beside image files: frame %9.1f us  %9.1f us  ratio %.2f\n",
-                totals[LibraryDirectories].frame * 1e6, totals[LibraryImages].frame * 1e6,
-                totals[LibraryDirectories].frame / totals[LibraryImages].frame);
+    std::printf(
+        "directory images beside image files: frame %9.1f us  %9.1f us  ratio %.2f  (submit "
+        "%.1f us  %.1f us  ratio %.2f; frame by frame in turn)\n",
+        pairDirs.frame * 1e6, pairFiles.frame * 1e6, pairDirs.frame / pairFiles.frame,
+        pairDirs.submit * 1e6, pairFiles.submit * 1e6, pairDirs.submit / pairFiles.submit);
     std::printf(
         "device draws per frame: image scene %d (texture changes %d), glyph scene %d "
         "(texture changes %d)\n",

@@ -4,6 +4,7 @@
 
 #include "author_log.h"
 #include "discovery.h"
+#include "frame_directory.h"
 #include "frame_playback.h"
 #include "game_callbacks.h"
 #include "game_input_file.h"
@@ -107,7 +108,12 @@ void destroyPlayer(YoxiPlayer* player) {
 }
 
 void destroyLivePlayer(YoxiPlayer* handle) {
-    if (unlistPlayer(handle)) destroyPlayer(handle);
+    if (!unlistPlayer(handle)) return;
+    destroyPlayer(handle);
+    // With no player left nothing draws: the game directory's watcher goes
+    // (the next draw starts it again), so a game that unloads the library
+    // after its last player unloads it whole.
+    if (livePlayerCount() == 0) stopWatchingGameFiles();
 }
 
 std::int64_t tickPeriodNs(float frameRate) {

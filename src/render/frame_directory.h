@@ -24,7 +24,8 @@ struct FrameDirectoryLook {
     bool settled = false;
 };
 
-// Looks at the directory once (its kind and modification time).
+// Looks at the directory once (its kind and modification time). On Windows
+// a directory found is watched from then on (see gameFilesMayHaveChanged).
 FrameDirectoryLook lookAtFrameDirectory(const std::string& directory);
 
 // The names of the files (not folders) in the directory, read in one
@@ -34,11 +35,28 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory);
 // would.
 bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names);
 
-// Whether any file or folder may have been added, removed or renamed below
-// the game directory (the working directory) since the last call. True at
-// the first call, and always where the platform cannot watch for changes;
-// false only when it is certain that nothing changed.
+// Whether a file or folder may have been added, removed or renamed in a
+// frame directory looked at or listed (or such a directory made, removed or
+// renamed) since the last call. True at the first call, and always where
+// the platform cannot watch for changes; false only when it is certain that
+// nothing changed. On Windows each such directory, and the directory that
+// holds it, has a change notification that the system's thread pool waits
+// on and counts, so a call that finds nothing changed asks the system
+// nothing. A change is reported once it is counted, a moment after it was
+// made (see gameFileChangesReported). The watches start again after
+// stopWatchingGameFiles and when the working directory changed.
 bool gameFilesMayHaveChanged();
+
+// How many changes the watches have counted since the process started
+// (always 0 where the platform does not watch). Tests wait for it to move
+// after they change a directory.
+std::uint64_t gameFileChangesReported();
+
+// Ends every watch (when the last player is destroyed): each wait ends once
+// a callback that runs has returned, then its handles are closed and the
+// module is no longer held. Safe from any thread, except a callback of the
+// watches.
+void stopWatchingGameFiles();
 
 // True when no file "<directory>/<n>.png" can be opened because the
 // directory itself is missing or is not a directory. False when it is a

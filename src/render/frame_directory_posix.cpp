@@ -37,6 +37,10 @@ FrameDirectoryLook lookAtFrameDirectory(const std::string& directory) {
 // The host build does not watch: every directory is looked at each draw.
 bool gameFilesMayHaveChanged() { return true; }
 
+std::uint64_t gameFileChangesReported() { return 0; }
+
+void stopWatchingGameFiles() {}
+
 bool listFrameDirectory(const std::string& directory, std::vector<std::string>& names) {
     names.clear();
     DIR* dir = opendir(directory.c_str());

@@ -37,6 +37,7 @@ void GameDeviceState::capture(ID3D11DeviceContext* context) {
     takeShader(pixelShader_, [&](auto* s, auto* i, UINT* n) { context->PSGetShader(s, i, n); });
 
     context->VSGetConstantBuffers(0, 1, vertexConstants_.put());
+    context->VSGetShaderResources(0, 1, vertexResource_.put());
     context->PSGetShaderResources(0, 1, pixelResource_.put());
     context->PSGetSamplers(0, 1, pixelSampler_.put());
 
@@ -78,6 +79,7 @@ void GameDeviceState::restore(ID3D11DeviceContext* context) {
                          pixelShader_.instanceCount);
 
     context->VSSetConstantBuffers(0, 1, vertexConstants_.address());
+    context->VSSetShaderResources(0, 1, vertexResource_.address());
     context->PSSetShaderResources(0, 1, pixelResource_.address());
     context->PSSetSamplers(0, 1, pixelSampler_.address());
 
@@ -97,6 +99,7 @@ void GameDeviceState::reset() {
     indexBuffer_.reset();
     releaseShaders();
     vertexConstants_.reset();
+    vertexResource_.reset();
     pixelResource_.reset();
     pixelSampler_.reset();
     rasterizer_.reset();

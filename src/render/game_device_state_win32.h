@@ -56,9 +56,11 @@ private:
     Shader<ID3D11GeometryShader> geometryShader_;
     Shader<ID3D11PixelShader> pixelShader_;
 
-    // The slots the quad batch binds: vertex constant buffer 0, pixel
-    // shader resource 0 and pixel sampler 0. Other slots it leaves alone.
+    // The slots the quad batch binds: vertex constant buffer 0, vertex
+    // shader resource 0 (the batch's quad records), pixel shader resource 0
+    // and pixel sampler 0. Other slots it leaves alone.
     Com<ID3D11Buffer> vertexConstants_;
+    Com<ID3D11ShaderResourceView> vertexResource_;
     Com<ID3D11ShaderResourceView> pixelResource_;
     Com<ID3D11SamplerState> pixelSampler_;
 

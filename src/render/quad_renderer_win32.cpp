@@ -3,11 +3,11 @@
 // and only interface methods are called. D3DCompile is the one import.
 //
 // Quads are batched: between begin and end they are appended, in drawing
-// order, to one list of quad records (one instance each); end (or a full
-// batch) writes them into one dynamic vertex buffer with a single map and
-// draws each run of consecutive quads that share a texture with one
-// instanced draw of four strip corners; a batch of the records the buffer
-// already holds skips the map. Overlapping quads keep their order, so every
+// order, to one list of quad records; end (or a full batch) writes them into
+// one dynamic texture the vertex shader reads, with a single map, and draws
+// each run of consecutive quads that share a texture with one indexed draw
+// of four corners per quad; a batch of the records the texture already holds
+// skips the map. Overlapping quads keep their order, so every
 // pixel is what drawing them one by one gives.
 #include <d3d11.h>
 #include <d3dcompiler.h>
@@ -37,10 +37,14 @@ static_assert(sizeof(FrameConstants) == 16, "one float4");
 
 // Quads written and drawn at most at once; a larger batch is drawn in parts.
 constexpr std::size_t kMaxBatchQuads = 16384;
-// The instance buffer starts with room for this many quads.
+// The record texture and the index buffer start with room for this many quads.
 constexpr std::size_t kFirstBufferQuads = 256;
-// The corners of a quad: one triangle strip.
-constexpr UINT kCornersPerQuad = 4;
+constexpr UINT kIndicesPerQuad = 6;
+// The float4 texels of a record, and the records of a row of the record
+// texture.
+constexpr UINT kTexelsPerQuad = sizeof(QuadRecord) / 16;
+constexpr std::size_t kRecordsPerRow = kQuadRecordRowTexels / kTexelsPerQuad;
+static_assert(kQuadRecordRowTexels % kTexelsPerQuad == 0, "records do not span rows");
 // Glyph atlas pages: RGBA, this many texels on a side, at most this many.
 constexpr int kGlyphAtlasSide = 512;
 constexpr int kGlyphAtlasPageLimit = 8;
@@ -101,7 +105,7 @@ private:
     bool build();
     // Lets go of every object of the pipeline, its device and context included.
     void releaseAll();
-    // Room for `quads` quads in the instance buffer.
+    // Room for `quads` quads in the record texture and the index buffer.
     bool reserveBuffers(std::size_t quads);
     // Binds the pipeline and draws the quads appended since the last flush.
     void flush();
@@ -112,14 +116,15 @@ private:
     Com<ID3D11DeviceContext> context_;
     Com<ID3D11VertexShader> vertexShader_;
     Com<ID3D11PixelShader> pixelShader_;
-    Com<ID3D11InputLayout> inputLayout_;
     Com<ID3D11Buffer> constants_;
     Com<ID3D11BlendState> blend_;
     Com<ID3D11SamplerState> sampler_;
     Com<ID3D11RasterizerState> rasterizer_;
     Com<ID3D11DepthStencilState> depthStencil_;
     Com<ID3D11ShaderResourceView> whiteView_;
-    Com<ID3D11Buffer> instanceBuffer_;
+    Com<ID3D11Texture2D> recordTexture_;
+    Com<ID3D11ShaderResourceView> recordView_;
+    Com<ID3D11Buffer> indexBuffer_;
     std::size_t bufferQuads_ = 0;
     std::vector<GlyphAtlasPage> atlasPages_;
     ImageAtlasPages imageAtlas_;
@@ -132,13 +137,13 @@ private:
     float constantWidth_ = 0, constantHeight_ = 0;
     // The batch's quads: the first quadCount_ of quads_, whose size only
     // grows, so that appending writes records without clearing them first.
-    std::vector<QuadInstance> quads_;
+    std::vector<QuadRecord> quads_;
     std::size_t quadCount_ = 0;
-    // The records the instance buffer holds from its start, as last
+    // The records the record texture holds from its start, as last
     // written: the first uploadedCount_ of uploaded_ (0: none known). A
     // batch of the same records, as a menu that did not change draws frame
-    // after frame, is drawn from the buffer without mapping it.
-    std::vector<QuadInstance> uploaded_;
+    // after frame, is drawn from the texture without mapping it.
+    std::vector<QuadRecord> uploaded_;
     std::size_t uploadedCount_ = 0;
     std::vector<QuadRun> runs_;
     int batchDraws_ = 0;
@@ -206,7 +211,9 @@ void Direct3DQuadRenderer::releaseAll() {
     uploaded_.clear();
     uploadedCount_ = 0;
     runs_.clear();
-    instanceBuffer_.reset();
+    indexBuffer_.reset();
+    recordView_.reset();
+    recordTexture_.reset();
     bufferQuads_ = 0;
     constantWidth_ = constantHeight_ = 0;
     whiteView_.reset();
@@ -215,7 +222,6 @@ void Direct3DQuadRenderer::releaseAll() {
     sampler_.reset();
     blend_.reset();
     constants_.reset();
-    inputLayout_.reset();
     pixelShader_.reset();
     vertexShader_.reset();
     context_.reset();
@@ -240,23 +246,8 @@ bool Direct3DQuadRenderer::build() {
     if (FAILED(hr) || !vertexShader_ || !pixelShader_) return false;
 
     // Each creation is checked; an object that failed stays empty and the
-    // pipeline is not ready.
-    // Every element is the quad's: one record per instance, the corner
-    // comes from the vertex id.
-    const D3D11_INPUT_ELEMENT_DESC layout[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, left),
-         D3D11_INPUT_PER_INSTANCE_DATA, 1},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, uv),
-         D3D11_INPUT_PER_INSTANCE_DATA, 1},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(QuadInstance, tint),
-         D3D11_INPUT_PER_INSTANCE_DATA, 1},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32_FLOAT, 0, offsetof(QuadInstance, alphaOnly),
-         D3D11_INPUT_PER_INSTANCE_DATA, 1},
-    };
-    if (FAILED(device_->CreateInputLayout(layout, 4, vs->GetBufferPointer(), vs->GetBufferSize(),
-                                          inputLayout_.put())))
-        inputLayout_.reset();
-
+    // pipeline is not ready. The vertex shader has no inputs but the vertex
+    // id: no input layout.
     D3D11_BUFFER_DESC cb{};
     cb.ByteWidth = sizeof(FrameConstants);
     cb.Usage = D3D11_USAGE_DYNAMIC;
@@ -314,8 +305,8 @@ bool Direct3DQuadRenderer::build() {
 
     // The rasterizer and depth-stencil states are needed: the batch binds
     // them, and a null one would leave the game's culling or depth test on.
-    const bool complete = whiteView_ && sampler_ && vertexShader_ && pixelShader_ && inputLayout_ &&
-                          constants_ && blend_ && rasterizer_ && depthStencil_ &&
+    const bool complete = whiteView_ && sampler_ && vertexShader_ && pixelShader_ && constants_ &&
+                          blend_ && rasterizer_ && depthStencil_ &&
                           reserveBuffers(kFirstBufferQuads);
     shimLog("raw: pipeline init %s (dev=%p)", complete ? "OK" : "FAILED",
             static_cast<void*>(device_.get()));
@@ -327,14 +318,46 @@ bool Direct3DQuadRenderer::reserveBuffers(std::size_t quads) {
     std::size_t room = bufferQuads_ == 0 ? kFirstBufferQuads : bufferQuads_;
     while (room < quads) room *= 2;
 
-    D3D11_BUFFER_DESC vb{};
-    vb.ByteWidth = static_cast<UINT>(room * sizeof(QuadInstance));
-    vb.Usage = D3D11_USAGE_DYNAMIC;
-    vb.BindFlags = D3D11_BIND_VERTEX_BUFFER;
-    vb.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    Com<ID3D11Buffer> instances;
-    if (FAILED(device_->CreateBuffer(&vb, nullptr, instances.put())) || !instances) return false;
-    instanceBuffer_ = std::move(instances);
+    D3D11_TEXTURE2D_DESC rd{};
+    rd.Width = kQuadRecordRowTexels;
+    rd.Height = static_cast<UINT>((room + kRecordsPerRow - 1) / kRecordsPerRow);
+    rd.MipLevels = 1;
+    rd.ArraySize = 1;
+    rd.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    rd.SampleDesc.Count = 1;
+    rd.Usage = D3D11_USAGE_DYNAMIC;
+    rd.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    rd.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    Com<ID3D11Texture2D> records;
+    if (FAILED(device_->CreateTexture2D(&rd, nullptr, records.put())) || !records) return false;
+    Com<ID3D11ShaderResourceView> view;
+    if (FAILED(device_->CreateShaderResourceView(records.get(), nullptr, view.put())) || !view)
+        return false;
+
+    // The indices never change: two triangles per quad, in the order the
+    // triangle strip of four corners makes them.
+    std::vector<std::uint32_t> indices(room * kIndicesPerQuad);
+    for (std::size_t q = 0; q < room; ++q) {
+        const std::uint32_t base = static_cast<std::uint32_t>(q * 4);
+        std::uint32_t* out = &indices[q * kIndicesPerQuad];
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base + 2;
+        out[4] = base + 1;
+        out[5] = base + 3;
+    }
+    D3D11_BUFFER_DESC ib{};
+    ib.ByteWidth = static_cast<UINT>(indices.size() * sizeof(std::uint32_t));
+    ib.Usage = D3D11_USAGE_IMMUTABLE;
+    ib.BindFlags = D3D11_BIND_INDEX_BUFFER;
+    D3D11_SUBRESOURCE_DATA data{indices.data(), 0, 0};
+    Com<ID3D11Buffer> indexBuffer;
+    if (FAILED(device_->CreateBuffer(&ib, &data, indexBuffer.put())) || !indexBuffer) return false;
+
+    recordTexture_ = std::move(records);
+    recordView_ = std::move(view);
+    indexBuffer_ = std::move(indexBuffer);
     bufferQuads_ = room;
     uploadedCount_ = 0;
     return true;
@@ -420,7 +443,7 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
         }
         quadCount_ = first + take;
         if (quads_.size() < quadCount_) quads_.resize(quadCount_);
-        QuadInstance* out = quads_.data() + first;
+        QuadRecord* out = quads_.data() + first;
         for (std::size_t i = 0; i < take; ++i, ++out) {
             // The corners as the per-quad strip placed them: x + offset,
             // then + w.
@@ -428,7 +451,7 @@ void Direct3DQuadRenderer::drawParts(void* view, const QuadPlace* places, std::s
             const QuadUv& uv = fromAtlasWhite ? white : q.uv;
             const float left = q.x + offsetX_;
             const float top = q.y + offsetY_;
-            *out = {left, top, left + q.w, top + q.h, uv, tint, mode};
+            *out = {left, top, left + q.w, top + q.h, uv, tint, mode, {}};
         }
         places += take;
         count -= take;
@@ -443,16 +466,23 @@ void Direct3DQuadRenderer::flush() {
     bool drawable = reserveBuffers(quads);
     const bool uploaded =
         drawable && quads == uploadedCount_ &&
-        std::memcmp(quads_.data(), uploaded_.data(), quads * sizeof(QuadInstance)) == 0;
+        std::memcmp(quads_.data(), uploaded_.data(), quads * sizeof(QuadRecord)) == 0;
     if (drawable && !uploaded) {
         uploadedCount_ = 0;
         D3D11_MAPPED_SUBRESOURCE mapped{};
         drawable =
-            SUCCEEDED(ctx->Map(instanceBuffer_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
+            SUCCEEDED(ctx->Map(recordTexture_.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) &&
             mapped.pData != nullptr;
         if (drawable) {
-            std::memcpy(mapped.pData, quads_.data(), quads * sizeof(QuadInstance));
-            ctx->Unmap(instanceBuffer_.get(), 0);
+            // Row by row: a row of the mapped texture may be longer than
+            // its records.
+            auto* row = static_cast<std::uint8_t*>(mapped.pData);
+            for (std::size_t done = 0; done < quads; done += kRecordsPerRow) {
+                const std::size_t n = std::min(kRecordsPerRow, quads - done);
+                std::memcpy(row, quads_.data() + done, n * sizeof(QuadRecord));
+                row += mapped.RowPitch;
+            }
+            ctx->Unmap(recordTexture_.get(), 0);
             // What was written is kept to compare the next batch with; the
             // batch list takes the older records' room.
             std::swap(quads_, uploaded_);
@@ -478,27 +508,25 @@ void Direct3DQuadRenderer::flush() {
         ctx->OMSetRenderTargets(1, &target, nullptr);
         const D3D11_VIEWPORT vp{0.0f, 0.0f, viewportWidth_, viewportHeight_, 0.0f, 1.0f};
         ctx->RSSetViewports(1, &vp);
-        ctx->IASetInputLayout(inputLayout_.get());
-        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ctx->IASetInputLayout(nullptr);
+        ctx->IASetIndexBuffer(indexBuffer_.get(), DXGI_FORMAT_R32_UINT, 0);
+        ctx->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         ctx->VSSetShader(vertexShader_.get(), nullptr, 0);
         ctx->HSSetShader(nullptr, nullptr, 0);
         ctx->DSSetShader(nullptr, nullptr, 0);
         ctx->GSSetShader(nullptr, nullptr, 0);
         ctx->PSSetShader(pixelShader_.get(), nullptr, 0);
         ctx->VSSetConstantBuffers(0, 1, constants_.address());
+        ctx->VSSetShaderResources(0, 1, recordView_.address());
         ctx->PSSetSamplers(0, 1, sampler_.address());
         ctx->RSSetState(rasterizer_.get());
         ctx->OMSetDepthStencilState(depthStencil_.get(), 0);
         const float blendFactor[4] = {0, 0, 0, 0};
         ctx->OMSetBlendState(blend_.get(), blendFactor, 0xffffffffu);
-        const UINT stride = sizeof(QuadInstance);
         for (const QuadRun& run : runs_) {
-            // The run's first quad is where the buffer is bound from; its
-            // instances count from 0.
-            const UINT offset = static_cast<UINT>(run.firstQuad * sizeof(QuadInstance));
-            ctx->IASetVertexBuffers(0, 1, instanceBuffer_.address(), &stride, &offset);
             ctx->PSSetShaderResources(0, 1, run.view.address());
-            ctx->DrawInstanced(kCornersPerQuad, static_cast<UINT>(run.quadCount), 0, 0);
+            ctx->DrawIndexed(static_cast<UINT>(run.quadCount * kIndicesPerQuad),
+                             static_cast<UINT>(run.firstQuad * kIndicesPerQuad), 0);
             ++batchDraws_;
         }
     }

@@ -1,16 +1,18 @@
 // The quad pipeline's HLSL, compiled at run time for shader model 4.0.
 //
-// Quads come as instances of one draw: each quad is one record holding its
-// rectangle in viewport pixels (y down: left, top, right, bottom), the part
-// of its texture it shows, its premultiplied tint and its alpha-only switch.
-// The vertex shader makes the quad's four corners from the vertex id, in the
-// order of a triangle strip: (left, top), (right, top), (left, bottom),
-// (right, bottom), each corner taking its coordinates from the record as
-// they are, and turns pixels into clip space with the viewport size of the
-// frame (constant buffer 0). The pixel shader multiplies the texture by the
-// tint, or, in alpha-only mode, uses the texture's red channel as coverage of
-// the tint. Tint and switch are the same at every corner of a quad and are
-// not interpolated.
+// Quads come as records of a batch: each quad is one record of four float4
+// texels in a texture the vertex shader reads (vertex shader resource 0;
+// rows of kQuadRecordRowTexels texels, so a record never spans two rows),
+// holding its rectangle in viewport pixels (y down: left, top, right,
+// bottom), the part of its texture it shows, its premultiplied tint and its
+// alpha-only switch. The draw is indexed as four corners per quad (vertex id = quad * 4 + corner);
+// the vertex shader reads the quad's record and takes each corner's
+// coordinates from it as they are: corner 0 (left, top), 1 (right, top),
+// 2 (left, bottom), 3 (right, bottom). It turns pixels into clip space with
+// the viewport size of the frame (constant buffer 0). The pixel shader
+// multiplies the texture by the tint, or, in alpha-only mode, uses the
+// texture's red channel as coverage of the tint. Tint and switch are the
+// same at every corner of a quad and are not interpolated.
 #pragma once
 
 #include "quad_renderer.h"
@@ -22,16 +24,9 @@ cbuffer Frame : register(b0)
 {
     float4 vp;
 };
+Texture2D<float4> quads : register(t0);
 Texture2D tex0 : register(t0);
 SamplerState smp0 : register(s0);
-struct VSIn
-{
-    float4 rect : POSITION;
-    float4 uvRect : TEXCOORD0;
-    float4 tint : COLOR0;
-    float alphaOnly : TEXCOORD1;
-    uint corner : SV_VertexID;
-};
 struct VSOut
 {
     float4 pos : SV_Position;
@@ -39,25 +34,30 @@ struct VSOut
     nointerpolation float4 tint : COLOR0;
     nointerpolation float alphaOnly : TEXCOORD1;
 };
-VSOut vs_main(VSIn v)
+VSOut vs_main(uint id : SV_VertexID)
 {
     VSOut o;
-    float2 px = v.rect.xy;
-    float2 uv = v.uvRect.xy;
-    if ((v.corner & 1) != 0)
+    uint corner = id & 3;
+    uint first = (id >> 2) * 4;
+    int3 at = int3(first & 4095, first >> 12, 0);
+    float4 rect = quads.Load(at);
+    float4 uvRect = quads.Load(at + int3(1, 0, 0));
+    float2 px = rect.xy;
+    float2 uv = uvRect.xy;
+    if ((corner & 1) != 0)
     {
-        px.x = v.rect.z;
-        uv.x = v.uvRect.z;
+        px.x = rect.z;
+        uv.x = uvRect.z;
     }
-    if ((v.corner & 2) != 0)
+    if ((corner & 2) != 0)
     {
-        px.y = v.rect.w;
-        uv.y = v.uvRect.w;
+        px.y = rect.w;
+        uv.y = uvRect.w;
     }
     o.pos = float4(px.x / vp.x * 2.0 - 1.0, 1.0 - px.y / vp.y * 2.0, 0.0, 1.0);
     o.uv = uv;
-    o.tint = v.tint;
-    o.alphaOnly = v.alphaOnly;
+    o.tint = quads.Load(at + int3(2, 0, 0));
+    o.alphaOnly = quads.Load(at + int3(3, 0, 0)).x;
     return o;
 }
 float4 ps_main(VSOut i) : SV_Target
@@ -72,13 +72,18 @@ float4 ps_main(VSOut i) : SV_Target
 }
 )HLSL";
 
-// One quad as the vertex shader reads it: an instance of the batch's draw.
-struct QuadInstance {
+// The texels of a row of the record texture (the shader's 4095 and 12).
+inline constexpr unsigned kQuadRecordRowTexels = 4096;
+
+// One quad as the vertex shader reads it: four float4 texels of the batch's
+// record texture.
+struct QuadRecord {
     float left, top, right, bottom;
     QuadUv uv;
     QuadTint tint;
     float alphaOnly;
+    float unused[3];
 };
-static_assert(sizeof(QuadInstance) == 52, "thirteen floats");
+static_assert(sizeof(QuadRecord) == 64, "four float4");
 
 }  // namespace shim

@@ -76,8 +76,8 @@ struct FrameDirectoryMemory {
 
 struct SceneImages {
     std::uint64_t draw = 1;
-    // Whether anything below the game directory may have changed since the
-    // last draw that asked: while nothing did, settled directories are not
+    // Whether a watched frame directory may have changed since the last
+    // draw that asked: while none did, settled directories are not
     // looked at. Asked once per draw, and only by a draw that shows a frame
     // directory.
     bool filesMayHaveChanged = true;
@@ -115,8 +115,8 @@ void listDirectory(const std::string& directory, std::size_t room, FrameDirector
     }
 }
 
-// Asks the platform, once per draw, whether anything below the game
-// directory may have changed.
+// Asks the platform, once per draw, whether a watched frame directory may
+// have changed.
 void askOncePerDraw(SceneImages& images) {
     if (images.askedInThisDraw) return;
     images.filesMayHaveChanged = gameFilesMayHaveChanged();

@@ -19,10 +19,11 @@ constexpr int kMaxProbedFrames = 10000;
 // A frame directory is listed once and its listing remembered while its
 // modification time stays the same: it is looked at again (its time, and a
 // new listing when that moved) at most once per draw (see beginImageDraw),
-// and only when the platform reports that something below the game
-// directory changed (or the directory changed too recently for its time to
-// tell), so a frame file added or removed while the game runs is seen by the
-// next draw, and an unchanged directory costs nothing. No file is probed per
+// and only when the platform reports that a frame directory it watches (or
+// the folder holding one) changed, or the directory changed too recently for
+// its time to tell; so a frame file added or removed while the game runs is
+// seen by the first draw after the platform reported it (a moment after the
+// change), and an unchanged directory costs nothing. No file is probed per
 // frame, so the cost does not grow with the frame count a node claims.
 std::string resolveNodeImagePath(const YoxiObjectNode& node);
 
@@ -31,8 +32,8 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node);
 void beginImageDraw();
 
 // A number that stays the same from one draw to the next while no answer of
-// resolveNodeImagePath for a frame directory can have changed: nothing
-// below the game directory was reported changed, and no directory is of
+// resolveNodeImagePath for a frame directory can have changed: no watched
+// frame directory was reported changed, and no directory is of
 // the kind looked at in every draw (missing, unlisted or changed too
 // recently). A caller may keep a node's answer while the number stays (the
 // same image text, frame and frame count give the same path); the first

@@ -27,6 +27,10 @@ constexpr std::uint32_t kMaxCharactersPerDrawing = 250000;
 // being recorded, and the most pixels of all its copies.
 constexpr int kMaxBackdropReplays = 64;
 constexpr std::size_t kMaxBackdropPixels = std::size_t{64} << 20;
+// The most pixels of the gradient coverage images one drawing records into
+// layers, and the largest one drawn onto the stage at a time.
+constexpr std::size_t kMaxRecordedCoveragePixels = std::size_t{64} << 20;
+constexpr std::int64_t kMaxCoveragePixels = std::int64_t{16} << 20;
 constexpr double kHalfPi = 1.57079632679489661923;
 
 cairo_matrix_t toCairo(const SwfMatrix& m) {
@@ -212,6 +216,184 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
     return true;
 }
 
+bool drawsOntoImage(cairo_t* cr);
+
+// The device pixels (in the context's device space) that cairo's fill of
+// the current path composites: the edges it keeps (horizontal ones add
+// nothing) of the path as cairo flattens it, rounded out to whole pixels.
+// False when the fill covers nothing.
+bool fillExtents(cairo_t* cr, int& x0, int& y0, int& x1, int& y1, bool& rectilinear) {
+    const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path_flat(cr),
+                                                                      cairo_path_destroy);
+    if (path->status != CAIRO_STATUS_SUCCESS) return false;
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    rectilinear = true;
+    double startX = 0, startY = 0, atX = 0, atY = 0;
+    auto edge = [&](double toX, double toY) {
+        if (toY != atY) {
+            minX = std::min({minX, atX, toX});
+            maxX = std::max({maxX, atX, toX});
+            minY = std::min({minY, atY, toY});
+            maxY = std::max({maxY, atY, toY});
+            if (toX != atX) rectilinear = false;
+        }
+        atX = toX;
+        atY = toY;
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                edge(startX, startY);
+                startX = atX = d[1].point.x;
+                startY = atY = d[1].point.y;
+                break;
+            case CAIRO_PATH_LINE_TO: edge(d[1].point.x, d[1].point.y); break;
+            case CAIRO_PATH_CLOSE_PATH: edge(startX, startY); break;
+            case CAIRO_PATH_CURVE_TO: return false;  // a flat path holds none
+        }
+    }
+    edge(startX, startY);
+    if (!(minX < maxX && minY < maxY)) return false;
+    if (maxX - minX > 1 << 20 || maxY - minY > 1 << 20) return false;
+    x0 = static_cast<int>(std::floor(minX));
+    y0 = static_cast<int>(std::floor(minY));
+    x1 = static_cast<int>(std::ceil(maxX));
+    y1 = static_cast<int>(std::ceil(maxY));
+    return true;
+}
+
+// The pixel rectangle the context's clip keeps, in its device space; false
+// when the clip is not one whole-pixel rectangle (a path, several
+// rectangles). No clip counts as the target's bounds. Clears the path.
+bool clipRectangle(cairo_t* cr, int& x0, int& y0, int& x1, int& y1) {
+    constexpr double kFar = 1 << 22;  // within cairo's fixed-point range
+    const CairoSaved saved(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, -kFar, -kFar, 2 * kFar, 2 * kFar);
+    cairo_clip(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    const bool one = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+    if (one) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        x0 = static_cast<int>(r.x);
+        y0 = static_cast<int>(r.y);
+        x1 = static_cast<int>(r.x + r.width);
+        y1 = static_cast<int>(r.y + r.height);
+    }
+    cairo_rectangle_list_destroy(list);
+    return one;
+}
+
+// Whether every row of an alpha image that holds any coverage has it in its
+// first pixel.
+bool rowsStartAtLeftEdge(cairo_surface_t* coverage) {
+    cairo_surface_flush(coverage);
+    const unsigned char* data = cairo_image_surface_get_data(coverage);
+    const int stride = cairo_image_surface_get_stride(coverage);
+    const int w = cairo_image_surface_get_width(coverage);
+    const int h = cairo_image_surface_get_height(coverage);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (row[0] == 0 && std::any_of(row, row + w, [](unsigned char a) { return a != 0; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the current path with the current source (a gradient) as cairo_fill
+// would, pixel for pixel, in one composite where it can. Filled directly,
+// cairo composites a gradient row by row, and each of those pixman calls
+// clears its 24 KB of scanline buffers and sets the gradient up again: for
+// the small shapes of a menu that costs several times the gradient itself.
+// Here the path's coverage is drawn onto an alpha image of the pixels the
+// fill composites (the same scan conversion, so the same coverage; the same
+// rectangle, to which cairo fits the gradient's placement), and the gradient
+// is composited through it in one call. That gives cairo's pixels only when
+// each row's gradient is fetched from the same pixel as cairo's fill fetches
+// it, which is the row's first covered pixel (pixman steps along a row from
+// where it starts, and another start rounds a level differently here and
+// there); so the one composite is taken only when every covered row starts
+// at the rectangle's left edge and rows are at most 256 pixels wide (cairo
+// composites longer runs apart). Otherwise, and where the context does not
+// draw onto an image or a layer being recorded with its default operator
+// under a clip of at most one whole-pixel rectangle, for paths of straight
+// vertical and horizontal edges (cairo composites those a band at a time
+// already) and past the recorded coverage budget, the path is filled
+// directly. True when drawn in one piece; the path is consumed either way.
+bool fillGradient(cairo_t* cr, std::size_t& recordedPixelsLeft) {
+    constexpr int kMaxRow = 256;
+    const bool recording =
+        cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_RECORDING;
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !(recording || drawsOntoImage(cr))) {
+        cairo_fill(cr);
+        return false;
+    }
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    bool rectilinear = true;
+    if (!fillExtents(cr, x0, y0, x1, y1, rectilinear) || rectilinear) {
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    }
+    const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path(cr),
+                                                                      cairo_path_destroy);
+    if (path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    }
+    auto fillDirectly = [&] {
+        cairo_new_path(cr);
+        cairo_append_path(cr, path.get());
+        cairo_set_matrix(cr, &user);
+        cairo_fill(cr);
+        return false;
+    };
+    const bool clipped = clipRectangle(cr, cx0, cy0, cx1, cy1);
+    x0 = std::max(x0, cx0);
+    y0 = std::max(y0, cy0);
+    x1 = std::min(x1, cx1);
+    y1 = std::min(y1, cy1);
+    if (!clipped || x1 <= x0 || y1 <= y0 || x1 - x0 > kMaxRow) return fillDirectly();
+    const std::int64_t pixels = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    if (pixels > kMaxCoveragePixels ||
+        (recording && static_cast<std::size_t>(pixels) > recordedPixelsLeft)) {
+        return fillDirectly();
+    }
+    const CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0));
+    {
+        const CairoContext c(cairo_create(coverage.get()));
+        cairo_set_antialias(c.get(), cairo_get_antialias(cr));
+        cairo_set_fill_rule(c.get(), cairo_get_fill_rule(cr));
+        cairo_set_tolerance(c.get(), cairo_get_tolerance(cr));
+        cairo_translate(c.get(), -x0, -y0);
+        cairo_append_path(c.get(), path.get());
+        cairo_fill(c.get());
+    }
+    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS ||
+        !rowsStartAtLeftEdge(coverage.get())) {
+        return fillDirectly();
+    }
+    if (recording) recordedPixelsLeft -= static_cast<std::size_t>(pixels);
+    // Nearest-pixel sampling, which is what an image at whole pixels gets
+    // anyway, keeps a layer's recorded extent to the coverage's pixels (with
+    // another filter cairo counts half a pixel more on each side).
+    const CairoPattern mask(cairo_pattern_create_for_surface(coverage.get()));
+    cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_NEAREST);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -x0, -y0);
+    cairo_pattern_set_matrix(mask.get(), &at);
+    cairo_mask(cr, mask.get());
+    cairo_new_path(cr);
+    cairo_set_matrix(cr, &user);
+    return true;
+}
+
 cairo_line_cap_t cairoCap(SwfCap c) {
     return c == SwfCap::None     ? CAIRO_LINE_CAP_BUTT
            : c == SwfCap::Square ? CAIRO_LINE_CAP_SQUARE
@@ -275,6 +457,7 @@ void SwfRenderer::startDrawing() const {
     filterWorkLeft_ = kMaxFilterWork;
     backdropReplaysLeft_ = kMaxBackdropReplays;
     backdropPixelsLeft_ = kMaxBackdropPixels;
+    coveragePixelsLeft_ = kMaxRecordedCoveragePixels;
     drawing_.clear();
 }
 
@@ -761,6 +944,10 @@ void SwfRenderer::shape(cairo_t* cr, const SwfShape& s, const SwfMatrix& m,
                 cairo_set_source_rgba(cr, 0, 0, 0, 1);
             } else if (!setFillSource(cr, movie_, s.fills[f - 1], cx)) {
                 cairo_new_path(cr);
+                continue;
+            } else if (gradientsInOnePiece && s.fills[f - 1].kind != SwfFillKind::Solid &&
+                       s.fills[f - 1].kind != SwfFillKind::Bitmap) {
+                if (fillGradient(cr, coveragePixelsLeft_)) ++gradientFillsInOnePiece;
                 continue;
             }
             cairo_fill(cr);

@@ -48,6 +48,10 @@ public:
     // it: what alpha and erase take away from the stage shows it again.
     bool hasStageBackground = false;
     SwfColor stageBackground;
+    // Gradient fills are composited in one piece through their coverage:
+    // the pixels cairo's own fill gives, without its pixman call per row.
+    // False fills them with cairo_fill (the reference the tests compare to).
+    bool gradientsInOnePiece = true;
 
     // Draws one placement (its character with its matrix and colour
     // transform) under `parent` (twips to the context's user space).
@@ -70,6 +74,8 @@ public:
     // character id) whose text was drawn from glyph outlines or in a plain
     // font.
     mutable int shapesDrawn = 0;
+    // Gradient fills composited in one piece (gradientsInOnePiece).
+    mutable int gradientFillsInOnePiece = 0;
     mutable std::set<std::uint16_t> fieldsWithGlyphs, fieldsWithPlainFont;
 
 private:
@@ -133,6 +139,10 @@ private:
     bool mayCopyBackdrop(cairo_t* cr, const SwfLayer& rect) const;
     mutable int backdropReplaysLeft_ = 0;
     mutable std::size_t backdropPixelsLeft_ = 0;
+    // Gradient fills recorded into a layer keep their coverage image there
+    // until the layer is drawn (fillGradient); past this many pixels of
+    // them in one drawing, gradients are recorded as plain fills.
+    mutable std::size_t coveragePixelsLeft_ = 0;
     mutable std::vector<std::uint16_t> drawing_;
 
     const SwfMovie& movie_;

@@ -3,6 +3,8 @@
 // nested sprites, in premultiplied alpha.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +94,121 @@ TEST(SwfRaster, DrawsGradientsThroughTheirMatrices) {
         const swf::SwfImage img = render(t);
         EXPECT_TRUE(near(at(img, 50, 50), c.middle, 6));
         EXPECT_TRUE(near(at(img, 88, 50), c.edge, 8));
+    }
+}
+
+// Gradient fills are composited in one piece through their coverage where
+// that gives cairo's own fill's pixels; cairo's fill is the reference, and
+// every pixel must be the same: on the stage (with and without a clip that
+// cuts the shapes), recorded and replayed (as the importer draws), inside a
+// layer and under a mask; for each kind of gradient, spread and
+// interpolation, on curved outlines (one with a hole, one with a straight
+// left edge, which is drawn in one piece), placed at fractional pixels.
+TEST(SwfRaster, GradientFillsInOnePieceMatchCairosFillPixelForPixel) {
+    const double k = px(40) / 32768.0;
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        w::Matrix matrix;
+        int spread, interpolation;
+        double focal;
+    };
+    const Case cases[] = {
+        {"linear, pad", 0x10, {k, 0, 0, k, px(30), px(30)}, 0, 0, 0},
+        {"linear, rotated and sheared, reflect",
+         0x10,
+         {k * 0.3, k * 0.6, -k * 0.5, k * 0.2, px(25), px(35)},
+         1,
+         0,
+         0},
+        {"linear, a few pixels wide, repeat",
+         0x10,
+         {k / 10, 0, 0, k / 10, px(31), px(30)},
+         2,
+         0,
+         0},
+        {"linear RGB", 0x10, {k, 0, 0, k, px(30), px(30)}, 0, 1, 0},
+        {"radial, reflect", 0x12, {k / 2, 0, 0, k / 3, px(28), px(33)}, 1, 0, 0},
+        {"focal, repeat", 0x13, {k, 0, 0, k, px(30), px(30)}, 2, 0, 0.6},
+    };
+    const std::vector<w::GradientStop> stops = {
+        {0, {255, 0, 0, 255}}, {100, {0, 200, 40, 128}}, {255, {0, 0, 255, 230}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A curved outline with a hole (even-odd), 60 x 50 pixels.
+        w::ShapeBuilder s(4);
+        s.setFill1(s.gradientFill(c.kind, c.matrix, stops, c.spread, c.interpolation, c.focal));
+        s.moveTo(px(5), px(10));
+        s.curveTo(px(30), px(-5), px(55), px(10));
+        s.curveTo(px(70), px(35), px(45), px(55));
+        s.lineTo(px(10), px(50));
+        s.curveTo(px(-5), px(30), px(5), px(10));
+        s.moveTo(px(20), px(20));
+        s.lineTo(px(40), px(22));
+        s.curveTo(px(45), px(35), px(25), px(40));
+        s.lineTo(px(20), px(20));
+        // A straight left edge and a curved right one, 55 x 30 pixels.
+        w::ShapeBuilder e(4);
+        e.setFill1(e.gradientFill(c.kind, c.matrix, stops, c.spread, c.interpolation, c.focal));
+        e.moveTo(0, 0);
+        e.lineTo(px(40), 0);
+        e.curveTo(px(55), px(15), px(40), px(30));
+        e.lineTo(0, px(30));
+        e.lineTo(0, 0);
+        w::TagList t;
+        t.add(83, s.defineShape(1, {px(-5), px(70), px(-5), px(55)}));
+        t.add(32, rectShape(2, {0, 0, 0, 255}, 80, 5, 50, 30));
+        t.add(83, e.defineShape(3, {0, px(55), 0, px(30)}));
+        place(t, 1, 1, {1, 0, 0, 1, 7, 3});
+        w::Place layer;
+        layer.character = 1;
+        layer.depth = 2;
+        layer.matrix = {0.9, 0.1, -0.2, 1.1, px(70) + 9, 13};
+        layer.blendMode = 2;
+        t.add(26, w::placeObject2or3(layer));
+        place(t, 2, 3, {}, "", 5);
+        place(t, 1, 4, {1, 0, 0, 1, px(75) + 3, px(2) + 11});
+        place(t, 3, 5, {1, 0, 0, 1, px(100) + 7, px(20) + 5});
+        place(t, 3, 6, {1, 0, 0, 1, px(20) + 9, px(40) + 2});
+        layer.character = 3;
+        layer.depth = 7;
+        layer.matrix = {1, 0, 0, 1, px(100) + 3, px(38) + 6};
+        t.add(26, w::placeObject2or3(layer));
+        t.showFrame();
+        const w::Bytes file = w::movie(10, 160, 70, 30, 1, t, w::Compression::None);
+        const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+        const auto list = swf::placementsOf(movie.timeline.displayList(0));
+        const swf::SwfMatrix toPixels{1.37 / 20, 0, 0, 1.37 / 20, 0.3, 0.45};
+        for (int route : {0, 1, 2}) {
+            SCOPED_TRACE(route == 0 ? "on the stage" : route == 1 ? "recorded" : "clipped");
+            swf::SwfRenderer reference(movie), onePiece(movie);
+            reference.gradientsInOnePiece = false;
+            auto draw = [&](const swf::SwfRenderer& r) {
+                auto frame = [&](cairo_t* cr) {
+                    if (route == 2) {  // a clip of whole pixels that cuts the shapes
+                        cairo_rectangle(cr, 12, 9, 150, 50);
+                        cairo_clip(cr);
+                    }
+                    r.drawPlacements(cr, list, toPixels, swf::SwfColorTransform{});
+                };
+                return route == 1 ? swf::rasterize(frame) : swf::rasterize(frame, 0, 0, 220, 100);
+            };
+            const swf::SwfImage want = draw(reference);
+            const swf::SwfImage got = draw(onePiece);
+            EXPECT_EQ(reference.gradientFillsInOnePiece, 0);
+            EXPECT_GE(onePiece.gradientFillsInOnePiece, 2);
+            ASSERT_EQ(got.x, want.x);
+            ASSERT_EQ(got.y, want.y);
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            int inked = 0, differing = 0;
+            for (std::size_t i = 0; i < want.rgba.size(); ++i) {
+                if (i % 4 == 3 && want.rgba[i] != 0) ++inked;
+                if (got.rgba[i] != want.rgba[i]) ++differing;
+            }
+            EXPECT_GT(inked, 4000);
+            EXPECT_EQ(differing, 0) << "of " << want.rgba.size() << " bytes";
+        }
     }
 }
 

@@ -381,7 +381,9 @@ const StateKind kKinds[] = {
      [](ID3D11DeviceContext* c, const GameState& g) {
          ID3D11ShaderResourceView* views[2] = {g.views[0].get(), g.views[1].get()};
          c->PSSetShaderResources(0, 2, views);
-         c->VSSetShaderResources(0, 1, views);
+         // Not the pixel stage's view: the library binds its quad records
+         // in vertex slot 0, and must give back this one, not that one.
+         c->VSSetShaderResources(0, 1, &views[1]);
          ID3D11SamplerState* samplers[2] = {g.samplers[0].get(), g.samplers[1].get()};
          c->PSSetSamplers(0, 2, samplers);
          c->VSSetSamplers(0, 1, samplers);
@@ -400,7 +402,7 @@ const StateKind kKinds[] = {
          ID3D11SamplerState* vsSampler = nullptr;
          c->VSGetShaderResources(0, 1, &vsView);
          c->VSGetSamplers(0, 1, &vsSampler);
-         if (!same(vsView, g.views[0].get())) wrong += "vertex resource 0; ";
+         if (!same(vsView, g.views[1].get())) wrong += "vertex resource 0; ";
          if (!same(vsSampler, g.samplers[0].get())) wrong += "vertex sampler 0; ";
          return wrong;
      }},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -74,15 +75,33 @@ void setModifiedSecondsAgo(const char* directory, unsigned secondsAgo) {
     ASSERT_TRUE(set);
 }
 
+// Whether the game directory's watcher counts a change after `before`, the
+// count read before a file was added or removed: a draw sees the change
+// once it is counted, a moment after it was made (the notification reaches
+// the watcher's thread on its own). Waits at most 10 s, so a watcher that
+// never counts fails the test instead of hanging it.
+bool watcherCountsAfter(std::uint64_t before) {
+    for (int waited = 0; waited < 10000; ++waited) {
+        if (shim::gameFileChangesReported() > before) return true;
+        Sleep(1);
+    }
+    return false;
+}
+
 // Adds and removes a frame file (either may be null), then dates the
-// directory `secondsAgo` seconds back.
+// directory `secondsAgo` seconds back; returns once the watcher has counted
+// the change.
 void changeDirectory(const char* directory, const char* add, const char* remove,
                      unsigned secondsAgo) {
+    const std::uint64_t before = shim::gameFileChangesReported();
     if (add != nullptr) writeFile(add);
     if (remove != nullptr) {
         ASSERT_TRUE(DeleteFileA(remove));
     }
     setModifiedSecondsAgo(directory, secondsAgo);
+    if (add != nullptr || remove != nullptr) {
+        ASSERT_TRUE(watcherCountsAfter(before)) << "no change notification counted";
+    }
 }
 
 // Frame files added and removed between draws are seen by the next draw,
