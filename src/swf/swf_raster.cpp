@@ -1205,7 +1205,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     if (t.password) text = maskedForPassword(text);
     if (text.text.empty()) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
-    const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
+    const double height = t.fontHeight > 0 ? t.fontHeight : kFieldHeightWithoutFont;
     const SwfFont* font = nullptr;
     if (t.hasFont) {
         const auto f = movie_.fonts.find(t.fontId);
