@@ -104,8 +104,11 @@ using Draw = std::function<void(cairo_t*)>;
 
 class Importer {
 public:
-    Importer(const swf::SwfMovie& movie, const std::string& scene, int density)
+    Importer(const swf::SwfMovie& movie, const std::string& scene, int density,
+             double filterWork = swf::kMaxFilterWorkPerRenderer)
         : movie_(movie), renderer_(movie), probe_(movie), density_(density) {
+        renderer_.setFilterWorkLimit(filterWork);
+        probe_.setFilterWorkLimit(filterWork);
         out_.name = scene;
         dir_ = "uiassets/scenes/" + scene + "/";
         for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
@@ -1027,6 +1030,7 @@ public:
 
     ImportedScene finish() {
         out_.shapesDrawn = renderer_.shapesDrawn;
+        out_.filterWork = renderer_.filterWorkDone() + probe_.filterWorkDone();
         return std::move(out_);
     }
 
@@ -1087,8 +1091,8 @@ std::string safeName(const std::string& name, std::string* changed) {
 }
 
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName, bool allSymbols,
-                          int density) {
-    return Importer(movie, sceneName, density).run(allSymbols);
+                          int density, double filterWork) {
+    return Importer(movie, sceneName, density, filterWork).run(allSymbols);
 }
 
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,
