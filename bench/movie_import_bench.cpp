@@ -226,15 +226,20 @@ void BM_RealImportScene(benchmark::State& state) {
         return;
     }
     int shapes = 0;
+    double filterWork = 0;
     for (auto _ : state) {
         const swf::SwfMovie m = swf::readSwfMovie(f.data(), f.size());
         const yoxi_import::ImportedScene s = yoxi_import::importScene(m, "Bench");
         shapes += s.shapesDrawn;
+        filterWork = s.filterWork;
         benchmark::DoNotOptimize(s.images.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size()));
     state.counters["shapes/s"] =
         benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kIsRate);
+    // What the import's filters take of the limit of one movie's
+    // (kMaxFilterWorkPerRenderer), in its units.
+    state.counters["filter_work"] = filterWork;
 }
 BENCHMARK(BM_RealImportScene)->Unit(benchmark::kMillisecond);
 

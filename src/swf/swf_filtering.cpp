@@ -55,25 +55,13 @@ double clampedBlur(double b) { return std::clamp(b, 0.0, kMaxBlur); }
 int clampedPasses(int n) { return std::clamp(n, 1, kMaxPasses); }
 
 // The box blur of a filter: `passes` times along x, then along y. Each
-// pass costs a few operations per byte whatever its width, counted against
-// the work one drawing may take.
+// pass costs a few operations per byte whatever its width (blurWork).
 template <class Image>
-void blur(Image& img, double bx, double by, int passes, double& work) {
+void blur(Image& img, double bx, double by, int passes) {
     bx = clampedBlur(bx);
     by = clampedBlur(by);
     passes = clampedPasses(passes);
-    const int axes = (bx > 1 ? 1 : 0) + (by > 1 ? 1 : 0);
-    if (axes == 0) return;  // a box of one pixel changes nothing
-    const BytePlane probe = img.bytes();
-    const double cost =
-        static_cast<double>(probe.width) * probe.height * probe.channels * passes * axes;
-    if (cost > work) {
-        throw SwfError("a filter's blur of " + std::to_string(static_cast<int>(bx)) + "x" +
-                       std::to_string(static_cast<int>(by)) + " px over " +
-                       std::to_string(img.width) + "x" + std::to_string(img.height) +
-                       " pixels exceeds the limit of the work one drawing may take");
-    }
-    work -= cost;
+    if (bx <= 1 && by <= 1) return;  // a box of one pixel changes nothing
     Image other(img.width, img.height);
     for (int axis = 0; axis < 2; ++axis) {
         const double w = axis == 0 ? bx : by;
@@ -83,6 +71,13 @@ void blur(Image& img, double bx, double by, int passes, double& work) {
             std::swap(img.p, other.p);
         }
     }
+}
+
+// The bytes a blur of `pixels` pixels of `channels` bytes goes through: once
+// per pass and axis.
+double blurWork(const SwfFilter& f, double pixels, int channels) {
+    const int axes = (clampedBlur(f.blurX) > 1 ? 1 : 0) + (clampedBlur(f.blurY) > 1 ? 1 : 0);
+    return pixels * channels * clampedPasses(f.passes) * axes;
 }
 
 // dst = src `op` dst, pixel by pixel.
@@ -178,8 +173,7 @@ void combine(Pixels& object, Pixels& effect, const SwfFilter& f, bool full) {
 
 // The object's alpha, or its inverse, blurred as the filter says and times
 // its strength.
-Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double strength,
-                   double& work) {
+Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double strength) {
     Plane a(img.width, img.height);
     if (strength <= 0) return a;  // nothing to blur: no effect at all
     for (int y = 0; y < img.height; ++y) {
@@ -189,7 +183,7 @@ Plane blurredAlpha(const Pixels& img, const SwfFilter& f, bool inverse, double s
                 static_cast<std::uint8_t>(inverse ? 255 - v : v);
         }
     }
-    blur(a, f.blurX, f.blurY, f.passes, work);
+    blur(a, f.blurX, f.blurY, f.passes);
     if (strength != 1) {
         std::uint8_t times[256];
         for (int v = 0; v < 256; ++v) {
@@ -205,9 +199,9 @@ std::uint32_t tinted(const SwfColor& c, std::uint32_t alpha) {
     return pack(a, (c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255);
 }
 
-void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
+void shadowOrGlow(Pixels& img, const SwfFilter& f) {
     const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
-    Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
+    Plane a = blurredAlpha(img, f, f.inner, f.strength);
     double dx = 0, dy = 0;
     if (f.kind == SwfFilterKind::DropShadow) offsetOf(f, dx, dy);
     // Moved by the offset; beyond the image the inverse of nothing is opaque.
@@ -226,8 +220,8 @@ void shadowOrGlow(Pixels& img, const SwfFilter& f, double& work) {
 // Bevels: the blurred alpha seen from the light's side minus from the
 // shadow's side; positive lights, negative shades. Gradient bevels map that
 // difference onto their gradient (ratio 128 at none).
-void bevel(Pixels& img, const SwfFilter& f, double& work) {
-    const Plane a = blurredAlpha(img, f, false, 1, work);
+void bevel(Pixels& img, const SwfFilter& f) {
+    const Plane a = blurredAlpha(img, f, false, 1);
     double dx = 0, dy = 0;
     offsetOf(f, dx, dy);
     const Plane towardsLight = moved(a, -dx, -dy, 0), awayFromIt = moved(a, dx, dy, 0);
@@ -254,8 +248,8 @@ void bevel(Pixels& img, const SwfFilter& f, double& work) {
     combine(img, effect, f, f.onTop);
 }
 
-void gradientGlow(Pixels& img, const SwfFilter& f, double& work) {
-    Plane a = blurredAlpha(img, f, f.inner, f.strength, work);
+void gradientGlow(Pixels& img, const SwfFilter& f) {
+    Plane a = blurredAlpha(img, f, f.inner, f.strength);
     double dx = 0, dy = 0;
     offsetOf(f, dx, dy);
     if (dx != 0 || dy != 0) a = moved(a, dx, dy, f.inner ? 255 : 0);
@@ -311,22 +305,21 @@ void colorMatrix(Pixels& img, const SwfFilter& f, const Bounds& b) {
     }
 }
 
+bool drawsConvolution(const SwfFilter& f) {
+    return f.matrixX > 0 && f.matrixY > 0 &&
+           f.matrix.size() >= static_cast<std::size_t>(f.matrixX) * f.matrixY;
+}
+
 // Each pixel of the bounds, the kernel's weighted sum of the straight
 // colours around it (the kernel's middle over the pixel) over the divisor,
 // plus the bias; neighbours beyond the bounds are the nearest edge pixel
-// (clamp) or the default colour.
-void convolution(Pixels& img, const SwfFilter& f, const Bounds& b, double& work) {
+// (clamp) or the default colour. A kernel the filter lacks values for
+// draws nothing.
+void convolution(Pixels& img, const SwfFilter& f, const Bounds& b) {
     const int mx = f.matrixX, my = f.matrixY;
-    if (mx <= 0 || my <= 0 || f.matrix.size() < static_cast<std::size_t>(mx) * my) return;
+    if (!drawsConvolution(f)) return;
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     if (w <= 0 || h <= 0) return;
-    const double cost = static_cast<double>(w) * h * mx * my;
-    if (cost > work) {
-        throw SwfError("a convolution filter of " + std::to_string(mx) + "x" + std::to_string(my) +
-                       " over " + std::to_string(w) + "x" + std::to_string(h) +
-                       " pixels exceeds the limit of the work one drawing may take");
-    }
-    work -= cost;
     const double divisor = f.divisor != 0 ? f.divisor : 1;
     std::vector<double> straightPixels(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
@@ -374,6 +367,158 @@ int filterReach(const SwfFilter& f) {
     return static_cast<int>(spread + offset);
 }
 
+// Whether the effect a shadow, glow or bevel draws is transparent whatever
+// object it is given: a colour of no alpha; an outer shadow or glow, or a
+// bevel, of no strength (nothing blurred, or no difference between the
+// light's side and the shadow's); a gradient whose every colour has no
+// alpha. Combined with such an effect, the object stays as it is or, when
+// it is knocked out or hidden, is cleared.
+bool effectIsClear(const SwfFilter& f) {
+    switch (f.kind) {
+        case SwfFilterKind::DropShadow:
+        case SwfFilterKind::Glow: {
+            const SwfColor color = f.colors.empty() ? SwfColor{} : f.colors[0];
+            return color.a == 0 || (!f.inner && f.strength <= 0);
+        }
+        case SwfFilterKind::Bevel: {
+            const std::uint8_t shadow = f.colors.size() > 0 ? f.colors[0].a : 255;
+            const std::uint8_t light = f.colors.size() > 1 ? f.colors[1].a : 255;
+            return f.strength == 0 || (shadow == 0 && light == 0);
+        }
+        case SwfFilterKind::GradientBevel:
+        case SwfFilterKind::GradientGlow: {
+            for (const std::uint32_t c : gradientTable(f)) {
+                if (alphaOf(c) != 0) return false;
+            }
+            return true;
+        }
+        case SwfFilterKind::Blur:
+        case SwfFilterKind::ColorMatrix:
+        case SwfFilterKind::Convolution: return false;
+    }
+    return false;
+}
+
+// The object stays under, over or around the effect (combine).
+bool showsObject(const SwfFilter& f) { return f.compositeSource && !f.knockout; }
+
+// The filter's result is clear whatever it is given.
+bool clears(const SwfFilter& f) { return effectIsClear(f) && !showsObject(f); }
+
+// The filter's result is what it is given.
+bool leavesAsIs(const SwfFilter& f) { return effectIsClear(f) && showsObject(f); }
+
+// A clear image stays clear through the filter: blurs, shadows, glows and
+// bevels make nothing of nothing (no alpha to blur, no difference of
+// alphas, or an effect within an object there is none of); a gradient's
+// colours at no alpha can show (and are taken as showing unless the effect
+// is only within the object), as can a colour matrix's alpha offset or a
+// convolution's bias or default colour.
+bool keepsClear(const SwfFilter& f) {
+    switch (f.kind) {
+        case SwfFilterKind::Blur:
+        case SwfFilterKind::DropShadow:
+        case SwfFilterKind::Glow:
+        case SwfFilterKind::Bevel: return true;
+        case SwfFilterKind::GradientBevel:
+        case SwfFilterKind::GradientGlow: return (f.inner && !f.onTop) || effectIsClear(f);
+        case SwfFilterKind::ColorMatrix:
+            return std::lround(std::clamp(double(f.colorMatrix[19]), 0.0, 255.0)) == 0;
+        case SwfFilterKind::Convolution: return f.preserveAlpha || !drawsConvolution(f);
+    }
+    return false;
+}
+
+// The first filter drawn: the one after the last that clears the object,
+// as what comes before cannot show (0 when none clears it).
+std::size_t firstDrawn(const std::vector<SwfFilter>& filters) {
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (clears(filters[i])) first = i + 1;
+    }
+    return first;
+}
+
+// The filters' work is counted in bytes going through one pass over them
+// (about a nanosecond each, measured on the release importer): the image
+// copied in and out; for each filter drawn, its blur (blurWork), and for a
+// shadow, glow or bevel the object's alpha taken, the effect tinted and
+// combined with the object (kEffectPasses bytes a pixel), and moved by its
+// offset (kMovePasses a move, a bevel moving twice); a colour matrix's
+// arithmetic on each pixel of its bounds; a convolution's taps times its
+// four channels.
+constexpr double kImagePasses = 8;
+constexpr double kEffectPasses = 9;
+constexpr double kMovePasses = 2;
+constexpr double kColorMatrixPasses = 10;
+
+bool moves(const SwfFilter& f) {
+    double dx = 0, dy = 0;
+    offsetOf(f, dx, dy);
+    return dx != 0 || dy != 0;
+}
+
+double filterWork(const SwfFilter& f, double pixels, const Bounds& b) {
+    const double area = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
+    switch (f.kind) {
+        case SwfFilterKind::Blur: {
+            const double work = blurWork(f, pixels, 4);
+            return work > 0 ? work + pixels * 4 : 0;  // and the image it blurs into
+        }
+        case SwfFilterKind::DropShadow:
+        case SwfFilterKind::Glow:
+            return pixels * kEffectPasses + blurWork(f, pixels, 1) +
+                   (f.kind == SwfFilterKind::DropShadow && moves(f) ? pixels * kMovePasses : 0);
+        case SwfFilterKind::GradientGlow:
+            return pixels * kEffectPasses + blurWork(f, pixels, 1) +
+                   (moves(f) ? pixels * kMovePasses : 0);
+        case SwfFilterKind::Bevel:
+        case SwfFilterKind::GradientBevel:
+            return pixels * (kEffectPasses + 2 * kMovePasses) + blurWork(f, pixels, 1);
+        case SwfFilterKind::ColorMatrix: return area * kColorMatrixPasses;
+        case SwfFilterKind::Convolution:
+            return drawsConvolution(f) ? area * f.matrixX * f.matrixY * 4 : 0;
+    }
+    return 0;
+}
+
+// What the refusal of a filter's work names.
+std::string workOf(const SwfFilter& f, int width, int height, const Bounds& b) {
+    const std::string over = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    switch (f.kind) {
+        case SwfFilterKind::ColorMatrix:
+            return "a colour matrix filter over " + std::to_string(b.x1 - b.x0) + "x" +
+                   std::to_string(b.y1 - b.y0) + " pixels";
+        case SwfFilterKind::Convolution:
+            return "a convolution filter of " + std::to_string(f.matrixX) + "x" +
+                   std::to_string(f.matrixY) + " over " + std::to_string(b.x1 - b.x0) + "x" +
+                   std::to_string(b.y1 - b.y0) + " pixels";
+        default:
+            return "a filter's blur of " + std::to_string(static_cast<int>(clampedBlur(f.blurX))) +
+                   "x" + std::to_string(static_cast<int>(clampedBlur(f.blurY))) + " px over " +
+                   over;
+    }
+}
+
+void charge(FilterWork& work, double cost, const std::string& what) {
+    if (cost > work.drawing) {
+        throw SwfError(what + " exceeds the limit of the work one drawing may take");
+    }
+    if (cost > work.all) {
+        throw SwfError(what + " exceeds the limit of the work the filters of one movie may take");
+    }
+    work.drawing -= cost;
+    work.all -= cost;
+    work.done += cost;
+}
+
+// The bounds after filter `f` drew (its reach beyond them, within the image).
+Bounds grown(const Bounds& b, const SwfFilter& f, int width, int height) {
+    const int reach = filterReach(f);
+    return Bounds{std::max(0, b.x0 - reach), std::max(0, b.y0 - reach),
+                  std::min(width, b.x1 + reach), std::min(height, b.y1 + reach)};
+}
+
 }  // namespace
 
 int filterMargin(const std::vector<SwfFilter>& filters) {
@@ -390,33 +535,63 @@ int filterSight(const std::vector<SwfFilter>& filters) {
     return sight;
 }
 
-void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, int inset,
-                  double& work) {
+bool filtersShowNothing(const std::vector<SwfFilter>& filters) {
+    const std::size_t first = firstDrawn(filters);
+    if (first == 0) return false;
+    for (std::size_t i = first; i < filters.size(); ++i) {
+        if (!keepsClear(filters[i])) return false;
+    }
+    return true;
+}
+
+void chargeFilterWork(const std::vector<SwfFilter>& filters, int width, int height, int inset,
+                      FilterWork& work) {
+    const double pixels = static_cast<double>(width) * height;
+    charge(work, pixels * kImagePasses,
+           "filtering " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    Bounds bounds{inset, inset, width - inset, height - inset};
+    const std::size_t first = firstDrawn(filters);
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const SwfFilter& f = filters[i];
+        if (i >= first && !leavesAsIs(f)) {
+            const double cost = filterWork(f, pixels, bounds);
+            if (cost > 0) charge(work, cost, workOf(f, width, height, bounds));
+        }
+        bounds = grown(bounds, f, width, height);
+    }
+}
+
+void applyFilters(cairo_surface_t* image, const std::vector<SwfFilter>& filters, int inset) {
     cairo_surface_flush(image);
     Pixels img(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     unsigned char* data = cairo_image_surface_get_data(image);
     const int stride = cairo_image_surface_get_stride(image);
-    for (int y = 0; y < img.height; ++y) {
-        std::memcpy(&img.p[static_cast<std::size_t>(y) * img.width],
-                    data + static_cast<std::ptrdiff_t>(y) * stride,
-                    static_cast<std::size_t>(img.width) * 4);
+    // Filters before the last that clears the object cannot show: it starts
+    // from nothing.
+    const std::size_t first = firstDrawn(filters);
+    if (first == 0) {
+        for (int y = 0; y < img.height; ++y) {
+            std::memcpy(&img.p[static_cast<std::size_t>(y) * img.width],
+                        data + static_cast<std::ptrdiff_t>(y) * stride,
+                        static_cast<std::size_t>(img.width) * 4);
+        }
     }
     Bounds bounds{inset, inset, img.width - inset, img.height - inset};
-    for (const SwfFilter& f : filters) {
-        switch (f.kind) {
-            case SwfFilterKind::Blur: blur(img, f.blurX, f.blurY, f.passes, work); break;
-            case SwfFilterKind::DropShadow:
-            case SwfFilterKind::Glow: shadowOrGlow(img, f, work); break;
-            case SwfFilterKind::Bevel:
-            case SwfFilterKind::GradientBevel: bevel(img, f, work); break;
-            case SwfFilterKind::GradientGlow: gradientGlow(img, f, work); break;
-            case SwfFilterKind::ColorMatrix: colorMatrix(img, f, bounds); break;
-            case SwfFilterKind::Convolution: convolution(img, f, bounds, work); break;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const SwfFilter& f = filters[i];
+        if (i >= first && !leavesAsIs(f)) {
+            switch (f.kind) {
+                case SwfFilterKind::Blur: blur(img, f.blurX, f.blurY, f.passes); break;
+                case SwfFilterKind::DropShadow:
+                case SwfFilterKind::Glow: shadowOrGlow(img, f); break;
+                case SwfFilterKind::Bevel:
+                case SwfFilterKind::GradientBevel: bevel(img, f); break;
+                case SwfFilterKind::GradientGlow: gradientGlow(img, f); break;
+                case SwfFilterKind::ColorMatrix: colorMatrix(img, f, bounds); break;
+                case SwfFilterKind::Convolution: convolution(img, f, bounds); break;
+            }
         }
-        const int reach = filterReach(f);
-        bounds =
-            Bounds{std::max(0, bounds.x0 - reach), std::max(0, bounds.y0 - reach),
-                   std::min(img.width, bounds.x1 + reach), std::min(img.height, bounds.y1 + reach)};
+        bounds = grown(bounds, f, img.width, img.height);
     }
     for (int y = 0; y < img.height; ++y) {
         std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,

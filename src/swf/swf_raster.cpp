@@ -451,6 +451,9 @@ void SwfRenderer::drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& 
     character(cr, id, m, cx, Mode{});
 }
 
+SwfRenderer::SwfRenderer(const SwfMovie& movie)
+    : filterWorkAllLeft_(kMaxFilterWorkPerRenderer), movie_(movie) {}
+
 void SwfRenderer::startDrawing() const {
     charactersLeft_ = kMaxCharactersPerDrawing;
     edgesLeft_ = kMaxEdgesPerDrawing;
@@ -703,6 +706,8 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
             f.distance *= deviceScale;
         }
     }
+    // Filters that leave nothing of the object: nothing to draw.
+    if (filtered && filtersShowNothing(filters)) return;
     const int margin = filtered ? filterMargin(filters) : 0;
     SwfLayer layer = drawLayer(
         cr, [&](cairo_t* c) { content(c, p, parent, inner, inside); },
@@ -712,9 +717,15 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         // The filters see the object as its colour transform made it, its
         // alpha included (a half-transparent object casts a half-dark
         // shadow, which shows through it).
+        FilterWork work{filterWorkLeft_, filterWorkAllLeft_, filterWorkDone_};
+        chargeFilterWork(filters, layer.width + 2 * margin, layer.height + 2 * margin, margin,
+                         work);
+        filterWorkLeft_ = work.drawing;
+        filterWorkAllLeft_ = work.all;
+        filterWorkDone_ = work.done;
         layer = layerImage(layer, margin, alpha);
         alpha = 1;
-        applyFilters(layer.surface.get(), filters, margin, filterWorkLeft_);
+        applyFilters(layer.surface.get(), filters, margin);
         layer = cropped(std::move(layer));
         if (layer.empty()) return;
     }
@@ -1205,7 +1216,7 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
     if (t.password) text = maskedForPassword(text);
     if (text.text.empty()) return;
     constexpr double kGutter = 2 * kTwipsPerPixel;
-    const double height = t.fontHeight > 0 ? t.fontHeight : 12 * kTwipsPerPixel;
+    const double height = t.fontHeight > 0 ? t.fontHeight : kFieldHeightWithoutFont;
     const SwfFont* font = nullptr;
     if (t.hasFont) {
         const auto f = movie_.fonts.find(t.fontId);

@@ -35,7 +35,7 @@ enum class SwfButtonState { Up, Over, Down };
 
 class SwfRenderer {
 public:
-    explicit SwfRenderer(const SwfMovie& movie) : movie_(movie) {}
+    explicit SwfRenderer(const SwfMovie& movie);
 
     // Which state buttons show, and which frame sprites show (0-based; a
     // sprite with fewer frames shows its last).
@@ -77,6 +77,11 @@ public:
     // Gradient fills composited in one piece (gradientsInOnePiece).
     mutable int gradientFillsInOnePiece = 0;
     mutable std::set<std::uint16_t> fieldsWithGlyphs, fieldsWithPlainFont;
+    // The work the filters of all the drawings from now on may take
+    // together (swf_filtering.h; kMaxFilterWorkPerRenderer unless set), and
+    // the work they took so far.
+    void setFilterWorkLimit(double work) { filterWorkAllLeft_ = work; }
+    double filterWorkDone() const { return filterWorkDone_; }
 
 private:
     struct Mode {
@@ -131,7 +136,9 @@ private:
     void startDrawing() const;
     mutable std::uint32_t charactersLeft_ = 0;
     mutable std::size_t edgesLeft_ = 0;
-    mutable double filterWorkLeft_ = 0;  // of kMaxFilterWork
+    mutable double filterWorkLeft_ = 0;     // of kMaxFilterWork
+    mutable double filterWorkAllLeft_ = 0;  // of the limit of all the drawings
+    mutable double filterWorkDone_ = 0;
     // Blending with what lies below copies it; a copy of a layer being
     // recorded replays all it holds so far, so thousands of them would take
     // time quadratic in the drawing. Past these the drawing blends as if

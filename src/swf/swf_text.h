@@ -51,6 +51,10 @@ struct SwfStaticText {
     std::vector<SwfTextRecord> records;
 };
 
+// The text height of an edit text that names no font (and so no height):
+// 12 pixels, in twips.
+constexpr std::uint16_t kFieldHeightWithoutFont = 12 * 20;
+
 struct SwfEditText {
     std::uint16_t id = 0;
     SwfRect bounds;

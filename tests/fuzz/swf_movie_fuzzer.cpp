@@ -14,6 +14,7 @@
 #include "fuzz_check.h"
 #include "scene_import.h"
 #include "swf_error.h"
+#include "swf_filtering.h"
 #include "swf_movie.h"
 
 namespace {
@@ -26,6 +27,11 @@ swf::SwfLimits fuzzLimits() {
     limits.maxBitmapPixels = 1u << 18;
     return limits;
 }
+
+// The work the filters of one import may take (swf_filtering.h): a
+// hundredth of the tool's, still ten times what the real movies among the
+// seeds take, so that no unit spends seconds blurring under the sanitizers.
+constexpr double kFuzzFilterWork = swf::kMaxFilterWorkPerRenderer / 100;
 
 // A relative path under `prefix` whose every part is a plain name.
 bool staysInside(const std::string& path, const std::string& prefix) {
@@ -77,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // broken movie, and only for such a bound.
     yoxi_import::ImportedScene scene;
     try {
-        scene = yoxi_import::importScene(movie, "Fuzz", true);
+        scene = yoxi_import::importScene(movie, "Fuzz", true, 1, kFuzzFilterWork);
     } catch (const swf::SwfError& e) {
         const std::string what = e.what();
         const bool bound = what.find("exceeds") != std::string::npos ||

@@ -3,7 +3,9 @@
 // sprite's image leaves them out, the game's value paths reach them, and the
 // scene drawn by the library's rules still looks like the movie. Where it
 // cannot (rotation, filters, a scaled 9-slice sprite), the sprite is drawn
-// whole and the report names the parts it holds.
+// whole and the report names the parts it holds; under filters or a blend
+// mode a text field still becomes a node, which the game labels, and under
+// a drop shadow every part does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +47,8 @@ struct PanelMovie {
     const char* className = nullptr;  // the panel's sprite linked to a class
     int shineX = 35, shineY = 28;     // where the square lies in frame 1
     const char* titleText = nullptr;  // the title's text, none by default
+    bool shadow = false;              // a drop shadow on the panel
+    int cancelX = 55;                 // where Cancel lies in the panel
 };
 
 constexpr w::Color kBackground{128, 128, 128, 255};
@@ -93,7 +97,7 @@ w::Bytes panelMovie(const PanelMovie& m) {
     placeIn(panel, 1, 1, 0, 0);
     placeIn(panel, 8, 2, 10, 4, "Title");
     placeIn(panel, 4, 3, 10, 30, "OK");
-    placeIn(panel, 7, 4, 55, 30, "Cancel");
+    placeIn(panel, 7, 4, m.cancelX, 30, "Cancel");
     if (m.shine) placeIn(panel, 9, 5, m.shineX, m.shineY);
     panel.showFrame();
     if (m.frames > 1) {
@@ -116,6 +120,10 @@ w::Bytes panelMovie(const PanelMovie& m) {
         p.colorTransform = *m.colorTransform;
     }
     if (m.blur) p.filters.push_back(w::blurFilter(2, 2, 1));
+    if (m.shadow) {
+        p.filters.push_back(
+            w::dropShadowFilter({0, 0, 0, 255}, 3, 3, 0.785398, 4, 1, false, false, false, 1));
+    }
     p.blendMode = m.blendMode;
     t.add(w::placeTag(p), w::placeObject2or3(p));
     t.showFrame();
@@ -163,6 +171,8 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         bool parts;  // Title, OK and Cancel are child nodes of Panel
         std::vector<std::string> baked, flattened, drawnUnder;
         bool looksLikeTheMovie;  // the scene drawn is the movie's first frame
+        // Drawn whole, but for the title's field: its node is Panel's child.
+        bool titleApart = false;
     } cases[] = {
         {"one frame", {}, true, {}, {}, {}, true},
         {"one frame, scaled",
@@ -230,20 +240,53 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true},
          false,
          {"Panel (filters over named children)"},
-         {"Panel/Title (drawn into Panel's image: filters over named children)",
-          "Panel/OK (drawn into Panel's image: filters over named children)",
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
           "Panel/Cancel (drawn into Panel's image: filters over named children)"},
          {},
+         true,
+         true},
+        // The title's text is the label of its node, not in the panel's image.
+        {"filters, a titled panel",
+         {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true, -1, false,
+          nullptr, 35, 28, "Hi"},
+         false,
+         {"Panel (filters over named children)"},
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
+          "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         false,
+         true},
+        // A drop shadow lies under the panel's content: the panel's image
+        // holds it (Cancel's too, where Cancel juts out of the background)
+        // and the background, the parts are drawn over them.
+        {"a drop shadow",
+         {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, -1, false,
+          nullptr, 35, 28, nullptr, true, 80},
+         true,
+         {},
+         {},
+         {},
+         true},
+        // Unnamed content above a part keeps the parts in the image.
+        {"a drop shadow, a steady part above OK",
+         {1, true, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, -1, false,
+          nullptr, 35, 28, nullptr, true},
+         false,
+         {"Panel (filters over named children)"},
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
+          "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         true,
          true},
         {"blend mode",
          {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
          false,
          {"Panel (a blend mode over named children)"},
-         {"Panel/Title (drawn into Panel's image: a blend mode over named children)",
-          "Panel/OK (drawn into Panel's image: a blend mode over named children)",
+         {"Panel/OK (drawn into Panel's image: a blend mode over named children)",
           "Panel/Cancel (drawn into Panel's image: a blend mode over named children)"},
          {},
-         false},
+         false,
+         true},
         {"scaled 9-slice",
          {1, false, false, false, w::Matrix::scale(1.5, 1.5, px(10), px(10)), nullptr, false, -1,
           true},
@@ -274,7 +317,7 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         EXPECT_EQ(scene.flattenedNames, c.flattened);
         EXPECT_EQ(scene.drawnUnder, c.drawnUnder);
         EXPECT_EQ(scene.textsDrawnWithGlyphs + scene.textsDrawnWithPlainFont,
-                  c.parts || c.movie.titleText == nullptr ? 0 : 1);
+                  c.parts || c.titleApart || c.movie.titleText == nullptr ? 0 : 1);
 
         // The game's T line on Panel.Title labels the title's node.
         const shim::NodeRef root = shim::makeObjectNode();
@@ -287,7 +330,26 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         const shim::NodeRef title = panel->findChild(u"Title");
         const shim::NodeRef ok = panel->findChild(u"OK");
         const shim::NodeRef cancel = panel->findChild(u"Cancel");
-        if (!c.parts) {
+        if (c.titleApart) {
+            // The buttons stay in the panel's image; the title is a node on
+            // its field (the panel at 20,20, the field at 10,4 in it), which
+            // the game's label reaches.
+            EXPECT_EQ(ok, nullptr);
+            EXPECT_EQ(cancel, nullptr);
+            EXPECT_EQ(scene.namedParts, (std::vector<std::string>{"Panel/Title"}));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->image, "");
+            const Placed at = placedAt(*title);
+            EXPECT_DOUBLE_EQ(at.x, 30);
+            EXPECT_DOUBLE_EQ(at.y, 24);
+            EXPECT_DOUBLE_EQ(at.scale, 1);
+            const shim::NodeValue* label = title->findProperty(u"label");
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->string, u"Hello");
+            EXPECT_NE(bundleText(scene).find("\nS\tPanel.Title\t"), std::string::npos);
+            // The panel's image still holds the buttons, with its filters.
+            EXPECT_NE(panel->image, "");
+        } else if (!c.parts) {
             EXPECT_EQ(cancel != nullptr, c.movie.okMoves);
             EXPECT_EQ(scene.namedParts.size(), c.movie.okMoves ? 2u : 0u);
         } else {
@@ -307,8 +369,11 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
             EXPECT_EQ(cancel->image, "uiassets/scenes/P/Panel_Cancel");
             // Where a button lies, the image under it shows the background
             // (in the panel's colour transform), not the button.
-            const shim::NodeRef under = c.movie.frames > 1 ? panel : panel->children.at(0);
-            EXPECT_EQ(under->name, c.movie.frames > 1 ? u"Panel" : u"");
+            // (The panel's own node holds its image when it has frames or
+            // a shadow under its parts, else an unnamed child does.)
+            const bool own = c.movie.frames > 1 || c.movie.shadow;
+            const shim::NodeRef under = own ? panel : panel->children.at(0);
+            EXPECT_EQ(under->name, own ? u"Panel" : u"");
             const Placed at = placedAt(*ok);
             const Px background =
                 c.movie.colorTransform != nullptr ? Px{128, 0, 0, 255} : Px{128, 128, 128, 255};
@@ -320,8 +385,16 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
                 c.movie.colorTransform != nullptr ? Px{0, 0, 0, 255} : Px{0, 200, 0, 255};
             const Placed at2 = placedAt(*cancel);
             EXPECT_EQ(nodePixelAt(*cancel, images, at2.x + 2, at2.y + 2), green);
+            if (c.movie.shadow) {
+                // Below where Cancel juts out of the background (stage 120
+                // to 130, its bottom at 62), its shadow is in Panel's image.
+                const Px shade = nodePixelAt(*panel, images, 125, 64);
+                ASSERT_EQ(shade.size(), 4u);
+                EXPECT_GT(shade[3], 128);
+                EXPECT_LT(shade[0], 64);
+            }
         }
-        if (c.movie.shine && !c.movie.shineMoves) {
+        if (c.movie.shine && !c.movie.shineMoves && c.parts) {
             // The steady square above OK is a node of its own after OK's.
             ASSERT_EQ(panel->children.size(), 4u);
             EXPECT_EQ(panel->children[3]->image, "uiassets/scenes/P/Panel_layer5.png");
@@ -378,6 +451,10 @@ TEST_F(NamedPartsFiles, TheReportNamesTheParts) {
          "rotation or skew); flattened: Panel/OK"},
         {{1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
          "; not blended with what lies under it: Panel (multiply)"},
+        {{1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true},
+         "; baked: Panel (filters over named children); named parts: Panel/Title; flattened: "
+         "Panel/OK (drawn into Panel's image: filters over named children); flattened: "
+         "Panel/Cancel"},
     };
     for (const auto& c : cases) {
         const yoxi_import::MovieResult r = import(c.movie, true);

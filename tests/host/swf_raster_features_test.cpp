@@ -59,6 +59,8 @@ const Px kBlack = {0, 0, 0, 255};
 const Px kRed = {255, 0, 0, 255};
 const Px kGreen = {0, 255, 0, 255};
 const Px kBlue = {0, 0, 255, 255};
+const w::Color kGreenColor = {0, 255, 0, 255};
+const w::Color kBlackColor = {0, 0, 0, 255};
 
 // ---------------------------------------------------------------------------
 // Fill rule
@@ -604,6 +606,204 @@ TEST(SwfDrawing, HostileFiltersAreCappedOrRefusedQuickly) {
         const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
         expectDrawnOrRefused(file, c.error, 10.0);
     }
+}
+
+// The red square of `filtered` drawn by one renderer, and the work its
+// filters took.
+struct FilterDrawing {
+    swf::SwfImage image;
+    double work = 0;
+};
+
+FilterDrawing drawnWithWork(const std::vector<w::Bytes>& list) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 40, 40, 20, 20));
+    w::Place p;
+    p.character = 1;
+    p.depth = 1;
+    p.filters = list;
+    t.add(70, w::placeObject2or3(p));
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const swf::SwfRenderer renderer(movie);
+    FilterDrawing out;
+    out.image = swf::rasterize(
+        [&](cairo_t* cr) {
+            renderer.drawPlacements(cr, swf::placementsOf(movie.timeline.displayList(0)),
+                                    swf::SwfMatrix{0.05, 0, 0, 0.05, 0, 0}, {});
+        },
+        0, 0, 100, 100);
+    out.work = renderer.filterWorkDone();
+    return out;
+}
+
+TEST(SwfDrawing, FiltersThatCannotShowAreNotDrawn) {
+    // A shadow, glow or bevel whose effect has no alpha leaves the object as
+    // it is, or clears it when knocking it out or hiding it; the filters
+    // before one that clears cannot show. Each list draws the pixels of its
+    // reference at the reference's work: nothing more is drawn. (The
+    // filters left out reach no farther than the reference's, so that the
+    // two filter the same layer.)
+    const w::Bytes blur = w::blurFilter(9, 9, 3);
+    const w::Bytes clearingShadow =
+        w::dropShadowFilter({0, 0, 0, 0}, 20, 20, kQuarterTurn, 10, 1, true, true, true, 2);
+    // Its colour at ratio 0 shows where there is no alpha to glow from.
+    const w::Bytes solidGradientGlow = w::gradientFilter(
+        4, {{0, {0, 0, 255, 255}}, {255, {0, 255, 0, 255}}}, 5, 5, 0, 0, 1, false, false, false, 1);
+    const w::Bytes swapRedAndBlue =
+        w::colorMatrixFilter({0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+    struct Case {
+        const char* what;
+        std::vector<w::Bytes> list, reference;
+        bool clear;  // nothing drawn
+    };
+    const Case cases[] = {
+        {"a glow of no alpha",
+         {blur, w::glowFilter({0, 255, 0, 0}, 1, 1, 1, false, false, 3)},
+         {blur},
+         false},
+        {"an inner shadow of no alpha",
+         {w::dropShadowFilter({0, 0, 0, 0}, 1, 1, kQuarterTurn, 0, 1, true, false, false, 2), blur},
+         {blur},
+         false},
+        {"an outer glow of no strength",
+         {w::glowFilter(kGreenColor, 1, 1, 0, false, false, 2), blur},
+         {blur},
+         false},
+        {"a bevel of no strength",
+         {blur, w::bevelFilter({0, 0, 0, 255}, {255, 255, 255, 255}, 1, 1, kQuarterTurn, 0, 0,
+                               false, false, false, 2)},
+         {blur},
+         false},
+        {"a gradient bevel of no alpha",
+         {w::gradientFilter(7, {{0, {0, 0, 0, 0}}, {255, {255, 255, 255, 0}}}, 1, 1, kQuarterTurn,
+                            0, 1, false, false, true, 2),
+          blur},
+         {blur},
+         false},
+        {"a knocked out shadow of no alpha", {blur, clearingShadow}, {}, true},
+        {"a hidden object's shadow of no alpha, then a blur",
+         {w::glowFilter({0, 255, 0, 0}, 4, 4, 1, false, false, 1),
+          w::dropShadowFilter({0, 0, 0, 0}, 4, 4, 0, 0, 1, false, false, true, 1), blur},
+         {},
+         true},
+        {"a gradient glow after a clearing shadow",
+         {swapRedAndBlue, clearingShadow, solidGradientGlow},
+         {clearingShadow, solidGradientGlow},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FilterDrawing got = drawnWithWork(c.list);
+        if (c.clear) {
+            EXPECT_EQ(got.image.rgba, std::vector<std::uint8_t>(100 * 100 * 4, 0));
+            EXPECT_EQ(got.work, 0);
+            continue;
+        }
+        const FilterDrawing want = drawnWithWork(c.reference);
+        EXPECT_GT(got.work, 0);
+        EXPECT_EQ(got.work, want.work);
+        EXPECT_EQ(got.image.rgba, want.image.rgba);
+    }
+    // The gradient glow of nothing still shows its colour at ratio 0.
+    EXPECT_TRUE(near(at(drawnWithWork({clearingShadow, solidGradientGlow}).image, 50, 50), kBlue));
+}
+
+TEST(SwfDrawing, FilterWorkCountsEveryPassOverTheLayer) {
+    // A shadow's blur of one pixel (no blur at all) still takes its alpha,
+    // moves it, tints and combines it over the whole layer: that is counted,
+    // as is each pass and axis of a blur, so that more passes, a second axis
+    // or a second filter each cost more.
+    const double unblurred = drawnWithWork({w::dropShadowFilter(kBlackColor, 1, 1, kQuarterTurn, 8,
+                                                                1, false, false, false, 1)})
+                                 .work;
+    const double onePass = drawnWithWork({w::dropShadowFilter(kBlackColor, 9, 1, kQuarterTurn, 8, 1,
+                                                              false, false, false, 1)})
+                               .work;
+    const double bothAxes = drawnWithWork({w::dropShadowFilter(kBlackColor, 9, 9, kQuarterTurn, 8,
+                                                               1, false, false, false, 1)})
+                                .work;
+    const double threePasses = drawnWithWork({w::dropShadowFilter(kBlackColor, 9, 9, kQuarterTurn,
+                                                                  8, 1, false, false, false, 3)})
+                                   .work;
+    EXPECT_GT(unblurred, 0);
+    EXPECT_GT(onePass, unblurred);
+    EXPECT_GT(bothAxes, onePass);
+    EXPECT_GT(threePasses, bothAxes);
+}
+
+// Sprites 2 ... count + 1, each placing a 100 x 100 px square with `filter`.
+swf::SwfMovie spritesWithFilter(int count, const w::Bytes& filter, int side = 100) {
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, side, side));
+    for (int i = 0; i < count; ++i) {
+        w::TagList sprite;
+        w::Place p;
+        p.character = 1;
+        p.depth = 1;
+        p.filters = {filter};
+        sprite.add(70, w::placeObject2or3(p));
+        sprite.showFrame();
+        t.add(39, w::defineSprite(static_cast<std::uint16_t>(2 + i), 1, sprite));
+    }
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    return swf::readSwfMovie(file.data(), file.size());
+}
+
+TEST(SwfDrawing, TheFiltersOfAllAnImportsDrawingsShareOneLimit) {
+    // Each sprite's glow is well within what one drawing may take; together
+    // they are past what the import was given, and the movie is refused as
+    // it is past the limit of one drawing.
+    const w::Bytes glow = w::glowFilter({0, 255, 0, 255}, 9, 9, 1, false, false, 3);
+    const swf::SwfMovie one = spritesWithFilter(1, glow);
+    const swf::SwfMovie ten = spritesWithFilter(10, glow);
+    const double each = yoxi_import::importScene(one, "One", true).filterWork;
+    EXPECT_GT(each, 0);
+    EXPECT_EQ(yoxi_import::importScene(ten, "Ten", true).filterWork, 10 * each);
+    std::string error;
+    try {
+        yoxi_import::importScene(ten, "Ten", true, 1, 5.5 * each);
+    } catch (const swf::SwfError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("exceeds the limit of the work the filters of one movie may take"),
+              std::string::npos)
+        << error;
+}
+
+TEST(SwfDrawing, AClearedObjectFarBeyondItsBoundsIsNotDrawn) {
+    // A fuzzed movie's sprite: a gradient bevel of no strength over an
+    // 800 px square, then an inner, knocked out and hidden shadow of no alpha
+    // whose blur and offset reach 890 px beyond it. Drawn, it filtered
+    // 2,580 x 2,580 px to nothing; now nothing of it is drawn.
+    const w::Bytes bevel = w::gradientFilter(7, {{0, {255, 0, 0, 0}}, {255, {0, 255, 0, 255}}}, 0,
+                                             0, 0, 4, 0, false, false, false, 4);
+    const w::Bytes shadow =
+        w::dropShadowFilter({0, 0, 0, 0}, 255, 255, kQuarterTurn, 255, 0.03, true, true, true, 5);
+    w::TagList t;
+    t.add(32, rectShape(1, {255, 0, 0, 255}, 0, 0, 800, 800));
+    w::TagList sprite;
+    w::Place p;
+    p.character = 1;
+    p.depth = 1;
+    p.filters = {bevel, shadow};
+    sprite.add(70, w::placeObject2or3(p));
+    sprite.showFrame();
+    t.add(39, w::defineSprite(2, 1, sprite));
+    t.showFrame();
+    const w::Bytes file = w::movie(10, 100, 100, 30, 1, t, w::Compression::None);
+    const swf::SwfMovie movie = swf::readSwfMovie(file.data(), file.size());
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "Fuzzed", true);
+    EXPECT_EQ(scene.filterWork, 0);
+    bool found = false;
+    for (const yoxi_import::ImportedSymbol& s : scene.symbols) {
+        if (s.id != 2) continue;
+        found = true;
+        EXPECT_EQ(s.path, "");  // draws nothing
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace filters

@@ -180,7 +180,7 @@ TEST(SceneImport, NamesBecomeNodesAndUnnamedRunsBecomeImages) {
         "N\t0\t13\t-\tSpinner\tuiassets/scenes/Menu/Spinner\t3\t150\t60\t1\t1",
         "N\t0\t2\t-\tBadge\tuiassets/scenes/Menu/Badge.png\t1\t140\t120\t2\t2",
         "T\tScore\tScore: 0",
-        "S\tScore\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,74,15\twrap=off",
+        "S\tScore\tsize=12\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,74,15\twrap=off",
         "P\tSpinner\t30\tloop",  // three frames at the movie's rate
     };
     EXPECT_EQ(scene.bundleLines, expected);
@@ -291,9 +291,11 @@ TEST_F(ImportFiles, WritesTheRowTheBundleAndTheImages) {
     spit(game_ / "uiassets/scenes.tsv", "# scenes\nOther\t10\t0\t1\t1\t1\tkept\n");
     const yoxi_import::MovieResult r = import();
     ASSERT_TRUE(r.ok) << r.line;
+    // The images counted hold the linked ui.PlayButton's two frames, and the
+    // frame directories counted its frame directory beside the nodes' two.
     EXPECT_EQ(r.line,
               "MainMenu: " + movie_ +
-                  ": 10 nodes (7 named), 13 images (2 frame directories), 1 texts, 1 symbols; "
+                  ": 10 nodes (7 named), 13 images (3 frame directories), 1 texts, 1 symbols; "
                   "skipped: nothing; plays: Spinner (loop); baked: Knob (rotation or skew); "
                   "named parts: Panel/Title");
     const std::string movie = slurp(movie_);
@@ -658,8 +660,8 @@ TEST(SceneImport, TextFieldsBecomeLabelsOrAreDrawn) {
         "N\t0\t5\t-\tdot.ted\t-\t1\t120\t90\t1\t1",
         "T\tPanel.Name\ta\\tb\\\\c\\nd",
         "T\tHtml\tx & y",
-        "S\tPanel.Name\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
-        "S\tHtml\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
+        "S\tPanel.Name\tsize=12\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
+        "S\tHtml\tsize=12\tcolor=#000000\talign=left\tvalign=top\tbox=2,2,96,26\twrap=off",
     };
     EXPECT_EQ(scene.bundleLines, expected);
     EXPECT_EQ(scene.unlabelled, std::vector<std::string>{"dot.ted"});
@@ -719,7 +721,8 @@ TEST(SceneImport, TextFieldsKeepTheirStyleInStyleLines) {
     EXPECT_EQ(scene.bundleLines.end() - 3,
               std::find(scene.bundleLines.begin(), scene.bundleLines.end(), expected[0]));
 
-    // Alpha, justification as left, margins and a colour transform.
+    // Alpha, justification as left, margins and a colour transform; a field
+    // that names no font shows its text 12 pixels high, as its image draws it.
     w::TagList t;
     w::EditText e;
     e.id = 2;
@@ -752,7 +755,8 @@ TEST(SceneImport, TextFieldsKeepTheirStyleInStyleLines) {
     }
     EXPECT_EQ(otherStyles,
               (std::vector<std::string>{
-                  "S\tField\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16\twrap=off",
+                  "S\tField\tsize=12\tcolor=#08203080\talign=left\tvalign=top\tbox=2,2,96,16"
+                  "\twrap=off",
                   "S\tHtml\tsize=30\tcolor=#00FF80\talign=right\tvalign=top\tbox=2,2,96,16"
                   "\twrap=off"}));
 }

@@ -87,8 +87,10 @@ void applyHtml(const swf::SwfEditText& field, const swf::SwfColorTransform& cx,
 shim::TextStyle fieldStyle(const swf::SwfEditText& field, const swf::SwfColorTransform& cx,
                            const swf::SwfColorTransform& outer) {
     shim::TextStyle style;
-    // A field without a font names no size.
-    if (field.fontHeight != 0) style.size = field.fontHeight / kTwipsPerPixel;
+    // A field without a font shows its text at the height the movie gives
+    // such a field, as its image would be drawn.
+    style.size =
+        (field.fontHeight != 0 ? field.fontHeight : swf::kFieldHeightWithoutFont) / kTwipsPerPixel;
     // A field that names no colour shows black text.
     style.color =
         transformedRgba(field.hasColor ? field.color : swf::SwfColor{0, 0, 0, 255}, cx, outer);

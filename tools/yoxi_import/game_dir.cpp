@@ -444,10 +444,16 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         writer.writeText("uiassets/scenes.tsv", registry.text());
         writer.writeText(kImportRecordPath, formatImportRecord(record));
         writer.commit();
+        // The images counted include the symbols' images, and so the frame
+        // directories counted include the symbols' frame directories.
+        std::size_t frameDirectories = static_cast<std::size_t>(scene.frameDirectories);
+        for (const ImportedSymbol& s : scene.symbols) {
+            if (!s.path.empty() && s.frames > 1) ++frameDirectories;
+        }
         std::string line = sceneName + ": " + movieFile + ": " + std::to_string(scene.nodes) +
                            " nodes (" + std::to_string(scene.namedNodes) + " named), " +
                            std::to_string(scene.images.size() - scene.variants) + " images (" +
-                           std::to_string(scene.frameDirectories) + " frame directories), " +
+                           std::to_string(frameDirectories) + " frame directories), " +
                            std::to_string(scene.texts.size()) + " texts, " +
                            std::to_string(scene.symbols.size()) +
                            " symbols; skipped: " + skippedText(movie);

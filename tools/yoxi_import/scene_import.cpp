@@ -104,8 +104,11 @@ using Draw = std::function<void(cairo_t*)>;
 
 class Importer {
 public:
-    Importer(const swf::SwfMovie& movie, const std::string& scene, int density)
+    Importer(const swf::SwfMovie& movie, const std::string& scene, int density,
+             double filterWork = swf::kMaxFilterWorkPerRenderer)
         : movie_(movie), renderer_(movie), probe_(movie), density_(density) {
+        renderer_.setFilterWorkLimit(filterWork);
+        probe_.setFilterWorkLimit(filterWork);
         out_.name = scene;
         dir_ = "uiassets/scenes/" + scene + "/";
         for (const auto& s : movie.symbolClasses) classes_[s.first] = s.second;
@@ -460,7 +463,7 @@ private:
                 // drawn as one: apart, its children would lose them.
                 const char* whole = wholeOnly(p);
                 if (whole != nullptr) {
-                    bakeWhole(p, base, level, ox, oy, nodePath, cx, whole);
+                    bakeWholeButFields(p, content, base, level, ox, oy, nodePath, cx, whole);
                     return;
                 }
                 addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
@@ -530,6 +533,98 @@ private:
         out_.baked.push_back(nodePath + " (" + why + ")");
         noteNamedInside(p.characterId, nodePath, "drawn into " + nodePath + "'s image: " + why);
         emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
+    }
+
+    // Whether the sprite's filters are one outer shadow or glow: what it
+    // draws lies under the sprite's content, so it can be drawn alone from
+    // all of the content and the content over it in parts.
+    static bool effectUnderContent(const swf::SwfPlacement& p) {
+        if (p.filters.size() != 1 || p.blendMode > swf::kBlendNormal) return false;
+        const swf::SwfFilter& f = p.filters[0];
+        return (f.kind == swf::SwfFilterKind::DropShadow || f.kind == swf::SwfFilterKind::Glow) &&
+               !f.inner && !f.knockout && f.compositeSource;
+    }
+
+    // A one-frame sprite whose filters or blend mode act on it drawn as one.
+    // Its named text fields become child nodes on their fields all the same
+    // (their text is the label the game gives the node: the image leaves it
+    // out, so the label is neither drawn at the sprite's corner nor over the
+    // text the movie starts with; it is drawn without the filter). Under one
+    // outer shadow or glow, when every named part lies above the sprite's
+    // unnamed content and nothing is masked, every named part becomes a child
+    // node: the image holds the effect of all the content and the unnamed
+    // content over it, and the parts drawn over that are the movie's picture.
+    // The other named parts stay in the image, and the report says so.
+    void bakeWholeButFields(const swf::SwfPlacement& p,
+                            const std::vector<swf::SwfPlacement>& content,
+                            const swf::SwfMatrix& base, int level, double ox, double oy,
+                            const std::string& nodePath, const swf::SwfColorTransform& cx,
+                            const std::string& why) {
+        auto masked = [&content](const swf::SwfPlacement& c) {
+            return std::any_of(content.begin(), content.end(), [&c](const swf::SwfPlacement& m) {
+                return m.clipDepth != 0 && m.depth < c.depth && c.depth <= m.clipDepth;
+            });
+        };
+        auto partOf = [&](const swf::SwfPlacement& c) {
+            return isNodeName(c.name) && c.visible && c.clipDepth == 0 && !masked(c) &&
+                   expressible(swf::multiply(p.matrix, c.matrix));
+        };
+        bool allParts = effectUnderContent(p);
+        int lowestPart = -1;
+        for (const swf::SwfPlacement& c : content) {
+            if (c.clipDepth != 0) allParts = false;
+            if (partOf(c) && lowestPart < 0) lowestPart = c.depth;
+            if (!partOf(c) && c.visible && lowestPart >= 0) allParts = false;
+        }
+        // The effect is drawn from all the content but the fields' text.
+        std::vector<swf::SwfPlacement> shown, parts, drawn;
+        for (const swf::SwfPlacement& c : content) {
+            const bool field = movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText;
+            const bool apart = partOf(c) && (allParts || field);
+            (apart ? parts : shown).push_back(c);
+            if (!(apart && field)) drawn.push_back(c);
+        }
+        if (parts.empty()) {
+            bakeWhole(p, base, level, ox, oy, nodePath, cx, why);
+            return;
+        }
+        Draw draw;
+        if (allParts) {
+            swf::SwfPlacement effect = p;
+            effect.filters[0].compositeSource = false;
+            swf::SwfPlacement plain = p;
+            plain.filters.clear();
+            plain.filterCount = 0;
+            draw = [this, effect, plain, drawn, shown, base, cx](cairo_t* cr) {
+                renderer_.drawSpriteFrame(cr, effect, drawn, base, cx);
+                renderer_.drawSpriteFrame(cr, plain, shown, base, cx);
+            };
+        } else {
+            draw = [this, p, shown, base, cx](cairo_t* cr) {
+                renderer_.drawSpriteFrame(cr, p, shown, base, cx);
+            };
+            out_.baked.push_back(nodePath + " (" + why + ")");
+        }
+        const swf::SwfImage img = swf::rasterize(draw);
+        std::set<std::string> seen;
+        for (const swf::SwfPlacement& c : shown) {
+            if (isNodeName(c.name) && seen.insert(c.name).second) {
+                noteFlattened(c, nodePath, "drawn into " + nodePath + "'s image: " + why);
+            }
+        }
+        // The node stands at its image's corner, unscaled (the sprite's
+        // transform is in the pixels); a part's node carries the sprite's
+        // scale with its own.
+        const double nx = img.width > 0 ? img.x : base.a * p.matrix.tx + base.tx;
+        const double ny = img.width > 0 ? img.y : base.d * p.matrix.ty + base.ty;
+        emitImageNode(p, level, nodePath, img, draw, nx - ox, ny - oy, 1, 1);
+        const swf::SwfColorTransform inner = swf::combine(cx, p.colorTransform);
+        containers_.push_back(p.characterId);
+        for (swf::SwfPlacement part : parts) {
+            part.matrix = swf::multiply(p.matrix, part.matrix);
+            emitNamed(part, base, level + 1, nx, ny, nodePath, inner);
+        }
+        containers_.pop_back();
     }
 
     // Reports the named placements of a sprite's frames (each name once).
@@ -1027,6 +1122,7 @@ public:
 
     ImportedScene finish() {
         out_.shapesDrawn = renderer_.shapesDrawn;
+        out_.filterWork = renderer_.filterWorkDone() + probe_.filterWorkDone();
         return std::move(out_);
     }
 
@@ -1087,8 +1183,8 @@ std::string safeName(const std::string& name, std::string* changed) {
 }
 
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName, bool allSymbols,
-                          int density) {
-    return Importer(movie, sceneName, density).run(allSymbols);
+                          int density, double filterWork) {
+    return Importer(movie, sceneName, density, filterWork).run(allSymbols);
 }
 
 ImportedScene importSymbol(const swf::SwfMovie& movie, const std::string& sceneName,

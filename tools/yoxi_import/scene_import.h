@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "field_style.h"
+#include "swf_filtering.h"
 #include "swf_movie.h"
 #include "swf_raster.h"
 
@@ -90,6 +91,8 @@ struct ImportedScene {
     std::vector<std::string> renamedFiles;
     std::vector<ImportedSymbol> symbols;
     int shapesDrawn = 0;
+    // The work the filters of the import's drawings took (swf_filtering.h).
+    double filterWork = 0;
     // The @kx variants among `images`, and those left out (file, size and
     // why: beyond the image limits).
     int variants = 0;
@@ -104,8 +107,11 @@ constexpr int kMaxDensity = 4;
 // or with `allSymbols` every sprite, button, shape and bitmap). With a
 // `density` above 1, every image X.png gets the variants X@2x.png ...
 // X@<density>x.png, drawn at that scale, each exactly k times X's size.
+// The filters of all the import's drawings may take `filterWork` together
+// (past it the movie is refused, a SwfError).
 ImportedScene importScene(const swf::SwfMovie& movie, const std::string& sceneName,
-                          bool allSymbols = false, int density = 1);
+                          bool allSymbols = false, int density = 1,
+                          double filterWork = swf::kMaxFilterWorkPerRenderer);
 
 // One symbol drawn alone, for a quick look: `symbol` is a class name, an
 // export name or a character id ("12" or "char12"). The scene holds that
