@@ -537,9 +537,12 @@ private:
 
     // Whether the sprite's filters are one outer shadow or glow: what it
     // draws lies under the sprite's content, so it can be drawn alone from
-    // all of the content and the content over it in parts.
+    // all of the content and the content over it in parts. (Not under a
+    // change of alpha: a filtered sprite is faded as one picture, where
+    // parts apart would each be faded over what lies under them.)
     static bool effectUnderContent(const swf::SwfPlacement& p) {
         if (p.filters.size() != 1 || p.blendMode > swf::kBlendNormal) return false;
+        if (p.colorTransform.multA != 256 || p.colorTransform.addA != 0) return false;
         const swf::SwfFilter& f = p.filters[0];
         return (f.kind == swf::SwfFilterKind::DropShadow || f.kind == swf::SwfFilterKind::Glow) &&
                !f.inner && !f.knockout && f.compositeSource;
@@ -569,7 +572,7 @@ private:
             return isNodeName(c.name) && c.visible && c.clipDepth == 0 && !masked(c) &&
                    expressible(swf::multiply(p.matrix, c.matrix));
         };
-        bool allParts = effectUnderContent(p);
+        bool allParts = effectUnderContent(p) && cx.multA == 256 && cx.addA == 0;
         int lowestPart = -1;
         for (const swf::SwfPlacement& c : content) {
             if (c.clipDepth != 0) allParts = false;
