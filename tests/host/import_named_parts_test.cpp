@@ -3,7 +3,8 @@
 // sprite's image leaves them out, the game's value paths reach them, and the
 // scene drawn by the library's rules still looks like the movie. Where it
 // cannot (rotation, filters, a scaled 9-slice sprite), the sprite is drawn
-// whole and the report names the parts it holds.
+// whole and the report names the parts it holds; under filters or a blend
+// mode a text field still becomes a node, which the game labels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +164,8 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         bool parts;  // Title, OK and Cancel are child nodes of Panel
         std::vector<std::string> baked, flattened, drawnUnder;
         bool looksLikeTheMovie;  // the scene drawn is the movie's first frame
+        // Drawn whole, but for the title's field: its node is Panel's child.
+        bool titleApart = false;
     } cases[] = {
         {"one frame", {}, true, {}, {}, {}, true},
         {"one frame, scaled",
@@ -230,20 +233,31 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true},
          false,
          {"Panel (filters over named children)"},
-         {"Panel/Title (drawn into Panel's image: filters over named children)",
-          "Panel/OK (drawn into Panel's image: filters over named children)",
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
           "Panel/Cancel (drawn into Panel's image: filters over named children)"},
          {},
+         true,
+         true},
+        // The title's text is the label of its node, not in the panel's image.
+        {"filters, a titled panel",
+         {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true, -1, false,
+          nullptr, 35, 28, "Hi"},
+         false,
+         {"Panel (filters over named children)"},
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
+          "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         false,
          true},
         {"blend mode",
          {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
          false,
          {"Panel (a blend mode over named children)"},
-         {"Panel/Title (drawn into Panel's image: a blend mode over named children)",
-          "Panel/OK (drawn into Panel's image: a blend mode over named children)",
+         {"Panel/OK (drawn into Panel's image: a blend mode over named children)",
           "Panel/Cancel (drawn into Panel's image: a blend mode over named children)"},
          {},
-         false},
+         false,
+         true},
         {"scaled 9-slice",
          {1, false, false, false, w::Matrix::scale(1.5, 1.5, px(10), px(10)), nullptr, false, -1,
           true},
@@ -274,7 +288,7 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         EXPECT_EQ(scene.flattenedNames, c.flattened);
         EXPECT_EQ(scene.drawnUnder, c.drawnUnder);
         EXPECT_EQ(scene.textsDrawnWithGlyphs + scene.textsDrawnWithPlainFont,
-                  c.parts || c.movie.titleText == nullptr ? 0 : 1);
+                  c.parts || c.titleApart || c.movie.titleText == nullptr ? 0 : 1);
 
         // The game's T line on Panel.Title labels the title's node.
         const shim::NodeRef root = shim::makeObjectNode();
@@ -287,7 +301,26 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
         const shim::NodeRef title = panel->findChild(u"Title");
         const shim::NodeRef ok = panel->findChild(u"OK");
         const shim::NodeRef cancel = panel->findChild(u"Cancel");
-        if (!c.parts) {
+        if (c.titleApart) {
+            // The buttons stay in the panel's image; the title is a node on
+            // its field (the panel at 20,20, the field at 10,4 in it), which
+            // the game's label reaches.
+            EXPECT_EQ(ok, nullptr);
+            EXPECT_EQ(cancel, nullptr);
+            EXPECT_EQ(scene.namedParts, (std::vector<std::string>{"Panel/Title"}));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->image, "");
+            const Placed at = placedAt(*title);
+            EXPECT_DOUBLE_EQ(at.x, 30);
+            EXPECT_DOUBLE_EQ(at.y, 24);
+            EXPECT_DOUBLE_EQ(at.scale, 1);
+            const shim::NodeValue* label = title->findProperty(u"label");
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->string, u"Hello");
+            EXPECT_NE(bundleText(scene).find("\nS\tPanel.Title\t"), std::string::npos);
+            // The panel's image still holds the buttons, with its filters.
+            EXPECT_NE(panel->image, "");
+        } else if (!c.parts) {
             EXPECT_EQ(cancel != nullptr, c.movie.okMoves);
             EXPECT_EQ(scene.namedParts.size(), c.movie.okMoves ? 2u : 0u);
         } else {
@@ -378,6 +411,10 @@ TEST_F(NamedPartsFiles, TheReportNamesTheParts) {
          "rotation or skew); flattened: Panel/OK"},
         {{1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
          "; not blended with what lies under it: Panel (multiply)"},
+        {{1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true},
+         "; baked: Panel (filters over named children); named parts: Panel/Title; flattened: "
+         "Panel/OK (drawn into Panel's image: filters over named children); flattened: "
+         "Panel/Cancel"},
     };
     for (const auto& c : cases) {
         const yoxi_import::MovieResult r = import(c.movie, true);

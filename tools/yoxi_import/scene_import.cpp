@@ -463,7 +463,7 @@ private:
                 // drawn as one: apart, its children would lose them.
                 const char* whole = wholeOnly(p);
                 if (whole != nullptr) {
-                    bakeWhole(p, base, level, ox, oy, nodePath, cx, whole);
+                    bakeWholeButFields(p, content, base, level, ox, oy, nodePath, cx, whole);
                     return;
                 }
                 addLine(level, &p, p.name, "", 1, rx - ox, ry - oy, sx, sy);
@@ -533,6 +533,57 @@ private:
         out_.baked.push_back(nodePath + " (" + why + ")");
         noteNamedInside(p.characterId, nodePath, "drawn into " + nodePath + "'s image: " + why);
         emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
+    }
+
+    // A one-frame sprite whose filters or blend mode keep its named parts in
+    // its image, but for its named text fields: their text is the label the
+    // game gives the field's node, so each becomes a child node on its field
+    // (without the filter: the library draws labels as they are) and the
+    // image leaves its text out, so that the game's label is neither drawn
+    // at the sprite's corner nor over the text the movie starts with.
+    void bakeWholeButFields(const swf::SwfPlacement& p,
+                            const std::vector<swf::SwfPlacement>& content,
+                            const swf::SwfMatrix& base, int level, double ox, double oy,
+                            const std::string& nodePath, const swf::SwfColorTransform& cx,
+                            const std::string& why) {
+        auto masked = [&content](const swf::SwfPlacement& c) {
+            return std::any_of(content.begin(), content.end(), [&c](const swf::SwfPlacement& m) {
+                return m.clipDepth != 0 && m.depth < c.depth && c.depth <= m.clipDepth;
+            });
+        };
+        std::vector<swf::SwfPlacement> shown, fields;
+        for (const swf::SwfPlacement& c : content) {
+            const bool field = isNodeName(c.name) && c.visible && c.clipDepth == 0 &&
+                               movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText &&
+                               expressible(swf::multiply(p.matrix, c.matrix)) && !masked(c);
+            (field ? fields : shown).push_back(c);
+        }
+        if (fields.empty()) {
+            bakeWhole(p, base, level, ox, oy, nodePath, cx, why);
+            return;
+        }
+        const Draw draw = [this, p, shown, base, cx](cairo_t* cr) {
+            renderer_.drawSpriteFrame(cr, p, shown, base, cx);
+        };
+        const swf::SwfImage img = swf::rasterize(draw);
+        out_.baked.push_back(nodePath + " (" + why + ")");
+        std::set<std::string> seen;
+        for (const swf::SwfPlacement& c : shown) {
+            if (isNodeName(c.name) && seen.insert(c.name).second) {
+                noteFlattened(c, nodePath, "drawn into " + nodePath + "'s image: " + why);
+            }
+        }
+        // The node stands at its image's corner, unscaled (the sprite's
+        // transform is in the pixels); a field's node carries the sprite's
+        // scale with its own.
+        const double nx = img.width > 0 ? img.x : base.a * p.matrix.tx + base.tx;
+        const double ny = img.width > 0 ? img.y : base.d * p.matrix.ty + base.ty;
+        emitImageNode(p, level, nodePath, img, draw, nx - ox, ny - oy, 1, 1);
+        const swf::SwfColorTransform inner = swf::combine(cx, p.colorTransform);
+        for (swf::SwfPlacement field : fields) {
+            field.matrix = swf::multiply(p.matrix, field.matrix);
+            emitNamed(field, base, level + 1, nx, ny, nodePath, inner);
+        }
     }
 
     // Reports the named placements of a sprite's frames (each name once).
