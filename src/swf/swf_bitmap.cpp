@@ -3,27 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "swf_stb_image.h"
 #include "swf_tag.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
-#if defined(__GNUC__)
-#    pragma GCC diagnostic push
-#    pragma GCC diagnostic ignored "-Wunused-function"
-#    pragma GCC diagnostic ignored "-Wshadow"
-#    pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#    pragma GCC diagnostic ignored "-Wsign-compare"
-#    pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#    pragma GCC diagnostic pop
-#endif
 
 namespace swf {
 namespace {
@@ -44,16 +25,25 @@ bool startsWith(const std::uint8_t* p, std::size_t n, const char* sig, std::size
     return n >= sigLen && std::memcmp(p, sig, sigLen) == 0;
 }
 
-// Whether every Huffman table of JPEG data holds at most 256 codes, read
-// as the decoder reads them: the decoder fills a table of 256 without
-// looking, so a hostile table of more would write beyond it. The segments
-// are followed from the start, the scans' coded data skipped to the next
-// marker, up to the end of the image or of the data.
-bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
+// Whether the Huffman tables of JPEG data are sound, read as the decoder
+// reads them: each table holds at most 256 codes (the decoder fills a table
+// of 256 without looking, so a hostile table of more would write beyond
+// it), and each scan uses only tables defined before it (the decoder would
+// read one never defined, uninitialised memory, and index its values with
+// what it finds there). The segments are followed from the start, the
+// scans' coded data skipped to the next marker, bytes between segments
+// passed over to the next marker (as the decoder looks for one), up to the
+// end of the image or of the data.
+bool huffmanTablesSound(const std::uint8_t* p, std::size_t n) {
     auto byte = [&](std::size_t at) -> std::uint32_t { return at < n ? p[at] : 0; };
+    bool defined[2][4] = {};  // DC and AC tables 0 to 3
+    bool progressive = false;
     std::size_t at = 2;  // after the start of the image
     while (at + 1 < n) {
-        if (p[at] != 0xFF) return true;  // not a marker: the decoder stops
+        if (p[at] != 0xFF) {
+            ++at;
+            continue;
+        }
         const std::uint8_t marker = p[at + 1];
         if (marker == 0xFF) {  // a fill byte
             ++at;
@@ -65,6 +55,7 @@ bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
             continue;
         }
         const std::size_t length = (byte(at + 2) << 8) | byte(at + 3);
+        if (marker == 0xC2) progressive = true;
         if (marker == 0xC4) {
             // Tables one after the other, each a class and number, 16 counts
             // and as many values as the counts add up to; the decoder reads
@@ -72,11 +63,27 @@ bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
             long left = static_cast<long>(length) - 2;
             std::size_t t = at + 4;
             while (left > 0) {
+                const std::uint32_t kind = byte(t);
                 std::uint32_t codes = 0;
                 for (int i = 0; i < 16; ++i) codes += byte(t + 1 + static_cast<std::size_t>(i));
                 if (codes > 256) return false;
+                if ((kind >> 4) <= 1 && (kind & 15) <= 3) defined[kind >> 4][kind & 15] = true;
                 t += 17 + codes;
                 left -= 17 + static_cast<long>(codes);
+            }
+        }
+        if (marker == 0xDA) {
+            // Each component's DC and AC tables; a progressive scan of the
+            // first coefficient uses only the DC ones, one of the others
+            // only the AC ones.
+            const std::uint32_t components = byte(at + 4);
+            const std::uint32_t first = byte(at + 5 + 2 * components);
+            const bool dc = !progressive || first == 0;
+            const bool ac = !progressive || first != 0;
+            for (std::uint32_t c = 0; c < components; ++c) {
+                const std::uint32_t tables = byte(at + 6 + 2 * c);
+                if (dc && (tables >> 4) <= 3 && !defined[0][tables >> 4]) return false;
+                if (ac && (tables & 15) <= 3 && !defined[1][tables & 15]) return false;
             }
         }
         at += 2 + length;
@@ -96,23 +103,24 @@ bool huffmanTablesFit(const std::uint8_t* p, std::size_t n) {
 void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, SwfBitmap& bmp,
                  const SwfLimits& limits) {
     if (size > static_cast<std::size_t>(INT32_MAX)) in.fail("image data too large");
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesFit(data, size)) {
-        in.fail("image data cannot be decoded (a JPEG Huffman table of more than 256 codes)");
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesSound(data, size)) {
+        in.fail(
+            "image data cannot be decoded (a JPEG Huffman table of more than 256 codes, or a "
+            "scan using one not defined before it)");
     }
-    int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
-        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+    int w = 0, h = 0;
+    if (!stbImageSize(data, static_cast<int>(size), w, h)) {
+        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
     }
     checkSize(in, w, h, limits);
-    unsigned char* pixels =
-        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    unsigned char* pixels = stbImageRgba(data, static_cast<int>(size), w, h);
     if (pixels == nullptr) {
-        in.fail(std::string("image data cannot be decoded (") + stbi_failure_reason() + ")");
+        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
     }
     bmp.width = w;
     bmp.height = h;
     bmp.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    stbImageFree(pixels);
 }
 
 // Movie JPEG data may begin with an extra end-of-image/start-of-image pair

@@ -516,17 +516,31 @@ TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
 
 // A Huffman table of JPEG data may count up to 256 codes; the decoder fills
 // a table of that size without looking, so data counting more (a hostile
-// movie's) is refused before it is decoded, wherever the table lies.
-TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
+// movie's) is refused before it is decoded, wherever the table lies; and
+// so is a scan using tables never defined, which the decoder would read
+// from uninitialised memory.
+TEST(SwfBitmaps, RefuseUnsoundJpegHuffmanTables) {
     Bytes rgb(8 * 8 * 3, 90);
     const Bytes jpeg = w::encodeJpeg(8, 8, rgb);
-    // The counts of the n-th table of the first DHT segment set to 255 each.
-    auto corrupt = [](Bytes data, int table) {
+    // The counts of the n-th table of the first DHT segment set to 255 each;
+    // with `padding`, bytes that are no marker before the segment (which
+    // the decoder passes over to the next marker).
+    auto corrupt = [](Bytes data, int table, bool padding) {
         std::size_t at = 2;
         while (at + 4 <= data.size() && !(data[at] == 0xFF && data[at + 1] == 0xC4)) {
             at += 2 + ((data[at + 2] << 8) | data[at + 3]);
         }
         EXPECT_LT(at + 4, data.size()) << "no DHT segment";
+        if (table < 0) {  // no tables at all
+            data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
+                       data.begin() + static_cast<std::ptrdiff_t>(
+                                          at + 2 + ((data[at + 2] << 8) | data[at + 3])));
+            return data;
+        }
+        if (padding) {
+            data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), {0x00, 0x11, 0x22});
+            at += 3;
+        }
         std::size_t t = at + 4;
         for (int k = 0; k < table && t + 17 <= data.size(); ++k) {
             std::size_t codes = 0;
@@ -539,12 +553,16 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
     struct Case {
         const char* what;
         std::uint16_t tag;
-        int table;
+        int table;  // -1: the tables' segment left out
+        bool padding = false;
     };
     const Case cases[] = {
         {"the first table of DefineBitsJPEG2", swf::tag::DefineBitsJPEG2, 0},
         {"the last table of its segment", swf::tag::DefineBitsJPEG2, 3},
         {"in JPEGTables, for DefineBits", swf::tag::DefineBits, 1},
+        // Before the frame's header the decoder looks past them.
+        {"after bytes that are no marker", swf::tag::DefineBits, 0, true},
+        {"scans using tables never defined", swf::tag::DefineBitsJPEG2, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -552,14 +570,14 @@ TEST(SwfBitmaps, RefuseJpegHuffmanTablesOfMoreThan256Codes) {
         if (c.tag == swf::tag::DefineBits) {
             Bytes tables, image;
             splitJpeg(jpeg, tables, image);
-            t.add(swf::tag::JPEGTables, corrupt(tables, c.table));
+            t.add(swf::tag::JPEGTables, corrupt(tables, c.table, c.padding));
             t.add(swf::tag::DefineBits, w::defineBitsJpeg2(1, image));
         } else {
-            t.add(c.tag, w::defineBitsJpeg2(1, corrupt(jpeg, c.table)));
+            t.add(c.tag, w::defineBitsJpeg2(1, corrupt(jpeg, c.table, c.padding)));
         }
-        EXPECT_NE(errorOf(oneFrame(t)).find("Huffman table of more than 256 codes"),
-                  std::string::npos)
-            << errorOf(oneFrame(t));
+        const std::string want = c.table < 0 ? "a scan using one not defined before it"
+                                             : "a JPEG Huffman table of more than 256 codes";
+        EXPECT_NE(errorOf(oneFrame(t)).find(want), std::string::npos) << errorOf(oneFrame(t));
     }
 }
 
