@@ -4,7 +4,8 @@
 // scene drawn by the library's rules still looks like the movie. Where it
 // cannot (rotation, filters, a scaled 9-slice sprite), the sprite is drawn
 // whole and the report names the parts it holds; under filters or a blend
-// mode a text field still becomes a node, which the game labels.
+// mode a text field still becomes a node, which the game labels, and under
+// a drop shadow every part does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,6 +47,8 @@ struct PanelMovie {
     const char* className = nullptr;  // the panel's sprite linked to a class
     int shineX = 35, shineY = 28;     // where the square lies in frame 1
     const char* titleText = nullptr;  // the title's text, none by default
+    bool shadow = false;              // a drop shadow on the panel
+    int cancelX = 55;                 // where Cancel lies in the panel
 };
 
 constexpr w::Color kBackground{128, 128, 128, 255};
@@ -94,7 +97,7 @@ w::Bytes panelMovie(const PanelMovie& m) {
     placeIn(panel, 1, 1, 0, 0);
     placeIn(panel, 8, 2, 10, 4, "Title");
     placeIn(panel, 4, 3, 10, 30, "OK");
-    placeIn(panel, 7, 4, 55, 30, "Cancel");
+    placeIn(panel, 7, 4, m.cancelX, 30, "Cancel");
     if (m.shine) placeIn(panel, 9, 5, m.shineX, m.shineY);
     panel.showFrame();
     if (m.frames > 1) {
@@ -117,6 +120,10 @@ w::Bytes panelMovie(const PanelMovie& m) {
         p.colorTransform = *m.colorTransform;
     }
     if (m.blur) p.filters.push_back(w::blurFilter(2, 2, 1));
+    if (m.shadow) {
+        p.filters.push_back(
+            w::dropShadowFilter({0, 0, 0, 255}, 3, 3, 0.785398, 4, 1, false, false, false, 1));
+    }
     p.blendMode = m.blendMode;
     t.add(w::placeTag(p), w::placeObject2or3(p));
     t.showFrame();
@@ -249,6 +256,28 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          {},
          false,
          true},
+        // A drop shadow lies under the panel's content: the panel's image
+        // holds it (Cancel's too, where Cancel juts out of the background)
+        // and the background, the parts are drawn over them.
+        {"a drop shadow",
+         {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, -1, false,
+          nullptr, 35, 28, nullptr, true, 80},
+         true,
+         {},
+         {},
+         {},
+         true},
+        // Unnamed content above a part keeps the parts in the image.
+        {"a drop shadow, a steady part above OK",
+         {1, true, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, -1, false,
+          nullptr, 35, 28, nullptr, true},
+         false,
+         {"Panel (filters over named children)"},
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
+          "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         true,
+         true},
         {"blend mode",
          {1, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, false, 3},
          false,
@@ -340,8 +369,11 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
             EXPECT_EQ(cancel->image, "uiassets/scenes/P/Panel_Cancel");
             // Where a button lies, the image under it shows the background
             // (in the panel's colour transform), not the button.
-            const shim::NodeRef under = c.movie.frames > 1 ? panel : panel->children.at(0);
-            EXPECT_EQ(under->name, c.movie.frames > 1 ? u"Panel" : u"");
+            // (The panel's own node holds its image when it has frames or
+            // a shadow under its parts, else an unnamed child does.)
+            const bool own = c.movie.frames > 1 || c.movie.shadow;
+            const shim::NodeRef under = own ? panel : panel->children.at(0);
+            EXPECT_EQ(under->name, own ? u"Panel" : u"");
             const Placed at = placedAt(*ok);
             const Px background =
                 c.movie.colorTransform != nullptr ? Px{128, 0, 0, 255} : Px{128, 128, 128, 255};
@@ -353,8 +385,16 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
                 c.movie.colorTransform != nullptr ? Px{0, 0, 0, 255} : Px{0, 200, 0, 255};
             const Placed at2 = placedAt(*cancel);
             EXPECT_EQ(nodePixelAt(*cancel, images, at2.x + 2, at2.y + 2), green);
+            if (c.movie.shadow) {
+                // Below where Cancel juts out of the background (stage 120
+                // to 130, its bottom at 62), its shadow is in Panel's image.
+                const Px shade = nodePixelAt(*panel, images, 125, 64);
+                ASSERT_EQ(shade.size(), 4u);
+                EXPECT_GT(shade[3], 128);
+                EXPECT_LT(shade[0], 64);
+            }
         }
-        if (c.movie.shine && !c.movie.shineMoves) {
+        if (c.movie.shine && !c.movie.shineMoves && c.parts) {
             // The steady square above OK is a node of its own after OK's.
             ASSERT_EQ(panel->children.size(), 4u);
             EXPECT_EQ(panel->children[3]->image, "uiassets/scenes/P/Panel_layer5.png");

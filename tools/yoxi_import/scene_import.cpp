@@ -535,12 +535,26 @@ private:
         emitImageNode(p, level, nodePath, img, draw, img.x - ox, img.y - oy, 1, 1);
     }
 
-    // A one-frame sprite whose filters or blend mode keep its named parts in
-    // its image, but for its named text fields: their text is the label the
-    // game gives the field's node, so each becomes a child node on its field
-    // (without the filter: the library draws labels as they are) and the
-    // image leaves its text out, so that the game's label is neither drawn
-    // at the sprite's corner nor over the text the movie starts with.
+    // Whether the sprite's filters are one outer shadow or glow: what it
+    // draws lies under the sprite's content, so it can be drawn alone from
+    // all of the content and the content over it in parts.
+    static bool effectUnderContent(const swf::SwfPlacement& p) {
+        if (p.filters.size() != 1 || p.blendMode > swf::kBlendNormal) return false;
+        const swf::SwfFilter& f = p.filters[0];
+        return (f.kind == swf::SwfFilterKind::DropShadow || f.kind == swf::SwfFilterKind::Glow) &&
+               !f.inner && !f.knockout && f.compositeSource;
+    }
+
+    // A one-frame sprite whose filters or blend mode act on it drawn as one.
+    // Its named text fields become child nodes on their fields all the same
+    // (their text is the label the game gives the node: the image leaves it
+    // out, so the label is neither drawn at the sprite's corner nor over the
+    // text the movie starts with; it is drawn without the filter). Under one
+    // outer shadow or glow, when every named part lies above the sprite's
+    // unnamed content and nothing is masked, every named part becomes a child
+    // node: the image holds the effect of all the content and the unnamed
+    // content over it, and the parts drawn over that are the movie's picture.
+    // The other named parts stay in the image, and the report says so.
     void bakeWholeButFields(const swf::SwfPlacement& p,
                             const std::vector<swf::SwfPlacement>& content,
                             const swf::SwfMatrix& base, int level, double ox, double oy,
@@ -551,22 +565,47 @@ private:
                 return m.clipDepth != 0 && m.depth < c.depth && c.depth <= m.clipDepth;
             });
         };
-        std::vector<swf::SwfPlacement> shown, fields;
+        auto partOf = [&](const swf::SwfPlacement& c) {
+            return isNodeName(c.name) && c.visible && c.clipDepth == 0 && !masked(c) &&
+                   expressible(swf::multiply(p.matrix, c.matrix));
+        };
+        bool allParts = effectUnderContent(p);
+        int lowestPart = -1;
         for (const swf::SwfPlacement& c : content) {
-            const bool field = isNodeName(c.name) && c.visible && c.clipDepth == 0 &&
-                               movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText &&
-                               expressible(swf::multiply(p.matrix, c.matrix)) && !masked(c);
-            (field ? fields : shown).push_back(c);
+            if (c.clipDepth != 0) allParts = false;
+            if (partOf(c) && lowestPart < 0) lowestPart = c.depth;
+            if (!partOf(c) && c.visible && lowestPart >= 0) allParts = false;
         }
-        if (fields.empty()) {
+        // The effect is drawn from all the content but the fields' text.
+        std::vector<swf::SwfPlacement> shown, parts, drawn;
+        for (const swf::SwfPlacement& c : content) {
+            const bool field = movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText;
+            const bool apart = partOf(c) && (allParts || field);
+            (apart ? parts : shown).push_back(c);
+            if (!(apart && field)) drawn.push_back(c);
+        }
+        if (parts.empty()) {
             bakeWhole(p, base, level, ox, oy, nodePath, cx, why);
             return;
         }
-        const Draw draw = [this, p, shown, base, cx](cairo_t* cr) {
-            renderer_.drawSpriteFrame(cr, p, shown, base, cx);
-        };
+        Draw draw;
+        if (allParts) {
+            swf::SwfPlacement effect = p;
+            effect.filters[0].compositeSource = false;
+            swf::SwfPlacement plain = p;
+            plain.filters.clear();
+            plain.filterCount = 0;
+            draw = [this, effect, plain, drawn, shown, base, cx](cairo_t* cr) {
+                renderer_.drawSpriteFrame(cr, effect, drawn, base, cx);
+                renderer_.drawSpriteFrame(cr, plain, shown, base, cx);
+            };
+        } else {
+            draw = [this, p, shown, base, cx](cairo_t* cr) {
+                renderer_.drawSpriteFrame(cr, p, shown, base, cx);
+            };
+            out_.baked.push_back(nodePath + " (" + why + ")");
+        }
         const swf::SwfImage img = swf::rasterize(draw);
-        out_.baked.push_back(nodePath + " (" + why + ")");
         std::set<std::string> seen;
         for (const swf::SwfPlacement& c : shown) {
             if (isNodeName(c.name) && seen.insert(c.name).second) {
@@ -574,16 +613,18 @@ private:
             }
         }
         // The node stands at its image's corner, unscaled (the sprite's
-        // transform is in the pixels); a field's node carries the sprite's
+        // transform is in the pixels); a part's node carries the sprite's
         // scale with its own.
         const double nx = img.width > 0 ? img.x : base.a * p.matrix.tx + base.tx;
         const double ny = img.width > 0 ? img.y : base.d * p.matrix.ty + base.ty;
         emitImageNode(p, level, nodePath, img, draw, nx - ox, ny - oy, 1, 1);
         const swf::SwfColorTransform inner = swf::combine(cx, p.colorTransform);
-        for (swf::SwfPlacement field : fields) {
-            field.matrix = swf::multiply(p.matrix, field.matrix);
-            emitNamed(field, base, level + 1, nx, ny, nodePath, inner);
+        containers_.push_back(p.characterId);
+        for (swf::SwfPlacement part : parts) {
+            part.matrix = swf::multiply(p.matrix, part.matrix);
+            emitNamed(part, base, level + 1, nx, ny, nodePath, inner);
         }
+        containers_.pop_back();
     }
 
     // Reports the named placements of a sprite's frames (each name once).
