@@ -631,14 +631,15 @@ private:
     }
 
     // Reports the named placements of a sprite's frames (each name once).
-    void noteNamedInside(std::uint16_t id, const std::string& nodePath, const std::string& why) {
+    void noteNamedInside(std::uint16_t id, const std::string& nodePath, const std::string& why,
+                         const std::set<std::string>& apart = {}) {
         if (movie_.kindOf(id) != swf::SwfCharacterKind::Sprite) return;
         const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
         std::set<std::string> seen;
         const std::size_t frames = std::min(timeline.frameCount(), kMaxFrames);
         for (std::size_t f = 0; f < std::max<std::size_t>(frames, 1); ++f) {
             for (const auto& c : swf::placementsOf(timeline.displayList(f))) {
-                if (isNodeName(c.name) && seen.insert(c.name).second) {
+                if (isNodeName(c.name) && apart.count(c.name) == 0 && seen.insert(c.name).second) {
                     noteFlattened(c, nodePath, why);
                 }
             }
@@ -958,8 +959,23 @@ private:
         if (kind == swf::SwfCharacterKind::Sprite) {
             const char* whole = nineSlice ? "scaling grid" : wholeOnly(p);
             if (whole != nullptr) {
+                // Its named text fields that are the same in every frame are
+                // child nodes all the same: their text is the game's label.
+                std::set<std::string> fields;
+                if (!nineSlice && canHoldParts(p, level, parentPath(nodePath, p.name))) {
+                    const FrameParts all = splitFrames(p.characterId, frames, nodePath, local, cx);
+                    for (const swf::SwfPlacement& c : all.parts) {
+                        if (isNodeName(c.name) && c.visible &&
+                            movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText) {
+                            split.apart.insert(c.depth);
+                            split.parts.push_back(c);
+                            fields.insert(c.name);
+                        }
+                    }
+                }
                 noteNamedInside(p.characterId, nodePath,
-                                std::string("drawn into ") + nodePath + "'s frames: " + whole);
+                                std::string("drawn into ") + nodePath + "'s frames: " + whole,
+                                fields);
             } else if (canHoldParts(p, level, parentPath(nodePath, p.name))) {
                 split = splitFrames(p.characterId, frames, nodePath, local, cx);
             }
