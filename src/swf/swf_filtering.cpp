@@ -439,18 +439,25 @@ std::size_t firstDrawn(const std::vector<SwfFilter>& filters) {
     return first;
 }
 
-// The filters' work is counted in bytes going through one pass over them
-// (about a nanosecond each, measured on the release importer): the image
-// copied in and out; for each filter drawn, its blur (blurWork), and for a
-// shadow, glow or bevel the object's alpha taken, the effect tinted and
-// combined with the object (kEffectPasses bytes a pixel), and moved by its
-// offset (kMovePasses a move, a bevel moving twice); a colour matrix's
-// arithmetic on each pixel of its bounds; a convolution's taps times its
-// four channels.
+// The filters' work is counted in units of about a nanosecond of the
+// release importer, each kind's weights measured on it (a layer of some
+// millions of pixels, the import with the filter against without): a byte
+// of a blur's pass along one axis is one; the image copied in and out; for
+// each filter drawn, its blur (blurWork; the pixels of a blur filter take
+// half again as long a byte as an alpha plane), and for a shadow or glow
+// the object's alpha taken, the effect tinted and combined with the object
+// (kEffectPasses a pixel), and moved by its offset (kMovePasses); a bevel's
+// two moves and its effect of the difference (kBevelPasses); a colour
+// matrix's arithmetic on each pixel of its bounds; a convolution's taps
+// times its four channels, and its straight colours.
 constexpr double kImagePasses = 8;
 constexpr double kEffectPasses = 9;
 constexpr double kMovePasses = 2;
-constexpr double kColorMatrixPasses = 10;
+constexpr double kBevelPasses = 33;
+constexpr double kColorMatrixPasses = 40;
+constexpr double kPixelBlurPasses = 1.5;
+constexpr double kConvolutionTapPasses = 2;
+constexpr double kConvolutionPasses = 16;
 
 bool moves(const SwfFilter& f) {
     double dx = 0, dy = 0;
@@ -462,7 +469,7 @@ double filterWork(const SwfFilter& f, double pixels, const Bounds& b) {
     const double area = static_cast<double>(b.x1 - b.x0) * (b.y1 - b.y0);
     switch (f.kind) {
         case SwfFilterKind::Blur: {
-            const double work = blurWork(f, pixels, 4);
+            const double work = blurWork(f, pixels, 4) * kPixelBlurPasses;
             return work > 0 ? work + pixels * 4 : 0;  // and the image it blurs into
         }
         case SwfFilterKind::DropShadow:
@@ -473,11 +480,13 @@ double filterWork(const SwfFilter& f, double pixels, const Bounds& b) {
             return pixels * kEffectPasses + blurWork(f, pixels, 1) +
                    (moves(f) ? pixels * kMovePasses : 0);
         case SwfFilterKind::Bevel:
-        case SwfFilterKind::GradientBevel:
-            return pixels * (kEffectPasses + 2 * kMovePasses) + blurWork(f, pixels, 1);
+        case SwfFilterKind::GradientBevel: return pixels * kBevelPasses + blurWork(f, pixels, 1);
         case SwfFilterKind::ColorMatrix: return area * kColorMatrixPasses;
         case SwfFilterKind::Convolution:
-            return drawsConvolution(f) ? area * f.matrixX * f.matrixY * 4 : 0;
+            return drawsConvolution(f)
+                       ? area * (f.matrixX * f.matrixY * 4.0 * kConvolutionTapPasses +
+                                 kConvolutionPasses)
+                       : 0;
     }
     return 0;
 }
