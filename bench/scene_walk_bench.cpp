@@ -1,7 +1,8 @@
 // The library's own work per frame when it draws a scene, without a device:
 // the quads go to a recorder. A 200-node scene of 16 x 16 images, each its
 // own file (the image scene of scene_draw_win), with short paths and with
-// paths of a real game's length.
+// paths of a real game's length, and with short paths after the caches were
+// filled with other data.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@ namespace {
 
 constexpr int kNodes = 200;
 
-void drawImageScene(benchmark::State& state, const char* folder) {
+// `cold`: before each draw, untimed, 32 MB are written, as the game's own
+// frame and the device's work would leave the caches: what the walk costs
+// when its nodes and records come from memory.
+void drawImageScene(benchmark::State& state, const char* folder, bool cold) {
     // Removed again when the benchmark ends.
     static const testsupport::ScratchDirectory scratch("yoxi_walk_bench");
     if (!scratch.ok()) std::abort();
@@ -49,10 +53,17 @@ void drawImageScene(benchmark::State& state, const char* folder) {
     recorder.isReady = true;
     shim::setQuadRendererForTesting(&recorder);
     shim::drawScene(&player);
+    std::vector<unsigned char> elsewhere(cold ? 32u << 20 : 0u);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (std::size_t i = 0; i < elsewhere.size(); i += 64) ++elsewhere[i];
+            state.ResumeTiming();
+        }
         recorder.quads.clear();
         shim::drawScene(&player);
     }
+    benchmark::DoNotOptimize(elsewhere.data());
     if (recorder.quads.size() != kNodes) state.SkipWithError("not every image was drawn");
     shim::setQuadRendererForTesting(nullptr);
     shim::shimState().gdraw = nullptr;
@@ -60,5 +71,7 @@ void drawImageScene(benchmark::State& state, const char* folder) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(drawImageScene, short_paths, "img");
-BENCHMARK_CAPTURE(drawImageScene, long_paths, "uiassets_images_main_menu_buttons");
+BENCHMARK_CAPTURE(drawImageScene, short_paths, "img", false);
+BENCHMARK_CAPTURE(drawImageScene, long_paths, "uiassets_images_main_menu_buttons", false);
+// A fixed count: each draw is preceded by the untimed 32 MB.
+BENCHMARK_CAPTURE(drawImageScene, short_paths_cold, "img", true)->Iterations(2000);
