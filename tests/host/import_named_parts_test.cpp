@@ -158,6 +158,7 @@ Px nodePixelAt(const shim::YoxiObjectNode& n, const std::map<std::string, swf::S
 
 TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
     const w::ColorTransform redOnly{256, 0, 0, 256, 0, 0, 0, 0};
+    const w::ColorTransform halfAlpha{256, 256, 256, 128, 0, 0, 0, 0};
     PanelMovie farShine;  // moving in the corner, over no part
     farShine.frames = 2;
     farShine.shine = farShine.shineMoves = true;
@@ -275,6 +276,28 @@ TEST(NamedParts, BecomeChildNodesWhereTheBundleCanHoldThem) {
          {"Panel (filters over named children)"},
          {"Panel/OK (drawn into Panel's image: filters over named children)",
           "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         true,
+         true},
+        // Faded, a filtered panel is faded as one picture: its parts stay in
+        // it (apart, each would be faded over what lies under it).
+        {"a drop shadow, faded",
+         {1, false, false, false, w::Matrix::translate(px(20), px(20)), &halfAlpha, false, -1,
+          false, nullptr, 35, 28, nullptr, true},
+         false,
+         {"Panel (filters over named children)"},
+         {"Panel/OK (drawn into Panel's image: filters over named children)",
+          "Panel/Cancel (drawn into Panel's image: filters over named children)"},
+         {},
+         true,
+         true},
+        // A filtered panel's frames keep its buttons, not its title.
+        {"two frames, filters",
+         {2, false, false, false, w::Matrix::translate(px(20), px(20)), nullptr, true},
+         false,
+         {},
+         {"Panel/OK (drawn into Panel's frames: filters over named children)",
+          "Panel/Cancel (drawn into Panel's frames: filters over named children)"},
          {},
          true,
          true},

@@ -537,9 +537,12 @@ private:
 
     // Whether the sprite's filters are one outer shadow or glow: what it
     // draws lies under the sprite's content, so it can be drawn alone from
-    // all of the content and the content over it in parts.
+    // all of the content and the content over it in parts. (Not under a
+    // change of alpha: a filtered sprite is faded as one picture, where
+    // parts apart would each be faded over what lies under them.)
     static bool effectUnderContent(const swf::SwfPlacement& p) {
         if (p.filters.size() != 1 || p.blendMode > swf::kBlendNormal) return false;
+        if (p.colorTransform.multA != 256 || p.colorTransform.addA != 0) return false;
         const swf::SwfFilter& f = p.filters[0];
         return (f.kind == swf::SwfFilterKind::DropShadow || f.kind == swf::SwfFilterKind::Glow) &&
                !f.inner && !f.knockout && f.compositeSource;
@@ -569,7 +572,7 @@ private:
             return isNodeName(c.name) && c.visible && c.clipDepth == 0 && !masked(c) &&
                    expressible(swf::multiply(p.matrix, c.matrix));
         };
-        bool allParts = effectUnderContent(p);
+        bool allParts = effectUnderContent(p) && cx.multA == 256 && cx.addA == 0;
         int lowestPart = -1;
         for (const swf::SwfPlacement& c : content) {
             if (c.clipDepth != 0) allParts = false;
@@ -628,14 +631,15 @@ private:
     }
 
     // Reports the named placements of a sprite's frames (each name once).
-    void noteNamedInside(std::uint16_t id, const std::string& nodePath, const std::string& why) {
+    void noteNamedInside(std::uint16_t id, const std::string& nodePath, const std::string& why,
+                         const std::set<std::string>& apart = {}) {
         if (movie_.kindOf(id) != swf::SwfCharacterKind::Sprite) return;
         const swf::SwfTimeline& timeline = movie_.sprites.at(id).timeline;
         std::set<std::string> seen;
         const std::size_t frames = std::min(timeline.frameCount(), kMaxFrames);
         for (std::size_t f = 0; f < std::max<std::size_t>(frames, 1); ++f) {
             for (const auto& c : swf::placementsOf(timeline.displayList(f))) {
-                if (isNodeName(c.name) && seen.insert(c.name).second) {
+                if (isNodeName(c.name) && apart.count(c.name) == 0 && seen.insert(c.name).second) {
                     noteFlattened(c, nodePath, why);
                 }
             }
@@ -955,8 +959,23 @@ private:
         if (kind == swf::SwfCharacterKind::Sprite) {
             const char* whole = nineSlice ? "scaling grid" : wholeOnly(p);
             if (whole != nullptr) {
+                // Its named text fields that are the same in every frame are
+                // child nodes all the same: their text is the game's label.
+                std::set<std::string> fields;
+                if (!nineSlice && canHoldParts(p, level, parentPath(nodePath, p.name))) {
+                    const FrameParts all = splitFrames(p.characterId, frames, nodePath, local, cx);
+                    for (const swf::SwfPlacement& c : all.parts) {
+                        if (isNodeName(c.name) && c.visible &&
+                            movie_.kindOf(c.characterId) == swf::SwfCharacterKind::EditText) {
+                            split.apart.insert(c.depth);
+                            split.parts.push_back(c);
+                            fields.insert(c.name);
+                        }
+                    }
+                }
                 noteNamedInside(p.characterId, nodePath,
-                                std::string("drawn into ") + nodePath + "'s frames: " + whole);
+                                std::string("drawn into ") + nodePath + "'s frames: " + whole,
+                                fields);
             } else if (canHoldParts(p, level, parentPath(nodePath, p.name))) {
                 split = splitFrames(p.characterId, frames, nodePath, local, cx);
             }
