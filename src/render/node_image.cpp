@@ -23,6 +23,9 @@ struct RememberedImage {
     // Holds the text, so no other text can take its address while it is a
     // key.
     SharedText text;
+    // The text names an image file (else a frame directory): found once, so
+    // a draw does not read the text.
+    bool namesFile = false;
     bool variantsKnown = false;
     unsigned variants = 0;
     TextureRecord* byDensity[kMaxImageDensity + 1] = {};
@@ -70,7 +73,10 @@ RememberedImage& remember(NodeImages& images, const SharedText& text) {
     if (slot.text == key) return *slot.remembered;
     if (images.byText.size() >= kRememberedTexts) images.clear();
     auto [it, added] = images.byText.try_emplace(key);
-    if (added) it->second.text = text;
+    if (added) {
+        it->second.text = text;
+        it->second.namesFile = namesImageFile(text.str());
+    }
     slot = FrontSlot{key, &it->second};
     return it->second;
 }
@@ -85,16 +91,19 @@ NodeImage lookUp(const std::string& path, float scale) {
     return NodeImage{&textureForPath(path), 1};
 }
 
-}  // namespace
-
-// A frame directory's image: the last answer while it holds, else resolved
-// (the directory looked at as scene_images does it) and remembered.
-NodeImage frameImageFor(const YoxiObjectNode& node, float scale, RememberedImage& remembered) {
+// A frame directory's image: the last answer while it holds, else (when
+// `mayLoad`) resolved, the directory looked at as scene_images does it, and
+// remembered. False when the answer needs that and `mayLoad` is false.
+bool frameImageFor(const YoxiObjectNode& node, float scale, RememberedImage& remembered,
+                   bool mayLoad, NodeImage& out) {
     const std::uint64_t version = frameAnswersVersion();
     if (remembered.frameKnown && remembered.framesVersion == version &&
         remembered.frame == node.currentFrame && remembered.frameCount == node.totalFrames &&
-        remembered.scale == scale)
-        return remembered.frameImage;
+        remembered.scale == scale) {
+        out = remembered.frameImage;
+        return true;
+    }
+    if (!mayLoad) return false;
     const std::string path = resolveNodeImagePath(node);
     remembered.frameImage = path.empty() ? NodeImage{} : lookUp(path, scale);
     remembered.frameKnown = true;
@@ -102,22 +111,31 @@ NodeImage frameImageFor(const YoxiObjectNode& node, float scale, RememberedImage
     remembered.frame = node.currentFrame;
     remembered.frameCount = node.totalFrames;
     remembered.scale = scale;
-    return remembered.frameImage;
+    out = remembered.frameImage;
+    return true;
 }
 
-NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
+// The answer of nodeImageFor; with `mayLoad` false, false instead of
+// anything that would make a texture (through the game's GDraw table) or
+// look at a file.
+bool answerFor(const YoxiObjectNode& node, float scale, bool mayLoad, NodeImage& out) {
     const std::string& image = node.image.str();
-    if (image.empty()) return NodeImage{};
+    if (image.empty()) {
+        out = NodeImage{};
+        return true;
+    }
     NodeImages& images = nodeImages();
     if (images.textureGeneration != textureCacheGeneration()) {
+        if (!mayLoad) return false;
         images.clear();
         images.textureGeneration = textureCacheGeneration();
     }
     RememberedImage& remembered = remember(images, node.image);
-    if (!namesImageFile(image)) return frameImageFor(node, scale, remembered);
+    if (!remembered.namesFile) return frameImageFor(node, scale, remembered, mayLoad, out);
     int density = 1;
     if (scale > 1.0f) {
         if (!remembered.variantsKnown) {
+            if (!mayLoad) return false;
             remembered.variants = imageVariantsOf(image);
             remembered.variantsKnown = true;
         }
@@ -125,12 +143,34 @@ NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
     }
     if (density > 1) {
         TextureRecord*& dense = remembered.byDensity[density];
-        if (dense == nullptr) dense = &textureForPath(imageVariantPath(image, density));
-        if (dense->texture != nullptr) return NodeImage{dense, density};
+        if (dense == nullptr) {
+            if (!mayLoad) return false;
+            dense = &textureForPath(imageVariantPath(image, density));
+        }
+        if (dense->texture != nullptr) {
+            out = NodeImage{dense, density};
+            return true;
+        }
     }
     TextureRecord*& own = remembered.byDensity[1];
-    if (own == nullptr) own = &textureForPath(image);
-    return NodeImage{own, 1};
+    if (own == nullptr) {
+        if (!mayLoad) return false;
+        own = &textureForPath(image);
+    }
+    out = NodeImage{own, 1};
+    return true;
+}
+
+}  // namespace
+
+NodeImage nodeImageFor(const YoxiObjectNode& node, float scale) {
+    NodeImage out;
+    answerFor(node, scale, true, out);
+    return out;
+}
+
+bool rememberedNodeImage(const YoxiObjectNode& node, float scale, NodeImage& out) {
+    return answerFor(node, scale, false, out);
 }
 
 void resetNodeImagesForTesting() { nodeImages().clear(); }

@@ -25,6 +25,11 @@ struct NodeImage {
 // `scale`: display pixels per image pixel (the larger of the two axes).
 NodeImage nodeImageFor(const YoxiObjectNode& node, float scale);
 
+// nodeImageFor's answer when it is remembered: found without making a
+// texture (which calls the game's GDraw table) or looking at a file. False
+// when it is not; nodeImageFor then finds it.
+bool rememberedNodeImage(const YoxiObjectNode& node, float scale, NodeImage& out);
+
 // Tests only: forgets every remembered answer.
 void resetNodeImagesForTesting();
 

@@ -113,13 +113,64 @@ void drawHighlight(const LabelLook& look, float left, float top, float width, fl
              look.highlightTint, false);
 }
 
+// A node waiting to be drawn, with what it inherits from its parent. Held by
+// address: a node can only go while the game runs (a callback of its font
+// provider or of its GDraw table may change the tree), and before any call
+// that may reach the game the walk holds every node it still has to use
+// (SceneWalk::holdNodes).
+struct PendingNode {
+    const YoxiObjectNode* node;
+    Placement inherited;
+};
+
+// The nodes of one draw's walk: the depth-first stack, and the references
+// that keep them alive across calls that may reach the game. A draw that
+// calls nothing of the game's takes no reference at all; one that does holds
+// the node being drawn and every waiting node until the draw ends, each
+// waiting entry at most once (the entries below `heldBelow` are held), so
+// no more references than nodes visited.
+class SceneWalk {
+public:
+    std::vector<PendingNode> stack;
+
+    // Before a call that may reach the game, with `current` the node being
+    // drawn.
+    void holdNodes(const YoxiObjectNode& current) {
+        if (&current != heldCurrent_) {
+            hold(current);
+            heldCurrent_ = &current;
+        }
+        for (std::size_t i = heldBelow_; i < stack.size(); ++i) hold(*stack[i].node);
+        heldBelow_ = stack.size();
+    }
+    // The top entry, removed from the stack.
+    PendingNode pop() {
+        const PendingNode top = stack.back();
+        stack.pop_back();
+        if (heldBelow_ > stack.size()) heldBelow_ = stack.size();
+        return top;
+    }
+
+private:
+    void hold(const YoxiObjectNode& node) {
+        // Nodes are owned by shared references; one that is not cannot be
+        // freed by a change of the tree.
+        if (std::shared_ptr<const YoxiObjectNode> ref = node.weak_from_this().lock())
+            held_.push_back(std::move(ref));
+    }
+
+    std::vector<std::shared_ptr<const YoxiObjectNode>> held_;
+    std::size_t heldBelow_ = 0;
+    const YoxiObjectNode* heldCurrent_ = nullptr;
+};
+
 // The label of a node, with the highlight behind it when the node has focus.
 // `image` is the node's texture record (null when it shows no image), of a
 // variant `density` times the 1x image's size. A label drawn before from
 // the same text, style, frame and glyphs is drawn from its kept quads.
 void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int density,
-                   const Placement& at) {
-    if (!bitmapFontCaptured()) return;
+                   const Placement& at, bool listItem, SceneWalk& walk) {
+    if (node.properties.empty() || !bitmapFontCaptured()) return;
     auto it = node.properties.find(props::kLabel);
     if (it == node.properties.end() || it->second.kind != ValueKind::String ||
         it->second.string.empty())
@@ -133,7 +184,7 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int d
     frame.y = at.y;
     frame.scaleX = at.scaleX;
     frame.scaleY = at.scaleY;
-    frame.listItem = node.hasProperty(props::kListItem);
+    frame.listItem = listItem;
     if (image != nullptr) {
         frame.imageWidth = static_cast<float>(image->width) / static_cast<float>(density);
         frame.imageHeight = static_cast<float>(image->height) / static_cast<float>(density);
@@ -148,7 +199,9 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int d
         return;
     }
 
-    // Copies: measuring and drawing call the game, which may change the node.
+    // Copies: measuring and drawing call the game, which may change the node
+    // (it stays held).
+    walk.holdNodes(node);
     const std::u16string label = it->second.string;
     const LabelStyle style = own != nullptr ? *own : LabelStyle();
     const LabelStyle* styled = own != nullptr ? &style : nullptr;
@@ -167,21 +220,15 @@ void drawNodeLabel(const YoxiObjectNode& node, const TextureRecord* image, int d
     keepLabelRun(&node, label, styled, frame, before, std::move(drawn));
 }
 
-// A node waiting to be drawn, with what it inherits from its parent. The
-// reference keeps the node alive even if a callback of the game's font
-// provider changes the tree while it is being drawn.
-struct PendingNode {
-    NodeRef node;
-    Placement inherited;
-};
-
 // Draws one node's own image and label; returns false when the node and its
 // subtree are hidden. `own` receives what its children inherit.
-bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placement& own) {
+bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placement& own,
+                 SceneWalk& walk) {
     if (!node.visible || node.alpha <= kInvisibleAlpha) return false;
     float parentScaleX = inherited.scaleX;
     float parentScaleY = inherited.scaleY;
-    if (node.hasProperty(props::kListItem)) {
+    const bool listItem = !node.properties.empty() && node.hasProperty(props::kListItem);
+    if (listItem) {
         // List items are placed and sized in display pixels relative to their
         // parent's position.
         parentScaleX = 1.0f;
@@ -195,9 +242,13 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
 
     // Scaled up on screen, a denser variant of the image keeps it sharp; it
     // is drawn in the 1x image's place. One that cannot be loaded leaves the
-    // 1x image.
-    const NodeImage shown =
-        nodeImageFor(node, std::max(std::fabs(own.scaleX), std::fabs(own.scaleY)));
+    // 1x image. Making its texture calls the game's GDraw table.
+    const float scale = std::max(std::fabs(own.scaleX), std::fabs(own.scaleY));
+    NodeImage shown;
+    if (!rememberedNodeImage(node, scale, shown)) {
+        walk.holdNodes(node);
+        shown = nodeImageFor(node, scale);
+    }
     TextureRecord* image = shown.record;
     const int density = shown.density;
     if (image != nullptr && image->texture != nullptr) {
@@ -207,7 +258,7 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
                       QuadTint{own.alpha, own.alpha, own.alpha, own.alpha});
         ++drawing().quadCount;
     }
-    drawNodeLabel(node, image, density, own);
+    drawNodeLabel(node, image, density, own, listItem, walk);
     return true;
 }
 
@@ -215,7 +266,22 @@ bool drawOneNode(const YoxiObjectNode& node, const Placement& inherited, Placeme
 void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node,
                   const Placement& own) {
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-        if (*it) stack.push_back(PendingNode{*it, own});
+        if (const YoxiObjectNode* child = it->get()) stack.push_back(PendingNode{child, own});
+    }
+}
+
+// Depth first, in child order, without recursion: a tree of any depth draws
+// on a small stack. `node` is alive when the walk starts; `walk`'s stack is
+// empty.
+void walkSubtree(const YoxiObjectNode& node, const Placement& at, SceneWalk& walk) {
+    Placement own;
+    if (!drawOneNode(node, at, own, walk)) return;
+    pushChildren(walk.stack, node, own);
+    while (!walk.stack.empty()) {
+        const PendingNode pending = walk.pop();
+        if (drawOneNode(*pending.node, pending.inherited, own, walk)) {
+            pushChildren(walk.stack, *pending.node, own);
+        }
     }
 }
 
@@ -223,19 +289,10 @@ void pushChildren(std::vector<PendingNode>& stack, const YoxiObjectNode& node,
 
 void drawNode(const YoxiObjectNode& node, float originX, float originY, float scaleX, float scaleY,
               float alpha) {
-    // Depth first, in child order, without recursion: a tree of any depth
-    // draws on a small stack.
-    std::vector<PendingNode> stack;
-    Placement own;
-    if (!drawOneNode(node, Placement{originX, originY, scaleX, scaleY, alpha}, own)) return;
-    pushChildren(stack, node, own);
-    while (!stack.empty()) {
-        const PendingNode pending = std::move(stack.back());
-        stack.pop_back();
-        if (drawOneNode(*pending.node, pending.inherited, own)) {
-            pushChildren(stack, *pending.node, own);
-        }
-    }
+    // Whatever the walk holds goes with the scope, after it.
+    const TreeUseScope inUse;
+    SceneWalk walk;
+    walkSubtree(node, Placement{originX, originY, scaleX, scaleY, alpha}, walk);
 }
 
 namespace {
@@ -304,11 +361,15 @@ void drawScene(YoxiPlayer* player) {
     // provider may destroy the player while its root is held here.
     const TreeUseScope inUse;
     const NodeRef root = player->root;
-    // By index and by reference: a callback of the font provider may change
-    // the tree while it is drawn.
+    // By index: a callback of the font provider may change the tree while it
+    // is drawn. A child is alive while it is in the held root's list; the
+    // walk holds it before anything reaches the game.
+    SceneWalk walk;
+    const Placement stage{0.0f, 0.0f, scaleX, scaleY, 1.0f};
     for (std::size_t i = 0; i < root->children.size(); ++i) {
-        const NodeRef child = root->children[i];
-        if (child) drawNode(*child, 0.0f, 0.0f, scaleX, scaleY, 1.0f);
+        if (const YoxiObjectNode* child = root->children[i].get()) {
+            walkSubtree(*child, stage, walk);
+        }
     }
     endQuads();
 

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <string>
 
 #include "player.h"
 #include "render_fixture.h"
+#include "tree_release.h"
 
 namespace rendertest {
 namespace {
@@ -228,6 +231,78 @@ TEST_F(LabelTest, OnlyNonEmptyStringLabelsAreDrawn) {
         draw();
         EXPECT_TRUE(quads.quads.empty());
     }
+}
+
+// The game's font provider may change the tree from inside a draw, when a
+// label is laid out: the nodes the draw still has to reach are drawn as the
+// tree was when the draw came to them, nothing freed is read (the address
+// sanitizer build sees it), and the next draw shows the changed tree.
+TEST_F(LabelTest, AFontCallbackThatChangesTheTreeDuringADrawBreaksNothing) {
+    static std::function<void()> duringLayout;
+    BitmapFontProvider provider = font.provider();
+    provider.glyphIndexFn = [](void* context, uint32_t unit) -> int32_t {
+        if (duringLayout) {
+            const std::function<void()> once = std::move(duringLayout);
+            duringLayout = nullptr;
+            once();
+        }
+        return FakeFont::index(context, unit);
+    };
+
+    // root > panel > [label "A", first (wide.png) > [inner (wide.png)],
+    // last (wide.png)]; only the tree holds its nodes.
+    struct Tree {
+        shim::YoxiObjectNode* panel = nullptr;
+        shim::YoxiObjectNode* first = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(YoxiPlayer&, const Tree&)> change;
+        bool innerDrawn;         // the walk had not reached it when it changed
+        std::size_t quadsAfter;  // in the next draw
+    };
+    const Case cases[] = {
+        {"the whole scene removed", [](YoxiPlayer& p, const Tree&) { p.root->removeAllChildren(); },
+         true, 0},
+        {"the player's tree released",
+         [](YoxiPlayer& p, const Tree&) { shim::releaseTree(std::move(p.root)); }, true, 0},
+        {"the drawn label's parent emptied",
+         [](YoxiPlayer&, const Tree& t) { t.panel->removeAllChildren(); }, true, 0},
+        {"a waiting node's children removed",
+         [](YoxiPlayer&, const Tree& t) { t.first->removeAllChildren(); }, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Glyphs and label runs forgotten, so the label is laid out again.
+        shim::resetSceneDrawingForTesting();
+        shim::resetCapturedFontForTesting();
+        shim::captureBitmapFont("Galvorine_11", provider);
+        player.root = shim::makeObjectNode();
+        Tree tree;
+        {
+            const NodeRef panel = addNode(player.root, 0, 0);
+            addNode(panel, 0, 0)->propertyEntry(u"label") = NodeValue::fromString(u"A");
+            const NodeRef first = addNode(panel, 100, 0, "wide.png");
+            addNode(first, 0, 20, "wide.png");
+            addNode(panel, 200, 0, "wide.png");
+            tree.panel = panel.get();
+            tree.first = first.get();
+        }
+        duringLayout = [&] { c.change(player, tree); };
+        draw();
+        EXPECT_FALSE(duringLayout) << "the font was asked during the draw";
+        ASSERT_EQ(quads.quads.size(), c.innerDrawn ? 4u : 3u);
+        EXPECT_NE(quads.quads[0].view, viewOf("wide.png"));  // the glyph
+        expectQuad(quads.quads[1], 100, 0, 20, 10);
+        if (c.innerDrawn) expectQuad(quads.quads[2], 100, 20, 20, 10);
+        expectQuad(quads.quads.back(), 200, 0, 20, 10);
+        EXPECT_EQ(quads.quads.back().view, viewOf("wide.png"));
+
+        if (!player.root) player.root = shim::makeObjectNode();
+        draw();
+        EXPECT_EQ(quads.quads.size(), c.quadsAfter);
+    }
+    duringLayout = nullptr;
 }
 
 // Styled labels: the node's LabelStyle, as an S line of its bundle gives it.
