@@ -380,6 +380,24 @@ TEST(SceneCheck, ReportsEachMistakeAtItsLine) {
              return std::vector<std::string>{
                  "uiassets/scenes.tsv:2: error: bundle uiassets/scenes/Menu.scene not found"};
          }},
+        // A scene without nodes; beside it, the library symbols an import
+        // drew for a movie whose code builds what it shows.
+        {"a bundle without node lines", [](Files& f) { f[kBundleFile] = "# nothing yet\n"; },
+         [] {
+             return std::vector<std::string>{
+                 "uiassets/scenes/Menu.scene: warning: no node lines: the scene is empty"};
+         }},
+        {"a bundle without node lines beside library symbols",
+         [](Files& f) {
+             f[kBundleFile] = "# nothing yet\n";
+             f["uiassets/scenes/Menu/symbols/ui.Play.png"] = pngBytes();
+         },
+         [] {
+             return std::vector<std::string>{
+                 "uiassets/scenes/Menu.scene: warning: no node lines: the scene is empty; "
+                 "uiassets/scenes/Menu/symbols/ holds the movie's library symbols, which its "
+                 "code places: place them with node lines"};
+         }},
     };
     int index = 0;
     for (const Case& c : cases) {

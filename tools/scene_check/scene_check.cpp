@@ -353,6 +353,9 @@ public:
     }
 
     void finish();
+    // A folder of library symbols beside the bundle ("" for none): what the
+    // author may place when the movie's first frame gave no nodes.
+    void symbolsBeside(std::string folder) { symbols_ = std::move(folder); }
 
 private:
     void check(const shim::NodeLine& node);
@@ -383,6 +386,7 @@ private:
     shim::NodeRef root_;
     shim::SceneBundleLoader loader_;
     int number_ = 0;
+    std::string symbols_;
     std::int32_t previousDepth_ = -1;
     std::unordered_map<const shim::YoxiObjectNode*, std::unordered_map<std::string, int>>
         lineOfChildName_;
@@ -505,7 +509,14 @@ void BundleCheck::check(const shim::RawLine& raw) {
 }
 
 void BundleCheck::finish() {
-    if (loader_.nodeCount() == 0) report_.warning(file_, 0, "no node lines: the scene is empty");
+    if (loader_.nodeCount() == 0) {
+        report_.warning(file_, 0,
+                        symbols_.empty()
+                            ? std::string("no node lines: the scene is empty")
+                            : "no node lines: the scene is empty; " + symbols_ +
+                                  " holds the movie's library symbols, which its code places: "
+                                  "place them with node lines");
+    }
     for (const PlacedNode& node : placed_) checkOnStage(file_, node, stage_, report_);
 
     static const char* const kLinkNames[4] = {"up", "down", "left", "right"};
@@ -603,6 +614,14 @@ void checkBundle(const std::string& gameDirectory, const std::string& file, cons
     checkLineText(document, report);
     {
         BundleCheck check(file, stage, images, report);
+        const std::string suffix = ".scene";
+        if (file.size() > suffix.size() &&
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            const std::string symbols = file.substr(0, file.size() - suffix.size()) + "/symbols/";
+            std::error_code error;
+            if (std::filesystem::is_directory(joinPath(gameDirectory, symbols), error))
+                check.symbolsBeside(symbols);
+        }
         for (const auto& entry : document.entries) check.line(entry);
         check.finish();
     }
