@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "swf_error.h"
 #include "swf_stb_image.h"
 #include "swf_tag.h"
 
@@ -99,28 +100,60 @@ bool huffmanTablesSound(const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
-// Decodes JPEG, PNG or GIF data with stb_image into straight RGBA.
+// Marks the bitmap as not decodable: no pixels, and the reason.
+void undecodable(SwfBitmap& bmp, const std::string& reason) {
+    bmp.width = 0;
+    bmp.height = 0;
+    bmp.rgba.clear();
+    bmp.undecodable = "image data cannot be decoded (" + reason + ")";
+}
+
+// Decodes JPEG, PNG or GIF data with stb_image into straight RGBA. Data the
+// decoder refuses leaves the bitmap not decodable; data too large, or an
+// image beyond the size limit, fails the movie as before.
 void decodeImage(SwfBitReader& in, const std::uint8_t* data, std::size_t size, SwfBitmap& bmp,
                  const SwfLimits& limits) {
     if (size > static_cast<std::size_t>(INT32_MAX)) in.fail("image data too large");
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !huffmanTablesSound(data, size)) {
-        in.fail(
-            "image data cannot be decoded (a JPEG Huffman table of more than 256 codes, or a "
-            "scan using one not defined before it)");
+        undecodable(bmp,
+                    "a JPEG Huffman table of more than 256 codes, or a scan using one not "
+                    "defined before it");
+        return;
     }
     int w = 0, h = 0;
     if (!stbImageSize(data, static_cast<int>(size), w, h)) {
-        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
+        undecodable(bmp, stbImageFailure());
+        return;
     }
     checkSize(in, w, h, limits);
     unsigned char* pixels = stbImageRgba(data, static_cast<int>(size), w, h);
     if (pixels == nullptr) {
-        in.fail(std::string("image data cannot be decoded (") + stbImageFailure() + ")");
+        undecodable(bmp, stbImageFailure());
+        return;
     }
     bmp.width = w;
     bmp.height = h;
     bmp.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
     stbImageFree(pixels);
+}
+
+// zlib data of a bitmap (its pixels or alpha plane) inflated to exactly
+// `expected` bytes. More than the limit fails the movie as before; data
+// that is corrupt or ends early leaves the bitmap not decodable (false).
+bool inflateBitmapData(SwfBitReader& in, SwfBitmap& bmp, std::size_t expected,
+                       const SwfLimits& limits, const char* what, std::vector<std::uint8_t>& out) {
+    if (expected > limits.maxMovieBytes) {
+        // Fails with the limit's message.
+        out = inflateExactly(in.current(), in.remaining(), expected, limits.maxMovieBytes,
+                             in.where() + " " + what);
+    }
+    try {
+        out = inflateExactly(in.current(), in.remaining(), expected, limits.maxMovieBytes, what);
+        return true;
+    } catch (const SwfError& e) {
+        undecodable(bmp, e.what());
+        return false;
+    }
 }
 
 // Movie JPEG data may begin with an extra end-of-image/start-of-image pair
@@ -218,9 +251,10 @@ SwfBitmap readLosslessBitmap(SwfBitReader& in, int version, const SwfLimits& lim
         default: in.fail("unknown lossless bitmap format " + std::to_string(format));
     }
     const std::size_t expected = tableBytes + rowBytes * static_cast<std::size_t>(h);
-    const std::vector<std::uint8_t> raw = inflateExactly(
-        in.current(), in.remaining(), expected, limits.maxMovieBytes, in.where() + " pixels");
+    std::vector<std::uint8_t> raw;
+    const bool inflated = inflateBitmapData(in, bmp, expected, limits, "pixels", raw);
     in.skip(in.remaining());
+    if (!inflated) return bmp;
     bmp.width = w;
     bmp.height = h;
     bmp.rgba.resize(pixelsIn * 4);
@@ -315,13 +349,13 @@ SwfBitmap readJpegBitmap(SwfBitReader& in, std::uint16_t tagCode,
             }
         }
         if ((tagCode == tag::DefineBitsJPEG3 || tagCode == tag::DefineBitsJPEG4) &&
-            in.remaining() > 0) {
+            in.remaining() > 0 && bmp.undecodable.empty()) {
             const std::size_t pixels = static_cast<std::size_t>(bmp.width) * bmp.height;
-            const std::vector<std::uint8_t> alpha =
-                inflateExactly(in.current(), in.remaining(), pixels, limits.maxMovieBytes,
-                               in.where() + " alpha plane");
+            std::vector<std::uint8_t> alpha;
+            if (inflateBitmapData(in, bmp, pixels, limits, "alpha plane", alpha)) {
+                for (std::size_t i = 0; i < pixels; ++i) bmp.rgba[i * 4 + 3] = alpha[i];
+            }
             in.skip(in.remaining());
-            for (std::size_t i = 0; i < pixels; ++i) bmp.rgba[i * 4 + 3] = alpha[i];
         }
     }
     in.skip(in.remaining());

@@ -22,6 +22,10 @@ struct SwfBitmap {
     // premultiplied by alpha.
     std::vector<std::uint8_t> rgba;
     const char* format = "";  // "lossless", "jpeg", "png", "gif"
+    // Why the image data could not be decoded ("image data cannot be
+    // decoded (...)"), empty when it was. Such a bitmap has no pixels (0 x 0)
+    // and draws nothing; the rest of the movie reads as usual.
+    std::string undecodable;
 };
 
 // DefineBitsLossless (version 1) or DefineBitsLossless2 (version 2).

@@ -165,7 +165,8 @@ void addStops(cairo_pattern_t* pattern, const SwfFillStyle& style, const SwfColo
 
 // Sets the source of a fill style (solid, gradient or bitmap) in the
 // current user space (the shape's); false when it fills nothing visible (a
-// missing bitmap, a matrix that maps everything onto a line).
+// missing bitmap or one whose data could not be decoded, a matrix that maps everything onto a
+// line).
 bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style,
                    const SwfColorTransform& cx) {
     if (style.kind == SwfFillKind::Solid) {
@@ -177,7 +178,7 @@ bool setFillSource(cairo_t* cr, const SwfMovie& movie, const SwfFillStyle& style
     double shrink = 1;  // pattern units per unit of the fill's own space
     if (style.kind == SwfFillKind::Bitmap) {
         const auto it = movie.bitmaps.find(style.bitmapId);
-        if (it == movie.bitmaps.end()) return false;
+        if (it == movie.bitmaps.end() || !it->second.undecodable.empty()) return false;
         const CairoSurface surface = bitmapSurface(it->second, cx, false);
         pattern.reset(cairo_pattern_create_for_surface(surface.get()));
         cairo_pattern_set_extend(pattern.get(),
@@ -1328,6 +1329,9 @@ void SwfRenderer::editText(cairo_t* cr, const SwfEditText& t, const SwfMatrix& m
 
 void SwfRenderer::bitmap(cairo_t* cr, const SwfBitmap& b, const SwfMatrix& m,
                          const SwfColorTransform& cx, bool mask) const {
+    // A bitmap whose data could not be decoded draws nothing, as a fill of
+    // a missing bitmap does.
+    if (!b.undecodable.empty()) return;
     const CairoSaved saved(cr);
     const cairo_matrix_t cm = toCairo(multiply(m, SwfMatrix{20, 0, 0, 20, 0, 0}));
     cairo_transform(cr, &cm);

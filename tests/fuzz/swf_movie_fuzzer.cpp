@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    limits.maxBitmapPixels);
         FUZZ_CHECK(bitmap.rgba.size() ==
                    static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
+        // Image data that cannot be decoded leaves the bitmap without pixels.
+        FUZZ_CHECK(bitmap.undecodable.empty() || bitmap.rgba.empty());
     }
 
     // A movie beyond the import's bounds (an image larger than the

@@ -518,7 +518,8 @@ TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
 // a table of that size without looking, so data counting more (a hostile
 // movie's) is refused before it is decoded, wherever the table lies; and
 // so is a scan using tables never defined, which the decoder would read
-// from uninitialised memory.
+// from uninitialised memory. The bitmap is then kept as not decodable, with
+// no pixels and the reason; the movie still reads.
 TEST(SwfBitmaps, RefuseUnsoundJpegHuffmanTables) {
     Bytes rgb(8 * 8 * 3, 90);
     const Bytes jpeg = w::encodeJpeg(8, 8, rgb);
@@ -577,7 +578,63 @@ TEST(SwfBitmaps, RefuseUnsoundJpegHuffmanTables) {
         }
         const std::string want = c.table < 0 ? "a scan using one not defined before it"
                                              : "a JPEG Huffman table of more than 256 codes";
-        EXPECT_NE(errorOf(oneFrame(t)).find(want), std::string::npos) << errorOf(oneFrame(t));
+        const swf::SwfMovie m = read(oneFrame(t));
+        ASSERT_EQ(m.bitmaps.count(1), 1u);
+        const swf::SwfBitmap& b = m.bitmaps.at(1);
+        EXPECT_EQ(b.undecodable.rfind("image data cannot be decoded (", 0), 0u) << b.undecodable;
+        EXPECT_NE(b.undecodable.find(want), std::string::npos) << b.undecodable;
+        EXPECT_EQ(b.width, 0);
+        EXPECT_TRUE(b.rgba.empty());
+    }
+}
+
+// Image data the decoders cannot take costs that bitmap alone, kept with no
+// pixels and the reason: data stb_image refuses, lossless pixels or a JPEG
+// alpha plane whose zlib data is corrupt or ends early. A good bitmap after
+// it reads as usual.
+TEST(SwfBitmaps, UndecodableImageDataLeavesTheBitmapWithoutPixels) {
+    const Bytes jpeg = w::encodeJpeg(2, 2, Bytes(2 * 2 * 3, 200));
+    const Bytes good = w::defineBitsLossless32(1, 2, 2, Bytes(2 * 2 * 4, 255), true);
+    Bytes corruptPixels = good;
+    corruptPixels[7] ^= 0xFF;  // the zlib header after id, format and size
+    Bytes shortPixels = good;
+    shortPixels.resize(shortPixels.size() - 6);
+    Bytes corruptAlpha = w::defineBitsJpeg3(1, jpeg, Bytes(4, 128));
+    corruptAlpha[6 + jpeg.size()] ^= 0xFF;  // after id, length and the JPEG data
+    struct Case {
+        const char* what;
+        std::uint16_t tag;
+        Bytes body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage after a JPEG start marker", swf::tag::DefineBitsJPEG2,
+         w::defineBitsJpeg2(1, {0xFF, 0xD8, 0x13, 0x37, 0x00, 0x42}),
+         "image data cannot be decoded ("},
+        {"a PNG signature and nothing sound", swf::tag::DefineBitsJPEG2,
+         w::defineBitsJpeg2(1, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}),
+         "image data cannot be decoded ("},
+        {"lossless pixels of corrupt zlib data", swf::tag::DefineBitsLossless2, corruptPixels,
+         "image data cannot be decoded (pixels: corrupt zlib data"},
+        {"lossless pixels whose zlib data ends early", swf::tag::DefineBitsLossless2, shortPixels,
+         "image data cannot be decoded (pixels: truncated"},
+        {"a JPEG alpha plane of corrupt zlib data", swf::tag::DefineBitsJPEG3, corruptAlpha,
+         "image data cannot be decoded (alpha plane: corrupt zlib data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w::TagList t;
+        t.add(c.tag, c.body);
+        t.add(swf::tag::DefineBitsLossless2,
+              w::defineBitsLossless32(2, 2, 2, Bytes(2 * 2 * 4, 255), true));
+        const swf::SwfMovie m = read(oneFrame(t));
+        ASSERT_EQ(m.bitmaps.size(), 2u);
+        const swf::SwfBitmap& b = m.bitmaps.at(1);
+        EXPECT_EQ(b.undecodable.rfind(c.reason, 0), 0u) << b.undecodable;
+        EXPECT_EQ(b.width, 0);
+        EXPECT_TRUE(b.rgba.empty());
+        EXPECT_TRUE(m.bitmaps.at(2).undecodable.empty());
+        EXPECT_EQ(m.bitmaps.at(2).rgba, Bytes(16, 255));
     }
 }
 

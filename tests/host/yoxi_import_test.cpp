@@ -472,6 +472,60 @@ TEST_F(ImportFiles, TheToolReportsEachMovieAndFailsWhenOneFails) {
     EXPECT_EQ(run("--bogus " + game_.string() + " " + movie_), 2);
 }
 
+// A bitmap whose image data cannot be decoded (here JPEG data that is only
+// garbage after its start marker) costs that bitmap alone: the movie
+// imports, the good bitmap's fill is drawn, the bad one's fill and its
+// placement draw nothing (what lies below shows), and the movie's line
+// names the bitmap and why.
+TEST_F(GameDirTest, AnUndecodableBitmapIsLeftUndrawnAndTheMovieImports) {
+    w::TagList t;
+    t.add(32, rectShape(1, {0, 0, 255, 255}, 0, 0, 100, 40));  // background
+    t.add(36, w::defineBitsLossless32(11, 1, 1, {0, 255, 0, 255}, true));
+    t.add(21, w::defineBitsJpeg2(12, {0xFF, 0xD8, 0x13, 0x37, 0x00, 0x42, 0xFF, 0x10, 0x99}));
+    auto filled = [&](std::uint16_t id, std::uint16_t bitmap, int x) {
+        w::ShapeBuilder s(3);
+        s.setFill1(s.bitmapFill(0x40, bitmap, w::Matrix::scale(20, 20)));
+        s.rectangle(px(x), px(10), px(30), px(20));
+        t.add(32, s.defineShape(id, {px(x), px(x + 30), px(10), px(30)}));
+    };
+    filled(2, 11, 10);
+    filled(3, 12, 60);
+    place(t, 1, 1);
+    place(t, 2, 2);
+    place(t, 3, 3);
+    place(t, 12, 4, w::Matrix::translate(px(60), px(10)));  // the bitmap itself
+    t.showFrame();
+    const w::Bytes bytes = w::movie(10, 100, 40, 30, 1, t, w::Compression::Zlib);
+
+    const swf::SwfMovie movie = read(bytes);
+    ASSERT_EQ(movie.bitmaps.count(12), 1u);
+    const swf::SwfBitmap& bad = movie.bitmaps.at(12);
+    EXPECT_EQ(bad.undecodable.rfind("image data cannot be decoded (", 0), 0u) << bad.undecodable;
+    EXPECT_TRUE(bad.rgba.empty());
+    EXPECT_TRUE(movie.bitmaps.at(11).undecodable.empty());
+
+    const yoxi_import::ImportedScene scene = yoxi_import::importScene(movie, "Menu");
+    const shim::NodeRef root = shim::makeObjectNode();
+    shim::loadSceneBundleText(root, bundleText(scene));
+    std::map<std::string, swf::SwfImage> images;
+    for (const auto& i : scene.images) images[i.path] = i.image;
+    const swf::SwfImage canvas = scenetest::drawScene(*root, 100, 40, images);
+    EXPECT_EQ(at(canvas, 25, 20), (Px{0, 255, 0, 255}));  // the good bitmap
+    EXPECT_EQ(at(canvas, 75, 20), (Px{0, 0, 255, 255}));  // below the bad one
+    EXPECT_EQ(at(canvas, 61, 11), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(at(canvas, 50, 5), (Px{0, 0, 255, 255}));
+
+    const std::string file = (root_ / "Menu.swf").string();
+    spit(file, std::string(bytes.begin(), bytes.end()));
+    const yoxi_import::MovieResult r = yoxi_import::importMovieFile(game_.string(), file, {});
+    ASSERT_TRUE(r.ok) << r.line;
+    EXPECT_NE(
+        r.line.find("; skipped: nothing; bitmap 12 not drawn: image data cannot be decoded ("),
+        std::string::npos)
+        << r.line;
+    EXPECT_TRUE(fs::exists(game_ / "uiassets/scenes/Menu.scene"));
+}
+
 // --symbol: one symbol alone, by class name, character id or "char<id>";
 // its image or frame directory only, neither bundle nor registry row.
 TEST_F(ImportFiles, DrawsOneSymbolAloneForAQuickLook) {

@@ -465,6 +465,11 @@ MovieResult importMovieFile(const std::string& gameDir, const std::string& movie
         for (const std::string& u : scene.unlabelled) {
             line += "; no text line: " + u + " (its name path holds '.' or '/')";
         }
+        for (const auto& [id, b] : movie.bitmaps) {
+            if (!b.undecodable.empty()) {
+                line += "; bitmap " + std::to_string(id) + " not drawn: " + b.undecodable;
+            }
+        }
         for (const auto& play : scene.plays) {
             line += "; plays: " + play.first + (play.second ? " (loop)" : " (once)");
         }
