@@ -45,11 +45,12 @@ int imageDensityFor(unsigned variants, float scale) {
     return chosen;
 }
 
+bool namesImageFile(const std::string& image) {
+    return image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0;
+}
+
 ImageVariant imageVariantFor(const std::string& path, float scale) {
-    static const std::string kPng = ".png";
-    const bool png = path.size() > kPng.size() &&
-                     path.compare(path.size() - kPng.size(), kPng.size(), kPng) == 0;
-    if (!(scale > 1.0f) || !png) return ImageVariant{path, 1};
+    if (!(scale > 1.0f) || !namesImageFile(path)) return ImageVariant{path, 1};
     const int chosen = imageDensityFor(imageVariantsOf(path), scale);
     if (chosen == 1) return ImageVariant{path, 1};
     return ImageVariant{imageVariantPath(path, chosen), chosen};

@@ -12,6 +12,10 @@ namespace shim {
 // The densest variant looked for.
 constexpr int kMaxImageDensity = 4;
 
+// Whether a node's image text names an image file (it ends in ".png"); any
+// other names a directory of frame files.
+bool namesImageFile(const std::string& image);
+
 struct ImageVariant {
     std::string path;
     int density = 1;  // image pixels per 1x pixel

@@ -1,7 +1,6 @@
 #include "node_image.h"
 
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 
 #include "image_variants.h"
@@ -60,10 +59,6 @@ struct NodeImages {
 NodeImages& nodeImages() {
     static NodeImages* instance = new NodeImages();  // kept to process exit
     return *instance;
-}
-
-bool namesImageFile(const std::string& image) {
-    return image.size() > 4 && std::memcmp(image.data() + image.size() - 4, ".png", 4) == 0;
 }
 
 RememberedImage& remember(NodeImages& images, const SharedText& text) {

@@ -10,6 +10,7 @@
 
 #include "frame_directory.h"
 #include "game_path.h"
+#include "image_variants.h"
 #include "object_node.h"
 #include "shim_log.h"
 #include "text_format.h"
@@ -193,7 +194,7 @@ std::string resolveNodeImagePath(const YoxiObjectNode& node) {
     const std::string& image = node.image;
     if (image.empty()) return std::string();
     // A single file is checked where it is opened (the texture cache).
-    if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) return image;
+    if (namesImageFile(image)) return image;
     if (frameDirectoryRefused(image)) return std::string();
     if (image.size() + 1 >= kFramePathLimit) {
         // So long a text leaves no room for a frame's name: every frame's
