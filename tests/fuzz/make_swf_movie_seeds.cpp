@@ -206,18 +206,8 @@ w::Bytes bitmapsMovie() {
         alpha.push_back(static_cast<std::uint8_t>(i * 4));
     }
     const w::Bytes jpeg = w::encodeJpeg(8, 8, rgb);
-    // The tables (quantisation and Huffman segments) and the rest.
-    w::Bytes tables = {0xFF, 0xD8}, image = {0xFF, 0xD8};
-    std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-        const std::size_t n = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
-        w::Bytes& to = (jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4) ? tables : image;
-        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
-                  jpeg.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    }
-    image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
-    tables.insert(tables.end(), {0xFF, 0xD9});
+    w::Bytes tables, image;
+    swftest::splitJpeg(jpeg, tables, image);
     w::Bytes streams = tables;
     streams.insert(streams.end(), image.begin(), image.end());
     t.add(8, tables);

@@ -1392,18 +1392,8 @@ TEST(FlattenProbes, BitmapFills) {
                 }
                 // The quantisation and Huffman tables go to JPEGTables, each
                 // part between its own start and end markers.
-                w::Bytes tables = {0xFF, 0xD8}, image = {0xFF, 0xD8};
-                std::size_t at = 2;
-                while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-                    const std::size_t n = 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
-                    w::Bytes& to = (jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4) ? tables : image;
-                    to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
-                              jpeg.begin() + static_cast<std::ptrdiff_t>(at + n));
-                    at += n;
-                }
-                image.insert(image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
-                             jpeg.end());
-                tables.insert(tables.end(), {0xFF, 0xD9});
+                w::Bytes tables, image;
+                swftest::splitJpeg(jpeg, tables, image);
                 if (c.format == JpegStreams) {
                     tables.insert(tables.end(), image.begin(), image.end());
                     t.add(21, w::defineBitsJpeg2(5, tables));

@@ -16,6 +16,7 @@
 
 #include "swf_error.h"
 #include "swf_movie.h"
+#include "swf_test_movies.h"
 #include "swf_writer.h"
 
 namespace {
@@ -450,27 +451,6 @@ TEST(SwfBitmaps, DecodeLosslessFormatsPremultiplied) {
     }
 }
 
-// Splits a JPEG file into its tables (quantisation and Huffman segments,
-// between start and end markers) and the rest, as DefineBits and JPEGTables
-// hold them.
-void splitJpeg(const Bytes& jpeg, Bytes& tables, Bytes& image) {
-    tables = {0xFF, 0xD8};
-    image = {0xFF, 0xD8};
-    std::size_t pos = 2;
-    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF) {
-        const std::uint8_t marker = jpeg[pos + 1];
-        if (marker == 0xDA) break;  // start of scan: the rest is image data
-        const std::size_t length = (jpeg[pos + 2] << 8) | jpeg[pos + 3];
-        Bytes& to = (marker == 0xDB || marker == 0xC4) ? tables : image;
-        to.insert(to.end(), jpeg.begin() + static_cast<long>(pos),
-                  jpeg.begin() + static_cast<long>(pos + 2 + length));
-        pos += 2 + length;
-    }
-    image.insert(image.end(), jpeg.begin() + static_cast<long>(pos), jpeg.end());
-    tables.push_back(0xFF);
-    tables.push_back(0xD9);
-}
-
 TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
     // 8 x 8: left half orange, right half blue.
     Bytes rgb, rgba, alpha;
@@ -485,7 +465,7 @@ TEST(SwfBitmaps, DecodeJpegPngAndGifData) {
     }
     const Bytes jpeg = w::encodeJpeg(8, 8, rgb);
     Bytes tables, image;
-    splitJpeg(jpeg, tables, image);
+    swftest::splitJpeg(jpeg, tables, image);
     w::TagList t;
     t.add(swf::tag::JPEGTables, tables);
     t.add(swf::tag::DefineBits, w::defineBitsJpeg2(1, image));
@@ -570,7 +550,7 @@ TEST(SwfBitmaps, RefuseUnsoundJpegHuffmanTables) {
         w::TagList t;
         if (c.tag == swf::tag::DefineBits) {
             Bytes tables, image;
-            splitJpeg(jpeg, tables, image);
+            swftest::splitJpeg(jpeg, tables, image);
             t.add(swf::tag::JPEGTables, corrupt(tables, c.table, c.padding));
             t.add(swf::tag::DefineBits, w::defineBitsJpeg2(1, image));
         } else {

@@ -12,6 +12,28 @@ namespace swftest {
 // Pixels to twips.
 constexpr std::int32_t px(int n) { return n * 20; }
 
+// Splits a JPEG file into its tables (quantisation and Huffman segments,
+// between start and end markers) and the rest, as DefineBits and JPEGTables
+// hold them.
+inline void splitJpeg(const swfwriter::Bytes& jpeg, swfwriter::Bytes& tables,
+                      swfwriter::Bytes& image) {
+    tables = {0xFF, 0xD8};
+    image = {0xFF, 0xD8};
+    std::size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF) {
+        const std::uint8_t marker = jpeg[pos + 1];
+        if (marker == 0xDA) break;  // start of scan: the rest is image data
+        const std::size_t length = (jpeg[pos + 2] << 8) | jpeg[pos + 3];
+        swfwriter::Bytes& to = (marker == 0xDB || marker == 0xC4) ? tables : image;
+        to.insert(to.end(), jpeg.begin() + static_cast<long>(pos),
+                  jpeg.begin() + static_cast<long>(pos + 2 + length));
+        pos += 2 + length;
+    }
+    image.insert(image.end(), jpeg.begin() + static_cast<long>(pos), jpeg.end());
+    tables.push_back(0xFF);
+    tables.push_back(0xD9);
+}
+
 // A DefineShape3 of one solid rectangle, in pixels.
 inline swfwriter::Bytes rectShape(std::uint16_t id, swfwriter::Color c, int x, int y, int wPx,
                                   int hPx) {

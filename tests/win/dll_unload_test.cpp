@@ -29,24 +29,6 @@ const char kRedPng[] =
 
 const wchar_t kDllName[] = L"yoxi_shim_w64.dll";
 
-// Dates a directory an hour back, so its time is settled: only a change
-// notification makes the library look at it again.
-void dateAnHourBack(const std::wstring& directory) {
-    HANDLE handle = CreateFileW(directory.c_str(), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const std::uint64_t earlier =
-        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) -
-        3600ull * 10000000ull;
-    const FILETIME when{static_cast<DWORD>(earlier), static_cast<DWORD>(earlier >> 32)};
-    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
-    CloseHandle(handle);
-    ASSERT_TRUE(set);
-}
-
 // The scene of movie "123456789": one node showing the frame directory
 // uiassets/frames/anim (two levels below the game directory, made before
 // the DLL is loaded), 8 x 8 at the origin.
@@ -122,7 +104,9 @@ TEST(DllUnload, UnloadedAtOnceAfterTheLastPlayerIsDestroyed) {
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE("load " + std::to_string(load));
         DeleteFileW(frame.c_str());
-        dateAnHourBack(frameDirectory());
+        // Its time settled: only a change notification makes the library
+        // look at it again.
+        ASSERT_TRUE(wintest::setModifiedFromNow(frameDirectory(), -3600));
         HMODULE dll = LoadLibraryW((wintest::programDir() + kDllName).c_str());
         ASSERT_NE(dll, nullptr);
         Shim shim;

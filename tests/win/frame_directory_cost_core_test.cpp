@@ -19,6 +19,7 @@
 #include "scene_images.h"
 #include "shim_state.h"
 #include "texture_cache.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ std::string makeLongDirectory() {
     return relative;  // 504 bytes
 }
 
-void setModifiedInTheFuture(const char* directory) {
-    HANDLE handle = CreateFileA(directory, FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << directory;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const std::uint64_t later = fileTime(now) + 3600ull * 10000000ull;  // an hour ahead
-    FILETIME when{static_cast<DWORD>(later), static_cast<DWORD>(later >> 32)};
-    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
-    CloseHandle(handle);
-    ASSERT_TRUE(set);
-}
-
 TEST(FrameDirectoryCost, HugeFrameCountsLongPathsAndFutureTimesStayCheap) {
     const std::string longDirectory = makeLongDirectory();
     ASSERT_GT(longDirectory.size(), 495u);
@@ -78,8 +65,9 @@ TEST(FrameDirectoryCost, HugeFrameCountsLongPathsAndFutureTimesStayCheap) {
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    setModifiedInTheFuture("future");
-    setModifiedInTheFuture("future_with_frame");
+    // Both dated an hour ahead.
+    ASSERT_TRUE(wintest::setModifiedFromNow(L"future", 3600));
+    ASSERT_TRUE(wintest::setModifiedFromNow(L"future_with_frame", 3600));
 
     refhost::Device device;
     ASSERT_TRUE(device.create());

@@ -13,6 +13,7 @@
 #include "frame_directory.h"
 #include "object_node.h"
 #include "scene_images.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -25,22 +26,6 @@ void writeFile(const std::string& path) {
     std::fclose(f);
 }
 
-void dateAnHourBack(const std::string& directory) {
-    HANDLE handle = CreateFileA(directory.c_str(), FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << directory;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const std::uint64_t earlier =
-        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) -
-        3600ull * 10000000ull;
-    const FILETIME when{static_cast<DWORD>(earlier), static_cast<DWORD>(earlier >> 32)};
-    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
-    CloseHandle(handle);
-    ASSERT_TRUE(set);
-}
-
 TEST(FrameDirectoryWatches, DirectoriesBeyondTheWatchesAreLookedAtEachDraw) {
     ASSERT_TRUE(CreateDirectoryA("many", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     std::vector<shim::NodeRef> nodes;
@@ -49,7 +34,9 @@ TEST(FrameDirectoryWatches, DirectoriesBeyondTheWatchesAreLookedAtEachDraw) {
         ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr) ||
                     GetLastError() == ERROR_ALREADY_EXISTS);
         writeFile(directory + "/1.png");
-        dateAnHourBack(directory);
+        ASSERT_TRUE(
+            wintest::setModifiedFromNow(std::wstring(directory.begin(), directory.end()), -3600))
+            << directory;
         shim::NodeRef node = shim::makeObjectNode();
         node->image = directory;
         node->currentFrame = 2;

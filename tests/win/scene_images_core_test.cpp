@@ -14,6 +14,7 @@
 #include "object_node.h"
 #include "scene_images.h"
 #include "texture_cache.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -55,26 +56,6 @@ TEST(SceneImagesOnWindows, FrameFilesAndMissingDirectories) {
     }
 }
 
-// Sets a directory's last-write time to `secondsAgo` seconds before now.
-void setModifiedSecondsAgo(const char* directory, unsigned secondsAgo) {
-    HANDLE handle = CreateFileA(directory, FILE_WRITE_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << directory;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER value;
-    value.LowPart = now.dwLowDateTime;
-    value.HighPart = now.dwHighDateTime;
-    value.QuadPart -= static_cast<ULONGLONG>(secondsAgo) * 10000000ull;
-    FILETIME when;
-    when.dwLowDateTime = value.LowPart;
-    when.dwHighDateTime = value.HighPart;
-    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
-    CloseHandle(handle);
-    ASSERT_TRUE(set);
-}
-
 // Whether the game directory's watcher counts a change after `before`, the
 // count read before a file was added or removed: a draw sees the change
 // once it is counted, a moment after it was made (the notification reaches
@@ -98,7 +79,10 @@ void changeDirectory(const char* directory, const char* add, const char* remove,
     if (remove != nullptr) {
         ASSERT_TRUE(DeleteFileA(remove));
     }
-    setModifiedSecondsAgo(directory, secondsAgo);
+    const std::string path = directory;
+    ASSERT_TRUE(wintest::setModifiedFromNow(std::wstring(path.begin(), path.end()),
+                                            -static_cast<long long>(secondsAgo)))
+        << directory;
     if (add != nullptr || remove != nullptr) {
         ASSERT_TRUE(watcherCountsAfter(before)) << "no change notification counted";
     }

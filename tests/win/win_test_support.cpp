@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace wintest {
@@ -50,6 +51,22 @@ void writeFileBytes(const std::wstring& path, const std::string& bytes) {
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+bool setModifiedFromNow(const std::wstring& path, long long seconds) {
+    HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) +
+        static_cast<std::uint64_t>(seconds * 10000000ll);  // 100 ns ticks, wrapping for < 0
+    const FILETIME when{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const BOOL set = SetFileTime(handle, nullptr, nullptr, &when);
+    CloseHandle(handle);
+    return set != FALSE;
 }
 
 LogTail::LogTail() : start_(readFileBytes(scratchDir() + L"yoxi_shim.log").size()) {}

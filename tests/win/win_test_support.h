@@ -33,6 +33,10 @@ const std::wstring& scratchDir();
 std::string readFileBytes(const std::wstring& path);
 void writeFileBytes(const std::wstring& path, const std::string& bytes);
 
+// Sets the last-write time of a file or directory `seconds` from now
+// (negative: in the past); false when it cannot be opened or set.
+bool setModifiedFromNow(const std::wstring& path, long long seconds);
+
 // What the log gained since the object was made: the log is opened once per
 // process, so tests look at the lines they caused.
 class LogTail {
