@@ -21,12 +21,12 @@
 // the object, what comes before is not drawn either.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "swf_filter.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace swf {
 

@@ -452,13 +452,10 @@ void SwfRenderer::drawCharacter(cairo_t* cr, std::uint16_t id, const SwfMatrix& 
     character(cr, id, m, cx, Mode{});
 }
 
-SwfRenderer::SwfRenderer(const SwfMovie& movie)
-    : filterWorkAllLeft_(kMaxFilterWorkPerRenderer), movie_(movie) {}
-
 void SwfRenderer::startDrawing() const {
     charactersLeft_ = kMaxCharactersPerDrawing;
     edgesLeft_ = kMaxEdgesPerDrawing;
-    filterWorkLeft_ = kMaxFilterWork;
+    filterWork_.drawing = kMaxFilterWork;
     backdropReplaysLeft_ = kMaxBackdropReplays;
     backdropPixelsLeft_ = kMaxBackdropPixels;
     coveragePixelsLeft_ = kMaxRecordedCoveragePixels;
@@ -718,12 +715,11 @@ void SwfRenderer::placed(cairo_t* cr, const SwfPlacement& p, const SwfMatrix& pa
         // The filters see the object as its colour transform made it, its
         // alpha included (a half-transparent object casts a half-dark
         // shadow, which shows through it).
-        FilterWork work{filterWorkLeft_, filterWorkAllLeft_, filterWorkDone_};
+        // Charged on a copy: a list refused part way charges nothing.
+        FilterWork work = filterWork_;
         chargeFilterWork(filters, layer.width + 2 * margin, layer.height + 2 * margin, margin,
                          work);
-        filterWorkLeft_ = work.drawing;
-        filterWorkAllLeft_ = work.all;
-        filterWorkDone_ = work.done;
+        filterWork_ = work;
         layer = layerImage(layer, margin, alpha);
         alpha = 1;
         applyFilters(layer.surface.get(), filters, margin);

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "swf_filtering.h"
 #include "swf_movie.h"
 #include "swf_outline.h"
 
@@ -35,7 +36,7 @@ enum class SwfButtonState { Up, Over, Down };
 
 class SwfRenderer {
 public:
-    explicit SwfRenderer(const SwfMovie& movie);
+    explicit SwfRenderer(const SwfMovie& movie) : movie_(movie) {}
 
     // Which state buttons show, and which frame sprites show (0-based; a
     // sprite with fewer frames shows its last).
@@ -80,8 +81,8 @@ public:
     // The work the filters of all the drawings from now on may take
     // together (swf_filtering.h; kMaxFilterWorkPerRenderer unless set), and
     // the work they took so far.
-    void setFilterWorkLimit(double work) { filterWorkAllLeft_ = work; }
-    double filterWorkDone() const { return filterWorkDone_; }
+    void setFilterWorkLimit(double work) { filterWork_.all = work; }
+    double filterWorkDone() const { return filterWork_.done; }
 
 private:
     struct Mode {
@@ -136,9 +137,8 @@ private:
     void startDrawing() const;
     mutable std::uint32_t charactersLeft_ = 0;
     mutable std::size_t edgesLeft_ = 0;
-    mutable double filterWorkLeft_ = 0;     // of kMaxFilterWork
-    mutable double filterWorkAllLeft_ = 0;  // of the limit of all the drawings
-    mutable double filterWorkDone_ = 0;
+    // Of the drawing (reset to kMaxFilterWork), of all the drawings, done.
+    mutable FilterWork filterWork_;
     // Blending with what lies below copies it; a copy of a layer being
     // recorded replays all it holds so far, so thousands of them would take
     // time quadratic in the drawing. Past these the drawing blends as if

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,32 @@ const char* blendBelowName(std::uint8_t mode) {
                                         "alpha",      "erase",  "overlay",  "hard light"};
     if (mode < swf::kBlendMultiply || mode > swf::kBlendHardLight) return nullptr;
     return names[mode - swf::kBlendMultiply];
+}
+
+// Depth ranges masks clip, each from a mask's depth through its clip depth.
+using DepthRanges = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// The ranges merged into disjoint ones in depth order.
+DepthRanges mergedRanges(const std::set<std::pair<std::uint16_t, std::uint16_t>>& masks) {
+    DepthRanges ranges;
+    for (const auto& m : masks) {
+        if (!ranges.empty() && m.first <= ranges.back().second) {
+            ranges.back().second = std::max(ranges.back().second, m.second);
+        } else {
+            ranges.push_back(m);
+        }
+    }
+    return ranges;
+}
+
+// Whether a depth lies in one of the merged ranges.
+bool inRanges(const DepthRanges& ranges, std::uint16_t depth) {
+    auto after =
+        std::upper_bound(ranges.begin(), ranges.end(), depth,
+                         [](std::uint16_t d, const std::pair<std::uint16_t, std::uint16_t>& r) {
+                             return d < r.first;
+                         });
+    return after != ranges.begin() && depth <= std::prev(after)->second;
 }
 
 bool expressible(const swf::SwfMatrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
@@ -563,14 +590,16 @@ private:
                             const swf::SwfMatrix& base, int level, double ox, double oy,
                             const std::string& nodePath, const swf::SwfColorTransform& cx,
                             const std::string& why) {
-        auto masked = [&content](const swf::SwfPlacement& c) {
-            return std::any_of(content.begin(), content.end(), [&c](const swf::SwfPlacement& m) {
-                return m.clipDepth != 0 && m.depth < c.depth && c.depth <= m.clipDepth;
-            });
-        };
+        // What the masks clip (a placement that is no mask is masked when it
+        // lies in a mask's range: the list's depths are its own).
+        std::set<std::pair<std::uint16_t, std::uint16_t>> masks;
+        for (const swf::SwfPlacement& c : content) {
+            if (c.clipDepth != 0) masks.emplace(c.depth, std::max(c.depth, c.clipDepth));
+        }
+        const DepthRanges masked = mergedRanges(masks);
         auto partOf = [&](const swf::SwfPlacement& c) {
-            return isNodeName(c.name) && c.visible && c.clipDepth == 0 && !masked(c) &&
-                   expressible(swf::multiply(p.matrix, c.matrix));
+            return isNodeName(c.name) && c.visible && c.clipDepth == 0 &&
+                   !inRanges(masked, c.depth) && expressible(swf::multiply(p.matrix, c.matrix));
         };
         bool allParts = effectUnderContent(p) && cx.multA == 256 && cx.addA == 0;
         int lowestPart = -1;
@@ -867,22 +896,8 @@ private:
                     d.second && at != list.end() && samePlacement(at->second, first.at(d.first));
             }
         }
-        std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;
-        for (const auto& m : masks) {
-            if (!ranges.empty() && m.first <= ranges.back().second) {
-                ranges.back().second = std::max(ranges.back().second, m.second);
-            } else {
-                ranges.push_back(m);
-            }
-        }
-        auto isMasked = [&](std::uint16_t depth) {
-            auto after = std::upper_bound(
-                ranges.begin(), ranges.end(), depth,
-                [](std::uint16_t d, const std::pair<std::uint16_t, std::uint16_t>& r) {
-                    return d < r.first;
-                });
-            return after != ranges.begin() && depth <= std::prev(after)->second;
-        };
+        const DepthRanges ranges = mergedRanges(masks);
+        auto isMasked = [&](std::uint16_t depth) { return inRanges(ranges, depth); };
         int lowest = -1;  // the lowest named depth set apart
         for (const auto& d : steady) {
             if (!d.second || isMasked(d.first)) continue;
